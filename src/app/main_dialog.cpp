@@ -1,0 +1,129 @@
+#include "app/main_dialog.h"
+
+#include <atomic>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/message_log.h"
+#include "platform/fs.h"
+#include "resources/file_list.h"
+
+namespace zv {
+namespace {
+
+// The busy mark: set by the press that starts the worker, cleared by the worker's last step.
+std::atomic<bool> busy{false};
+// The command the worker is to run; written before the worker starts.
+std::uint16_t pendingCommand = 0;
+
+// The directory part of the Using line must stay below this length.
+constexpr std::size_t MAX_USING_DIRECTORY = 190;
+
+void EnableButtons(bool enabled) {
+    if (MainWindow == nullptr) return;
+    for (const Command& command : Commands()) MainWindow->EnableButton(command.id, enabled);
+}
+
+const char* KindWord(ResourceKind kind) {
+    switch (kind) {
+        case KIND_PLUGINS: return "ESP/ESM";
+        case KIND_ICONS: return "icon";
+        case KIND_MESHES: return "mesh";
+        case KIND_TEXTURES: return "texture";
+    }
+    return "unknown";
+}
+
+void WorkerThread() {
+    RunWorkerSteps(pendingCommand);
+    busy.store(false);
+    busy.notify_all();
+}
+
+}  // namespace
+
+std::string UsingLine(const std::string& currentDirectory) {
+    std::string line = "Using ";
+    if (currentDirectory.size() + 1 < MAX_USING_DIRECTORY) line += currentDirectory;
+    return line;
+}
+
+void InitDialog(Ui& ui) {
+    MainWindow = &ui;
+    AddLogLine("Zorvalith v1.05 by Lanterfold");
+    AddLogLine("");
+    AddLogLine(UsingLine(platform::CurrentDirectory()));
+    AddLogLine("");
+    ShowFolderCount(KIND_ICONS, "Icons");
+    ShowFolderCount(KIND_TEXTURES, "Textures");
+    ShowFolderCount(KIND_MESHES, "Meshes");
+    ShowFolderCount(KIND_PLUGINS, "Plugins");
+    AddLogLine("");
+    AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
+}
+
+void ShowFolderCount(ResourceKind kind, const char* name) {
+    if (!platform::Exists(name)) {
+        PrintMessage("!ERROR: Cannot find subfolder %s", name);
+        return;
+    }
+    const FileList list(name, kind != KIND_PLUGINS);
+    PrintMessage("!Found %u %s file(s)", list.count(), KindWord(kind));
+}
+
+bool PressButton(std::uint16_t id) {
+    if (FindCommand(id) == nullptr) return false;
+    bool expected = false;
+    if (!busy.compare_exchange_strong(expected, true)) return false;  // ignored, not queued
+    pendingCommand = id;
+    std::thread(WorkerThread).detach();
+    return true;
+}
+
+bool IsBusy() { return busy.load(); }
+
+bool CanClose() { return !busy.load(); }
+
+void WaitUntilIdle() {
+    while (busy.load()) busy.wait(true);
+}
+
+WorkerResult RunWorkerSteps(std::uint16_t id) {
+    EnableButtons(false);
+    WorkerResult result = WorkerResult::MissingSubfolder;
+    if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
+        CheckSubfolder("Plugins")) {
+        ClearLog();
+        result = RunCommand(id);
+    }
+    EnableButtons(true);
+    return result;
+}
+
+WorkerResult RunCommand(std::uint16_t id) {
+    const Command* command = FindCommand(id);
+    if (command == nullptr) return WorkerResult::Refused;
+    std::string path;
+    if (command->ask == CommandAsk::Confirm) {
+        if (ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", DELETE_QUESTION) != IDYES)
+            return WorkerResult::Cancelled;
+    } else {
+        if (MainWindow == nullptr) return WorkerResult::Cancelled;
+        auto chosen = MainWindow->AskFile(DialogRequest(*command));
+        if (!chosen) return WorkerResult::Cancelled;
+        path = *chosen;
+    }
+    return command->run(path) == OperationStatus::Completed ? WorkerResult::Completed
+                                                              : WorkerResult::Refused;
+}
+
+bool CheckSubfolder(const char* name) {
+    if (platform::Exists(name)) return true;
+    if (MainWindow != nullptr)
+        MainWindow->ShowMessageBox(MB_OK | MB_ICONERROR,
+                                   "Cannot find all mandatory subfolders in the working directory",
+                                   "Zorvalith Error");
+    return false;
+}
+
+}  // namespace zv

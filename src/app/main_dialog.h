@@ -1,0 +1,54 @@
+#pragma once
+// The main dialog's logic, free of any toolkit: start-up lines, button presses, the worker
+// thread and the commands it runs. The front ends drive it through the Ui port.
+
+#include <cstdint>
+#include <string>
+
+#include "app/ui.h"
+#include "operations/operations.h"
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+// What one run of the worker's steps came to.
+enum class WorkerResult {
+    Completed,         // the operation ran to its end
+    Refused,           // the operation refused or did not run
+    MissingSubfolder,  // a mandatory subfolder is missing; nothing ran
+    Cancelled,         // the file dialog was cancelled or the question answered No
+};
+
+// The dialog's start-up: stores the port as MainWindow and writes the ten start-up lines.
+void InitDialog(Ui& ui);
+
+// A button press: starts the worker for that command unless one runs. True when it started.
+bool PressButton(std::uint16_t id);
+
+// Whether an operation runs.
+bool IsBusy();
+
+// Whether the dialog may close now (no operation runs).
+bool CanClose();
+
+// Waits until no operation runs (for the front ends' shutdown and the tests).
+void WaitUntilIdle();
+
+// The worker's steps for one command, on the calling thread: buttons off, subfolder check,
+// list cleared, the file or confirmation asked for, the operation, buttons on.
+WorkerResult RunWorkerSteps(std::uint16_t id);
+
+// Asks for the file or the confirmation and runs the operation.
+WorkerResult RunCommand(std::uint16_t id);
+
+// Whether an entry of that name exists; else shows the subfolder error box.
+bool CheckSubfolder(const char* name);
+
+// Writes one start-up line about one subfolder.
+void ShowFolderCount(ResourceKind kind, const char* name);
+
+// The "Using" line: "Using " and the current directory, or "Using " alone when the directory
+// has 190 characters or more.
+std::string UsingLine(const std::string& currentDirectory);
+
+}  // namespace zv

@@ -1,0 +1,65 @@
+#pragma once
+// The message log: list lines, the current output file, message boxes and the fatal exit.
+
+#include <string>
+#include <string_view>
+
+#include "app/ui.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ZV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define ZV_PRINTF(fmt, args)
+#endif
+
+namespace zv {
+
+// The log file that the operations keep in the working directory.
+inline constexpr const char* LOG_FILE_NAME = "zorvalith.log";
+
+// The main dialog's port; none until the dialog's start-up stores it.
+extern Ui* MainWindow;
+
+// Formats a message and routes it: a format beginning with "!" goes, without the "!" and
+// cleaned, to the list only; any other goes to the current file only (dropped when none).
+void PrintMessage(const char* format, ...) ZV_PRINTF(1, 2);
+
+// Appends one line, unchanged, to the list; keeps the newest line the 13th visible one.
+void AddLogLine(std::string_view text);
+
+// Removes every line of the list.
+void ClearLog();
+
+// Reports an error after which the files can no longer be trusted and ends the process
+// with exit code 1.
+[[noreturn]] void FatalError(const char* format, ...) ZV_PRINTF(1, 2);
+
+// Formats a message, shows it in a box titled "Zorvalith" of the given MB_ type and returns
+// the button that closed it.
+int ShowMessage(unsigned type, const char* format, ...) ZV_PRINTF(2, 3);
+
+// Cleans a line in place: leading and trailing white space and a ";" comment outside double
+// quotes removed. Returns the text.
+char* CleanLine(char* text);
+std::string CleanLine(std::string text);
+
+// Opens (truncating) the file that file messages go to and makes it current. False when it
+// cannot be opened; then none is current.
+bool OpenCurrentFile(std::string_view path);
+
+// Closes the current file; none is current afterwards. False when a write to it failed.
+bool CloseCurrentFile();
+
+// Whether a file is current.
+bool HasCurrentFile();
+
+// Closes the current file when it goes out of scope, on every way out of an operation.
+class CurrentFileScope {
+public:
+    CurrentFileScope() = default;
+    ~CurrentFileScope() { CloseCurrentFile(); }
+    CurrentFileScope(const CurrentFileScope&) = delete;
+    CurrentFileScope& operator=(const CurrentFileScope&) = delete;
+};
+
+}  // namespace zv

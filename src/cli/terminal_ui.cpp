@@ -1,0 +1,46 @@
+#include "cli/terminal_ui.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/fs.h"
+#include "platform/names.h"
+
+namespace zv::cli {
+
+void TerminalUi::AddListLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    ++lines_;
+}
+
+int TerminalUi::ShowMessageBox(unsigned type, const std::string& text, const std::string&) {
+    if ((type & MB_BUTTONS_MASK) != MB_YESNO) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        return IDOK;
+    }
+    if (assumeYes_) return IDYES;
+    if (!platform::StdinIsTerminal()) {
+        std::fprintf(stderr, "Not deleting without confirmation: pass --yes\n");
+        notConfirmed_ = true;
+        return IDNO;
+    }
+    std::fprintf(stderr, "%s [y/N] ", text.c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return IDNO;
+    return EqualNoCase(answer, "y") || EqualNoCase(answer, "yes") ? IDYES : IDNO;
+}
+
+std::optional<std::string> TerminalUi::AskFile(const FileDialogRequest& request) {
+    if (!file_) return std::nullopt;
+    if ((request.flags & OFN_FILEMUSTEXIST) != 0 && !platform::Exists(*file_)) {
+        std::fprintf(stderr, "Cannot find file %s\n", file_->c_str());
+        return std::nullopt;
+    }
+    return file_;
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,35 @@
+#pragma once
+// The command line's side of the Ui port: list lines on stdout, message boxes on stderr, the
+// file from the arguments, the deletion question from --yes or the terminal.
+
+#include <optional>
+#include <string>
+
+#include "app/ui.h"
+
+namespace zv::cli {
+
+class TerminalUi : public Ui {
+public:
+    TerminalUi(std::optional<std::string> file, bool assumeYes) : file_(std::move(file)), assumeYes_(assumeYes) {}
+
+    void AddListLine(std::string_view text) override;
+    int ListLineCount() override { return lines_; }
+    void ClearList() override { lines_ = 0; }
+    void SetListHorizontalExtent(int) override {}
+    void SetListTopLine(int) override {}
+    void EnableButton(std::uint16_t, bool) override {}
+    int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override;
+    std::optional<std::string> AskFile(const FileDialogRequest& request) override;
+
+    // Whether the deletion question went unanswered for want of --yes and a terminal.
+    bool NotConfirmed() const { return notConfirmed_; }
+
+private:
+    std::optional<std::string> file_;
+    bool assumeYes_;
+    bool notConfirmed_ = false;
+    int lines_ = 0;
+};
+
+}  // namespace zv::cli

@@ -1,0 +1,21 @@
+#pragma once
+// What each platform's source file provides to the shared file services (fs_common.cpp).
+
+#include <cstdio>
+#include <string>
+
+namespace zv::platform::native {
+
+// Renames a native path over another, replacing it in one step. False on failure.
+bool RenameReplace(const std::string& from, const std::string& to);
+
+// Removes a native path; false on failure.
+bool Remove(const std::string& path);
+
+// A name for a temporary file beside the native target that does not exist yet.
+std::string TempNameBeside(const std::string& target);
+
+// Opens a native path with a C runtime mode.
+std::FILE* Open(const std::string& path, const char* mode);
+
+}  // namespace zv::platform::native

@@ -1,0 +1,181 @@
+// File services on POSIX systems (Linux): case-resolving paths over a case-sensitive file system.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/fs.h"
+#include "platform/fs_native.h"
+#include "platform/names.h"
+
+namespace zv::platform {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& base, std::string_view name) {
+    if (base.empty()) return std::string(name);
+    if (base.back() == '/') return base + std::string(name);
+    return base + "/" + std::string(name);
+}
+
+bool LstatExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a directory equal to name without regard to case, the smallest by byte order.
+std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+    DirHandle d(opendir(dir.empty() ? "." : dir.c_str()));
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view entry(e->d_name);
+        if (EqualNoCase(entry, name) && (!best || entry < *best)) best = std::string(entry);
+    }
+    return best;
+}
+
+bool StatDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    std::string out = (!path.empty() && IsSeparator(path[0])) ? "/" : "";
+    bool resolving = true;
+    std::size_t pos = 0;
+    while (pos < path.size()) {
+        std::size_t end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        std::string_view part = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty()) continue;
+        if (part == "." || part == ".." || !resolving) {
+            out = Join(out, part);
+            continue;
+        }
+        std::string spelled = Join(out, part);
+        if (LstatExists(spelled)) {
+            out = std::move(spelled);
+        } else if (auto found = FindNoCase(out, part)) {
+            out = Join(out, *found);
+        } else {
+            out = std::move(spelled);
+            resolving = false;  // nothing below a missing component can exist
+        }
+    }
+    return out.empty() ? std::string(".") : out;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(256, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+bool ChangeDirectory(const std::string& nativePath) { return chdir(nativePath.c_str()) == 0; }
+
+bool Exists(std::string_view path) {
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view path) { return StatDirectory(NativePath(path)); }
+
+std::optional<std::uint64_t> FileSize(std::string_view path) {
+    struct stat st;
+    if (stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
+    const std::string dir = NativePath(path);
+    DirHandle d(opendir(dir.c_str()));
+    if (!d) return std::nullopt;
+    std::vector<DirEntry> entries;
+    while (dirent* e = readdir(d.get())) {
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = StatDirectory(Join(dir, name));
+        entries.push_back({std::string(name), isDir});
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        const int c = CompareNoCase(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+    const std::string src = NativePath(from);
+    const std::string dst = NativePath(to);
+    if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // The file system cannot rename without replace: a hard link fails when the target exists.
+    if (link(src.c_str(), dst.c_str()) == 0) {
+        if (unlink(src.c_str()) == 0) return true;
+        unlink(dst.c_str());
+        return false;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+    // No hard links either (FAT and the like): test, then rename.
+    if (LstatExists(dst)) return false;
+    return rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool RemoveFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+
+bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool SameFile(std::string_view a, std::string_view b) {
+    struct stat sa, sb;
+    return stat(NativePath(a).c_str(), &sa) == 0 && stat(NativePath(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+bool StdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+namespace native {
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string TempNameBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        std::string name = target + ".zvtmp" + std::to_string(getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1));
+        if (!LstatExists(name)) return name;
+    }
+}
+
+std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+}  // namespace native
+}  // namespace zv::platform

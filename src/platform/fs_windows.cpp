@@ -1,0 +1,128 @@
+// File services on Windows: the file system already ignores case; paths only need their
+// separators turned into backslashes.
+
+#include <windows.h>
+#include <io.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "platform/fs.h"
+#include "platform/fs_native.h"
+#include "platform/names.h"
+
+namespace zv::platform {
+namespace {
+
+struct FindCloser {
+    void operator()(HANDLE h) const { FindClose(h); }
+};
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out.empty() ? std::string(".") : out;
+}
+
+std::string CurrentDirectory() {
+    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    std::string buffer(size, '\0');
+    DWORD got = GetCurrentDirectoryA(size, buffer.data());
+    buffer.resize(got);
+    return buffer;
+}
+
+bool ChangeDirectory(const std::string& nativePath) {
+    return SetCurrentDirectoryA(nativePath.c_str()) != 0;
+}
+
+bool Exists(std::string_view path) { return Attributes(NativePath(path)) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(std::string_view path) {
+    const DWORD a = Attributes(NativePath(path));
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::uint64_t> FileSize(std::string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(NativePath(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
+    WIN32_FIND_DATAA data;
+    const std::string pattern = NativePath(path) + "\\*";
+    HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::unique_ptr<void, FindCloser> guard(h);
+    std::vector<DirEntry> entries;
+    do {
+        std::string name(data.cFileName);
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(h, &data));
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        const int c = CompareNoCase(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+    return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), 0) != 0;
+}
+
+bool RemoveFile(std::string_view path) { return DeleteFileA(NativePath(path).c_str()) != 0; }
+
+bool MakeDirectory(std::string_view path) {
+    return CreateDirectoryA(NativePath(path).c_str(), nullptr) != 0;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    auto id = [](std::string_view p, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE h = CreateFileA(NativePath(p).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool ok = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        return ok;
+    };
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return id(a, ia) && id(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool SyncFile(std::FILE* file) {
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+}
+
+bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+namespace native {
+
+bool RenameReplace(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+std::string TempNameBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        std::string name = target + ".zvtmp" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(counter.fetch_add(1));
+        if (Attributes(name) == INVALID_FILE_ATTRIBUTES) return name;
+    }
+}
+
+std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+}  // namespace native
+}  // namespace zv::platform

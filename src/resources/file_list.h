@@ -1,0 +1,61 @@
+#pragma once
+// The files under one resource folder, as paths relative to the working directory with the
+// folder in front (Meshes\sub\a.nif), in the walk's order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// The most files one walk stores.
+inline constexpr std::uint32_t MAX_LIST_FILES = 25000;
+
+class FileList {
+public:
+    // A list of one folder, walked at once (every file is accepted).
+    FileList(std::string_view folder, bool recursive);
+    // A list made empty, to be filled with AddFolder or Add.
+    FileList();
+    virtual ~FileList() = default;
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
+
+    // Whether a file that the walk found is stored.
+    virtual bool Accept(const std::string& path) const;
+    // The wildcard pattern the walk lists each directory with.
+    virtual std::string Pattern() const;
+
+    // Walks one directory into the list.
+    void Scan(const std::string& directory);
+    // Walks a further folder into the list with the given recursion.
+    void AddFolder(std::string_view folder, bool recursive);
+    // Appends a path; grows past MAX_LIST_FILES (only walks keep the limit).
+    void Add(std::string_view text);
+    // The stored path at an index, or none past the end.
+    const std::string* Item(std::uint32_t index) const;
+    // The stored path without the folder and its backslash.
+    std::string_view RelativePath(std::uint32_t index) const;
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(items_.size()); }
+
+    std::string folder;        // the list's folder; empty for a list made empty
+    bool recursive = true;     // whether walks descend into subfolders
+    std::uint32_t prefixLength = 0;  // folder length plus one; 0 for a list made empty
+
+protected:
+    struct NoWalk {};
+    // A list of one folder that is not walked yet: a derived class walks it in its own
+    // constructor, so that the walk uses the derived acceptance test.
+    FileList(std::string_view folder, bool recursive, NoWalk);
+
+private:
+    std::vector<std::string> items_;
+};
+
+// Whether a name matches a wildcard pattern ("*" any run, "?" one character) without regard
+// to case; "*.*" matches every name, also one without a dot.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+}  // namespace zv

@@ -1,0 +1,33 @@
+#pragma once
+// The rename table (the CFG array): one entry per resource file name, sorted by kind and name.
+
+#include <cstdint>
+#include <memory>
+
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+inline constexpr std::uint32_t MAX_CONFIG = 50000;
+// Room for a name of at most 99 characters and its terminator.
+inline constexpr std::size_t CFG_NAME_SIZE = 100;
+
+struct CfgEntry {
+    char originalName[CFG_NAME_SIZE];  // path relative to the kind's folder
+    char newName[CFG_NAME_SIZE];       // the path it is to have
+    std::int32_t stemLength;           // for ".dds" names the length up to and including the dot
+    std::uint32_t renamedCount;        // files renamed by this entry in this operation
+    std::uint32_t refCount;            // references counted in this operation
+    std::uint32_t firstRefRow;         // first reference row, after the reference sort
+    ResourceKind kind;
+};
+
+struct CfgTable {
+    std::unique_ptr<CfgEntry[]> entries;  // MAX_CONFIG entries, not cleared at creation
+    std::uint32_t count = 0;
+};
+
+// The process-wide rename table.
+extern CfgTable Cfg;
+
+}  // namespace zv

@@ -1,0 +1,36 @@
+#include "tables/tables.h"
+
+#include "tables/cfg_table.h"
+#include "tables/xref_table.h"
+
+namespace zv {
+
+CfgTable Cfg;
+XrefTable Xref;
+
+const char* KindFolder(ResourceKind kind) {
+    switch (kind) {
+        case KIND_PLUGINS: return "Plugins";
+        case KIND_ICONS: return "Icons";
+        case KIND_MESHES: return "Meshes";
+        case KIND_TEXTURES: return "Textures";
+    }
+    return "";
+}
+
+void CreateTables() {
+    // Uninitialised, like the tables they stand for: every fill sets what it uses.
+    Cfg.entries = std::make_unique_for_overwrite<CfgEntry[]>(MAX_CONFIG);
+    Cfg.count = 0;
+    Xref.rows = std::make_unique_for_overwrite<XrefEntry[]>(MAX_XREF);
+    Xref.count = 0;
+}
+
+void ReleaseTables() {
+    Xref.rows.reset();
+    Xref.count = 0;
+    Cfg.entries.reset();
+    Cfg.count = 0;
+}
+
+}  // namespace zv

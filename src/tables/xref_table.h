@@ -1,0 +1,28 @@
+#pragma once
+// The reference table (the XREF array): one row per reference found during a scan.
+
+#include <cstdint>
+#include <memory>
+
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+inline constexpr std::uint32_t MAX_XREF = 100000;
+inline constexpr std::size_t XREF_TEXT_SIZE = 100;
+
+struct XrefEntry {
+    std::uint32_t entryIndex;    // index into the rename table
+    ResourceKind sourceKind;     // KIND_PLUGINS or KIND_MESHES: the kind of the referencing file
+    char text[XREF_TEXT_SIZE];   // names the referencing file, at most 99 characters
+};
+
+struct XrefTable {
+    std::unique_ptr<XrefEntry[]> rows;  // MAX_XREF rows, not cleared at creation
+    std::uint32_t count = 0;
+};
+
+// The process-wide reference table.
+extern XrefTable Xref;
+
+}  // namespace zv
