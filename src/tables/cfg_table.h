@@ -30,4 +30,20 @@ struct CfgTable {
 // The process-wide rename table.
 extern CfgTable Cfg;
 
+// The stem length of a name: its length minus 3 when it ends in ".dds" (any case), else 0.
+std::int32_t StemLength(const char* originalName);
+
+// Orders two entries by kind, then by original name without regard to case.
+int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b);
+
+// Sorts entries 0 to count - 1 with CompareCfgEntries.
+void SortCfgTable();
+
+// Compares entry `index` with the key (kind, name); ".dds" icon and texture entries compare by
+// their stem only.
+int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, const char* name);
+
+// The index of the entry matching (kind, name), or Cfg.count when there is none.
+std::uint32_t FindCfgEntry(ResourceKind kind, const char* name);
+
 }  // namespace zv

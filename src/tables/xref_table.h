@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "tables/resource_kind.h"
 
@@ -24,5 +25,16 @@ struct XrefTable {
 
 // The process-wide reference table.
 extern XrefTable Xref;
+
+// Appends a row (text cut to 99 characters). False, and nothing written, when the table is
+// full. The caller raises the entry's refCount.
+bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text);
+
+// Orders rows by entry index, then plugin rows before NIF rows, then by text without regard
+// to case.
+int CompareXrefEntries(const XrefEntry& a, const XrefEntry& b);
+
+// Sorts the rows and sets the firstRefRow of every entry that has rows.
+void SortXrefTable();
 
 }  // namespace zv

@@ -1,0 +1,29 @@
+#pragma once
+// Texture names inside NIF meshes: the mesh list, the reference collector and the rewriter.
+
+#include <string>
+#include <string_view>
+
+#include "resources/file_list.h"
+
+namespace zv {
+
+// Whether a file begins with the NIF signature. Ends the run when it cannot be read.
+bool IsNifFile(const std::string& path);
+
+// A folder list that holds NIF files only.
+class NifFileList : public FileList {
+public:
+    NifFileList(std::string_view folder, bool recursive);
+    bool Accept(const std::string& path) const override;
+};
+
+// Counts every texture a mesh names in the rename table and appends one reference row per
+// occurrence, with refText (the mesh relative to Meshes) as the row's text.
+void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
+
+// Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
+// whole when at least one name changes.
+void RenameNifTextures(const std::string& meshPath);
+
+}  // namespace zv
