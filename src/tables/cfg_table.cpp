@@ -1,0 +1,60 @@
+#include "tables/cfg_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/names.h"
+
+namespace zv {
+
+std::int32_t StemLength(const char* originalName) {
+    const std::string_view name(originalName);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || !EqualNoCase(name.substr(dot), ".dds")) return 0;
+    return static_cast<std::int32_t>(name.size() - 3);
+}
+
+int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    return CompareNoCase(a.originalName, b.originalName);
+}
+
+void SortCfgTable() {
+    std::sort(Cfg.entries.get(), Cfg.entries.get() + Cfg.count,
+              [](const CfgEntry& a, const CfgEntry& b) { return CompareCfgEntries(a, b) < 0; });
+}
+
+int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, const char* name) {
+    const CfgEntry& e = Cfg.entries[index];
+    if (e.kind != kind) return e.kind < kind ? -1 : 1;
+    if ((kind == KIND_ICONS || kind == KIND_TEXTURES) && e.stemLength != 0)
+        return CompareNoCasePrefix(e.originalName, name, static_cast<std::size_t>(e.stemLength));
+    return CompareNoCase(e.originalName, name);
+}
+
+std::uint32_t FindCfgEntry(ResourceKind kind, const char* name) {
+    const std::uint32_t n = Cfg.count;
+    if (n == 0) return 0;
+    int c = CompareCfgEntryWithName(0, kind, name);
+    if (c > 0) return n;
+    if (c == 0) return 0;
+    std::uint32_t hi = n - 1;
+    c = CompareCfgEntryWithName(hi, kind, name);
+    if (c < 0) return n;
+    if (c == 0) return hi;
+    std::uint32_t lo = 0;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        c = CompareCfgEntryWithName(mid, kind, name);
+        if (c == 0) return mid;
+        if (c < 0) {
+            if (lo == mid) return n;
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return n;
+}
+
+}  // namespace zv

@@ -1,0 +1,1 @@
+#include "support/nif_builder.h"

@@ -1,0 +1,2 @@
+#pragma once
+// NIF mesh fixtures built in code.

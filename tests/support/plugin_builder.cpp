@@ -1,0 +1,1 @@
+#include "support/plugin_builder.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Plugin fixtures built in code.
