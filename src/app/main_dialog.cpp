@@ -16,7 +16,7 @@ std::atomic<bool> busy{false};
 // The command the worker is to run; written before the worker starts.
 std::uint16_t pendingCommand = 0;
 
-// The directory part of the Using line must stay below this length.
+// The Using line shows the directory when it has fewer characters than this.
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
 
 void EnableButtons(bool enabled) {
@@ -44,7 +44,7 @@ void WorkerThread() {
 
 std::string UsingLine(const std::string& currentDirectory) {
     std::string line = "Using ";
-    if (currentDirectory.size() + 1 < MAX_USING_DIRECTORY) line += currentDirectory;
+    if (currentDirectory.size() < MAX_USING_DIRECTORY) line += currentDirectory;
     return line;
 }
 

@@ -1,0 +1,155 @@
+#include "app/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "app/commands.h"
+#include "app/message_log.h"
+#include "platform/fs.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+#include "tables/tables.h"
+
+namespace zv {
+namespace {
+
+using test::RecordingUi;
+using test::TempDir;
+using test::UiScope;
+
+std::vector<std::string> StartupLines(const std::string& directory, const std::vector<std::string>& counts) {
+    std::vector<std::string> lines{"Zorvalith v1.05 by Lanterfold", "", "Using " + directory, ""};
+    lines.insert(lines.end(), counts.begin(), counts.end());
+    lines.push_back("");
+    lines.push_back("Please READ documentation (zorvalith.txt) before running this program");
+    return lines;
+}
+
+TEST(StartupLines, CountFilesWithoutDotNamesAndPluginsWithoutSubfolders) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/a.dds", "");
+    dir.WriteFile("Textures/old/b.dds", "");
+    dir.WriteFile("Textures/.hidden.dds", "");
+    dir.WriteFile("Textures/.svn/c.dds", "");
+    dir.WriteFile("Plugins/a.esp", "");
+    dir.WriteFile("Plugins/old/b.esp", "");
+    dir.WriteFile("Meshes/x.nif", "");  // counted whatever its content
+    RecordingUi ui;
+    UiScope scope(ui);
+    InitDialog(ui);
+    EXPECT_EQ(ui.lines, StartupLines(dir.path().string(), {"Found 0 icon file(s)", "Found 2 texture file(s)",
+                                                           "Found 1 mesh file(s)", "Found 1 ESP/ESM file(s)"}));
+}
+
+TEST(StartupLines, ReportAMissingFolderAndGoOn) {
+    TempDir dir;
+    dir.MakeDir("Icons");
+    dir.MakeDir("Textures");
+    dir.MakeDir("Plugins");
+    RecordingUi ui;
+    UiScope scope(ui);
+    InitDialog(ui);
+    EXPECT_EQ(ui.lines,
+              StartupLines(dir.path().string(), {"Found 0 icon file(s)", "Found 0 texture file(s)",
+                                                 "ERROR: Cannot find subfolder Meshes", "Found 0 ESP/ESM file(s)"}));
+    // Any command then shows the subfolder box and runs nothing.
+    EXPECT_EQ(RunWorkerSteps(IDC_TEMPLATE), WorkerResult::MissingSubfolder);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot find all mandatory subfolders in the working directory");
+    EXPECT_EQ(ui.boxes[0].title, "Zorvalith Error");
+    EXPECT_EQ(ui.boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ui.clears, 0);
+    EXPECT_TRUE(ui.dialogs.empty());
+    EXPECT_EQ(ui.lines.size(), 10u);
+}
+
+TEST(UsingLine, ShowsADirectoryBelow190Characters) {
+    const std::string d189(189, 'd');
+    EXPECT_EQ(UsingLine(d189), "Using " + d189);
+    EXPECT_EQ(UsingLine(std::string(188, 'd')), "Using " + std::string(188, 'd'));
+    EXPECT_EQ(UsingLine(std::string(190, 'd')), "Using ");
+}
+
+// A Ui whose file dialog stays open until the test lets it go.
+class BlockingUi : public RecordingUi {
+public:
+    std::optional<std::string> AskFile(const FileDialogRequest& request) override {
+        dialogs.push_back(request);
+        entered.set_value();
+        release.get_future().wait();
+        return std::nullopt;
+    }
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+TEST(PressButton, RunsOneOperationAtATimeAndIgnoresPressesWhileBusy) {
+    TempDir dir;
+    dir.MakeModFolders();
+    BlockingUi ui;
+    UiScope scope(ui);
+    ASSERT_TRUE(PressButton(IDC_REPORT));
+    ui.entered.get_future().wait();
+    EXPECT_TRUE(IsBusy());
+    EXPECT_FALSE(CanClose());
+    EXPECT_FALSE(PressButton(IDC_RENAME));  // ignored, not queued
+    EXPECT_FALSE(PressButton(IDC_REPORT));
+    ui.release.set_value();
+    WaitUntilIdle();
+    EXPECT_TRUE(CanClose());
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_TRUE(ui.dialogs[0].save);
+    // All five buttons off in order, then on again in order.
+    std::vector<std::pair<std::uint16_t, bool>> expected;
+    for (bool on : {false, true})
+        for (std::uint16_t id = IDC_TEMPLATE; id <= IDC_BSA; ++id) expected.emplace_back(id, on);
+    EXPECT_EQ(ui.buttonCalls, expected);
+    EXPECT_FALSE(PressButton(1005));  // not a command
+}
+
+TEST(RunCommand, AsksWithEachCommandsFileTypesAndFlags) {
+    TempDir dir;
+    dir.MakeModFolders();
+    RecordingUi ui;
+    UiScope scope(ui);
+    ui.lines = {"start-up"};
+    for (std::uint16_t id : {IDC_TEMPLATE, IDC_RENAME, IDC_REPORT, IDC_BSA})
+        EXPECT_EQ(RunWorkerSteps(id), WorkerResult::Cancelled);
+    EXPECT_TRUE(ui.lines.empty());  // emptied before the dialog, cancelled after
+    ASSERT_EQ(ui.dialogs.size(), 4u);
+    const auto filters = [](const FileDialogRequest& r) {
+        std::vector<std::string> out;
+        for (const FileFilter& f : r.filters) out.push_back(f.description + "|" + f.pattern);
+        return out;
+    };
+    const std::vector<std::string> cfg{"Configuration Files (*.cfg)|*.cfg", "All Files (*.*)|*.*"};
+    EXPECT_EQ(filters(ui.dialogs[0]), cfg);
+    EXPECT_EQ(filters(ui.dialogs[1]), cfg);
+    EXPECT_EQ(filters(ui.dialogs[2]), (std::vector<std::string>{"Text Files (*.txt)|*.txt", "All Files (*.*)|*.*"}));
+    EXPECT_EQ(filters(ui.dialogs[3]), (std::vector<std::string>{"BSA Files (*.bsa)|*.bsa", "All Files (*.*)|*.*"}));
+    EXPECT_TRUE(ui.dialogs[0].save);
+    EXPECT_EQ(ui.dialogs[0].flags, OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(ui.dialogs[1].save);
+    EXPECT_EQ(ui.dialogs[1].flags, 0x1804u);
+    EXPECT_EQ(ui.dialogs[3].flags, OFN_OVERWRITEPROMPT);
+}
+
+TEST(RunCommand, DeletionAsksWithNoAsTheDefault) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/unused.dds", "x");
+    RecordingUi ui;
+    UiScope scope(ui);
+    TablesLifetime tables;
+    EXPECT_EQ(RunWorkerSteps(IDC_DELETE), WorkerResult::Cancelled);  // the fake answers No
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Are you sure you want to delete all unused resource files?");
+    EXPECT_EQ(ui.boxes[0].title, "Zorvalith");
+    EXPECT_EQ(ui.boxes[0].type, 0x124u);
+    EXPECT_TRUE(platform::Exists("Textures\\unused.dds"));
+}
+
+}  // namespace
+}  // namespace zv
