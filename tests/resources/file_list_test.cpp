@@ -1,0 +1,94 @@
+#include "resources/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace zv {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> Paths(const FileList& list) {
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < list.count(); ++i) out.push_back(*list.Item(i));
+    return out;
+}
+
+TEST(FileList, WalksDepthFirstInNameOrderWithoutDotNames) {
+    TempDir dir;
+    for (const char* f : {"Textures/b.dds", "Textures/A/z.dds", "Textures/a.dds", "Textures/.hidden.dds",
+                          "Textures/.svn/x.dds", "Textures/c/d/e.dds", "Textures/noext"})
+        dir.WriteFile(f, "");
+    const FileList list("Textures", true);
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{"Textures\\A\\z.dds", "Textures\\a.dds", "Textures\\b.dds",
+                                                     "Textures\\c\\d\\e.dds", "Textures\\noext"}));
+    EXPECT_EQ(list.prefixLength, 9u);
+    EXPECT_EQ(list.RelativePath(0), "A\\z.dds");
+    EXPECT_EQ(list.Item(list.count()), nullptr);
+}
+
+TEST(FileList, NonRecursiveListSkipsSubfolders) {
+    TempDir dir;
+    dir.WriteFile("Plugins/a.esp", "");
+    dir.WriteFile("Plugins/old/b.esp", "");
+    EXPECT_EQ(Paths(FileList("Plugins", false)), (std::vector<std::string>{"Plugins\\a.esp"}));
+    EXPECT_EQ(FileList("Missing", true).count(), 0u);
+}
+
+// A list that admits only names ending in "1", as a derived class sees them during the walk.
+class OnlyOnes : public FileList {
+public:
+    explicit OnlyOnes(std::string_view name) : FileList(name, true, NoWalk{}) { Scan(folder); }
+    bool Accept(const std::string& path) const override { return path.back() == '1'; }
+};
+
+TEST(FileList, TheWalkUsesTheDerivedAcceptanceTest) {
+    TempDir dir;
+    for (const char* f : {"Meshes/a1", "Meshes/a2", "Meshes/s/b1"}) dir.WriteFile(f, "");
+    EXPECT_EQ(Paths(OnlyOnes("Meshes")), (std::vector<std::string>{"Meshes\\a1", "Meshes\\s\\b1"}));
+}
+
+TEST(FileList, AnEmptyListCollectsSeveralFoldersAndTexts) {
+    TempDir dir;
+    dir.WriteFile("Icons/i.dds", "");
+    dir.WriteFile("Textures/t.dds", "");
+    dir.WriteFile("Meshes/sub/m.nif", "");
+    FileList list;
+    list.AddFolder("Icons", true);
+    list.AddFolder("Textures", true);
+    list.AddFolder("Meshes", true);
+    EXPECT_EQ(Paths(list), (std::vector<std::string>{"Icons\\i.dds", "Textures\\t.dds", "Meshes\\sub\\m.nif"}));
+    EXPECT_EQ(list.RelativePath(2), "Meshes\\sub\\m.nif");
+    EXPECT_TRUE(list.recursive);
+    list.AddFolder("Meshes", false);
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_TRUE(list.recursive);
+}
+
+TEST(FileList, AddGrowsPastTheWalkLimit) {
+    FileList list;
+    for (std::uint32_t i = 0; i < MAX_LIST_FILES + 10; ++i) list.Add("Textures\\x.dds");
+    EXPECT_EQ(list.count(), MAX_LIST_FILES + 10);
+}
+
+TEST(MatchesPattern, Wildcards) {
+    EXPECT_TRUE(MatchesPattern("noext", "*.*"));
+    EXPECT_TRUE(MatchesPattern("A.NIF", "*.nif"));
+    EXPECT_FALSE(MatchesPattern("a.nifx", "*.nif"));
+    EXPECT_TRUE(MatchesPattern("ab.c", "a?.*"));
+}
+
+using FileListDeathTest = ::testing::Test;
+
+TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
+    TempDir dir;
+    dir.MakeDir("Textures/sub");
+    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) dir.WriteFile("Textures/sub/" + std::to_string(i), "");
+    EXPECT_EQ(FileList("Textures", true).count(), MAX_LIST_FILES);
+    dir.WriteFile("Textures/sub/one-more", "");
+    EXPECT_EXIT(FileList("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside Textures\n$");
+}
+
+}  // namespace
+}  // namespace zv
