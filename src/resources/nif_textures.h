@@ -8,6 +8,9 @@
 
 namespace zv {
 
+// The first bytes of every NIF file (no terminator is stored or compared).
+inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
+
 // Whether a file begins with the NIF signature. Ends the run when it cannot be read.
 bool IsNifFile(const std::string& path);
 

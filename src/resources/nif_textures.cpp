@@ -1,0 +1,234 @@
+// NIF meshes are not parsed: texture blocks are found by a byte search for their type name and
+// the few fields needed are read at fixed offsets from it; every other byte is copied through.
+
+#include "resources/nif_textures.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "app/message_log.h"
+#include "platform/fs.h"
+#include "platform/names.h"
+#include "tables/cfg_table.h"
+#include "tables/xref_table.h"
+
+namespace zv {
+namespace {
+
+// The type name that begins a texture block.
+constexpr std::string_view TEXTURE_BLOCK_TYPE = "NiSourceTexture";
+// The prefix a stored texture name may carry; removed before lookup.
+constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
+// The longest texture name taken from a block (the rename table's name limit).
+constexpr std::size_t MAX_BLOCK_NAME = CFG_NAME_SIZE - 1;
+
+// Offsets from the type name's first character; the later fields move by the object-name
+// length L stored at OBJECT_NAME_LENGTH.
+constexpr std::uint64_t OBJECT_NAME_LENGTH = 15;
+constexpr std::uint64_t EXTERNAL_FLAG = 27;
+constexpr std::uint64_t FILE_NAME_LENGTH = 28;
+constexpr std::uint64_t FILE_NAME = 32;
+
+// Closes a C file on every way out.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// One external texture found by the block scan.
+struct TextureBlock {
+    std::size_t lengthField;  // offset of the file-name length
+    std::size_t nameEnd;      // offset just past the stored name
+    std::string lookupName;   // the stored name without a leading "Textures\"
+};
+
+// Reads a little-endian uint32 at an offset the caller has bounds-checked.
+std::uint32_t ReadU32(std::span<const std::uint8_t> data, std::uint64_t offset) {
+    const auto at = static_cast<std::size_t>(offset);
+    return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(data[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(data[at + 3]) << 24);
+}
+
+bool HasSignature(std::span<const std::uint8_t> data) {
+    return data.size() >= NIF_SIGNATURE.size() &&
+           std::memcmp(data.data(), NIF_SIGNATURE.data(), NIF_SIGNATURE.size()) == 0;
+}
+
+// Whether the type name of a texture block starts at an offset.
+bool IsTextureBlockAt(std::span<const std::uint8_t> data, std::size_t at) {
+    return data.size() - at >= TEXTURE_BLOCK_TYPE.size() &&
+           std::memcmp(data.data() + at, TEXTURE_BLOCK_TYPE.data(), TEXTURE_BLOCK_TYPE.size()) == 0;
+}
+
+// The stored name as the tables see it: up to its first NUL, one "Textures\" prefix removed.
+std::string LookupName(std::span<const std::uint8_t> stored) {
+    std::string name(stored.begin(), stored.end());
+    name.resize(std::strlen(name.c_str()));
+    if (name.size() >= TEXTURES_PREFIX.size() &&
+        CompareNoCasePrefix(name, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0)
+        name.erase(0, TEXTURES_PREFIX.size());
+    return name;
+}
+
+// Reads the external texture of the block at `start`; nothing when the block is internal or
+// its fields do not fit inside the data or the name limit.
+std::optional<TextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data, std::size_t start) {
+    const std::uint64_t size = data.size();
+    const std::uint64_t base = start;
+    if (base + OBJECT_NAME_LENGTH + 4 > size) return std::nullopt;
+    const std::uint64_t objectName = ReadU32(data, base + OBJECT_NAME_LENGTH);
+    if (base + FILE_NAME + objectName > size) return std::nullopt;
+    if (data[static_cast<std::size_t>(base + EXTERNAL_FLAG + objectName)] != 1) return std::nullopt;
+    const std::uint64_t lengthField = base + FILE_NAME_LENGTH + objectName;
+    const std::uint64_t nameLength = ReadU32(data, lengthField);
+    const std::uint64_t nameStart = base + FILE_NAME + objectName;
+    if (nameLength > MAX_BLOCK_NAME || nameStart + nameLength > size) return std::nullopt;
+    const auto from = static_cast<std::size_t>(nameStart);
+    const auto length = static_cast<std::size_t>(nameLength);
+    return TextureBlock{static_cast<std::size_t>(lengthField), from + length,
+                        LookupName(data.subspan(from, length))};
+}
+
+// Every external texture of a mesh, in file order.
+std::vector<TextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) {
+    std::vector<TextureBlock> blocks;
+    std::size_t pos = NIF_SIGNATURE.size();
+    while (pos < data.size()) {
+        const void* hit = std::memchr(data.data() + pos, TEXTURE_BLOCK_TYPE[0], data.size() - pos);
+        if (hit == nullptr) break;
+        const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data.data());
+        if (!IsTextureBlockAt(data, at)) {
+            pos = at + 1;
+            continue;
+        }
+        std::optional<TextureBlock> block = ReadTextureBlock(data, at);
+        if (!block) {
+            pos = at + TEXTURE_BLOCK_TYPE.size();
+            continue;
+        }
+        pos = block->nameEnd;
+        blocks.push_back(std::move(*block));
+    }
+    return blocks;
+}
+
+// Reads a mesh whole; ends the run when it cannot be read.
+std::vector<std::uint8_t> LoadMesh(const std::string& path) {
+    std::vector<std::uint8_t> data;
+    if (!platform::ReadWholeFile(path, data)) FatalError("Cannot open file %s", path.c_str());
+    return data;
+}
+
+// The name a found texture gets in the mesh: with the prefix when it lies in a subfolder.
+std::string NewStoredName(const CfgEntry& entry) {
+    const std::string_view newName(entry.newName, strnlen(entry.newName, CFG_NAME_SIZE));
+    if (newName.find('\\') == std::string_view::npos) return std::string(newName);
+    return std::string(TEXTURES_PREFIX) + std::string(newName);
+}
+
+// Writes the rewritten mesh beside the original, then replaces it; any failure ends the run
+// with the original intact.
+class MeshRewriter {
+public:
+    MeshRewriter(const std::string& path, std::span<const std::uint8_t> data)
+        : path_(path), data_(data) {}
+
+    // Writes the stretch before a block's length field and the block's new name.
+    void Replace(const TextureBlock& block, std::string_view newName) {
+        if (!writer_) {
+            writer_ = std::make_unique<platform::ReplaceWriter>(path_);
+            if (!writer_->IsOpen()) Fail();
+        }
+        CopyUpTo(block.lengthField);
+        const auto length = static_cast<std::uint32_t>(newName.size());
+        const std::uint8_t field[4] = {
+            static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>((length >> 8) & 0xFF),
+            static_cast<std::uint8_t>((length >> 16) & 0xFF), static_cast<std::uint8_t>(length >> 24)};
+        if (!writer_->Write(field, sizeof field) || !writer_->Write(newName.data(), newName.size()))
+            Fail();
+        copyPos_ = block.nameEnd;
+    }
+
+    // Writes the tail and replaces the mesh; nothing happens when no name was replaced.
+    void Finish() {
+        if (!writer_) return;
+        CopyUpTo(data_.size());
+        if (!writer_->Commit()) Fail();
+        writer_.reset();
+    }
+
+private:
+    void CopyUpTo(std::size_t end) {
+        if (!writer_->Write(data_.subspan(copyPos_, end - copyPos_))) Fail();
+        copyPos_ = end;
+    }
+
+    [[noreturn]] void Fail() { FatalError("Cannot open file %s", path_.c_str()); }
+
+    const std::string& path_;
+    std::span<const std::uint8_t> data_;
+    std::size_t copyPos_ = 0;
+    std::unique_ptr<platform::ReplaceWriter> writer_;
+};
+
+}  // namespace
+
+bool IsNifFile(const std::string& path) {
+    FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file) FatalError("Cannot read file %s", path.c_str());
+    std::uint8_t head[NIF_SIGNATURE.size()];
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+    return HasSignature(std::span<const std::uint8_t>(head, got));
+}
+
+NifFileList::NifFileList(std::string_view folderName, bool isRecursive)
+    : FileList(folderName, isRecursive, NoWalk{}) {
+    // Walked here rather than by the base constructor, so that the walk uses Accept below.
+    Scan(folder);
+}
+
+bool NifFileList::Accept(const std::string& path) const { return IsNifFile(path); }
+
+void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText) {
+    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
+    if (!HasSignature(data)) return;
+    for (const TextureBlock& block : ScanTextureBlocks(data)) {
+        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str());
+        if (index >= Cfg.count) continue;
+        if (!AppendXrefRow(index, KIND_MESHES, refText))
+            FatalError("Bug - XREF array is too small to handle data");
+        ++Cfg.entries[index].refCount;
+    }
+}
+
+void RenameNifTextures(const std::string& meshPath) {
+    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
+    if (!HasSignature(data)) return;
+    PrintMessage("NIF File: %s\n", meshPath.c_str());
+    MeshRewriter rewriter(meshPath, data);
+    for (const TextureBlock& block : ScanTextureBlocks(data)) {
+        const char* name = block.lookupName.c_str();
+        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name);
+        if (index >= Cfg.count) {
+            PrintMessage("SKIPPED  %s\n", name);
+            continue;
+        }
+        CfgEntry& entry = Cfg.entries[index];
+        ++entry.refCount;
+        const std::string newName = NewStoredName(entry);
+        PrintMessage("RENAMED  %-32s -> %s\n", name, newName.c_str());
+        if (entry.renamedCount == 0)
+            PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", name);
+        rewriter.Replace(block, newName);
+    }
+    rewriter.Finish();
+    PrintMessage("\n");
+}
+
+}  // namespace zv
