@@ -1,7 +1,6 @@
 #include "tables/cfg_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/names.h"
 
@@ -24,7 +23,7 @@ void SortCfgTable() {
               [](const CfgEntry& a, const CfgEntry& b) { return CompareCfgEntries(a, b) < 0; });
 }
 
-int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, const char* name) {
+int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, std::string_view name) {
     const CfgEntry& e = Cfg.entries[index];
     if (e.kind != kind) return e.kind < kind ? -1 : 1;
     if ((kind == KIND_ICONS || kind == KIND_TEXTURES) && e.stemLength != 0)
@@ -32,7 +31,7 @@ int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, const char* 
     return CompareNoCase(e.originalName, name);
 }
 
-std::uint32_t FindCfgEntry(ResourceKind kind, const char* name) {
+std::uint32_t FindCfgEntry(ResourceKind kind, std::string_view name) {
     const std::uint32_t n = Cfg.count;
     if (n == 0) return 0;
     int c = CompareCfgEntryWithName(0, kind, name);
@@ -55,6 +54,14 @@ std::uint32_t FindCfgEntry(ResourceKind kind, const char* name) {
         }
     }
     return n;
+}
+
+std::uint32_t FindCfgEntryBySubRecord(std::optional<std::string_view> subRecordData, ResourceKind kind) {
+    if (!subRecordData) return Cfg.count;
+    std::string_view text = *subRecordData;
+    const std::size_t end = text.find('\0');
+    if (end != std::string_view::npos) text = text.substr(0, end);
+    return FindCfgEntry(kind, text);
 }
 
 }  // namespace zv

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "tables/resource_kind.h"
 
@@ -41,9 +43,14 @@ void SortCfgTable();
 
 // Compares entry `index` with the key (kind, name); ".dds" icon and texture entries compare by
 // their stem only.
-int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, const char* name);
+int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, std::string_view name);
 
-// The index of the entry matching (kind, name), or Cfg.count when there is none.
-std::uint32_t FindCfgEntry(ResourceKind kind, const char* name);
+// The index of the entry matching (kind, name), or Cfg.count when there is none. The first and
+// the last entry are tested first; the first entry tested that matches is the result.
+std::uint32_t FindCfgEntry(ResourceKind kind, std::string_view name);
+
+// FindCfgEntry for the name held in a plugin subrecord's data (its text up to the first NUL,
+// never past the data); Cfg.count when the record has no such subrecord.
+std::uint32_t FindCfgEntryBySubRecord(std::optional<std::string_view> subRecordData, ResourceKind kind);
 
 }  // namespace zv

@@ -9,4 +9,9 @@ namespace zv {
 // when the file was read without errors. The table is sorted whatever the result.
 bool LoadConfigFile(const std::string& path);
 
+// Reads one name of a cleaned line at `position`: a text in double quotes (without the quotes,
+// up to the closing quote or the end of the line), or else the run of characters up to the
+// next blank. Copies it into `name` when one is given; returns the position just after it.
+char* ReadToken(char* position, std::string* name);
+
 }  // namespace zv

@@ -33,7 +33,11 @@ void SortXrefTable() {
     XrefEntry* rows = Xref.rows.get();
     std::sort(rows, rows + Xref.count,
               [](const XrefEntry& a, const XrefEntry& b) { return CompareXrefEntries(a, b) < 0; });
-    for (std::uint32_t i = Xref.count; i-- > 0;) Cfg.entries[rows[i].entryIndex].firstRefRow = i;
+    // Backwards, so that each entry is left with the smallest index among its rows. A row that
+    // names no entry of the table is never followed into memory beyond it.
+    for (std::uint32_t i = Xref.count; i-- > 0;) {
+        if (rows[i].entryIndex < Cfg.count) Cfg.entries[rows[i].entryIndex].firstRefRow = i;
+    }
 }
 
 }  // namespace zv

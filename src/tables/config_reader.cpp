@@ -1,0 +1,268 @@
+#include "tables/config_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/message_log.h"
+#include "platform/fs.h"
+#include "platform/names.h"
+#include "tables/cfg_table.h"
+#include "tables/text_lines.h"
+
+namespace zv {
+namespace {
+
+// The prefix that an unquoted new texture name may carry and loses.
+constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
+// Meshes and icons keep new names shorter than this.
+constexpr std::size_t SHORT_NAME_LIMIT = 32;
+// The longest name that fits an entry of the rename table.
+constexpr std::size_t LONGEST_NAME = CFG_NAME_SIZE - 1;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The kind that a cleaned line names as a section header, if it is one.
+std::optional<ResourceKind> SectionHeader(std::string_view line) {
+    if (EqualNoCase(line, "[Textures]")) return KIND_TEXTURES;
+    if (EqualNoCase(line, "[Meshes]")) return KIND_MESHES;
+    if (EqualNoCase(line, "[Icons]")) return KIND_ICONS;
+    return std::nullopt;
+}
+
+// Whether a name, used below its folder, could reach outside it: an empty part (a leading,
+// doubled or trailing separator), a part "." or "..", or a colon (a drive or a stream).
+bool LeavesFolder(std::string_view name) {
+    if (name.find(':') != std::string_view::npos) return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("\\/", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part == "." || part == "..") return true;
+        if (end == std::string_view::npos) return false;
+        start = end + 1;
+    }
+}
+
+// How a line's names clash with an earlier entry of the same kind, in the order of the checks.
+enum class Clash { None, SameOriginal, SameNew, OriginalUsedAsNew, NewUsedAsOriginal };
+
+// The original and new names appended so far, by kind and folded name, each with the index of
+// the first entry that has it. Answers, without visiting every earlier entry, what visiting them
+// in append order would: the first entry that clashes, and its first clash.
+class ClashIndex {
+public:
+    // The clash of a line with the first earlier entry of its kind that clashes with it.
+    Clash Find(ResourceKind kind, std::string_view original, std::string_view newName) const {
+        const std::optional<std::uint32_t> firsts[] = {
+            First(originals_, kind, original), First(news_, kind, newName),
+            First(news_, kind, original), First(originals_, kind, newName)};
+        constexpr Clash clashes[] = {Clash::SameOriginal, Clash::SameNew, Clash::OriginalUsedAsNew,
+                                     Clash::NewUsedAsOriginal};
+        Clash result = Clash::None;
+        std::optional<std::uint32_t> earliest;
+        for (std::size_t i = 0; i < 4; ++i) {
+            // Strictly earlier only: the same entry keeps its first clash in check order.
+            if (firsts[i] && (!earliest || *firsts[i] < *earliest)) {
+                earliest = firsts[i];
+                result = clashes[i];
+            }
+        }
+        return result;
+    }
+
+    // Records the names of the entry appended at `index`.
+    void Add(ResourceKind kind, std::string_view original, std::string_view newName, std::uint32_t index) {
+        originals_.try_emplace(Key(kind, original), index);
+        news_.try_emplace(Key(kind, newName), index);
+    }
+
+private:
+    using Map = std::unordered_map<std::string, std::uint32_t>;
+
+    static std::string Key(ResourceKind kind, std::string_view name) {
+        std::string key(1, static_cast<char>('0' + kind));
+        for (const char c : name) key.push_back(static_cast<char>(FoldChar(static_cast<unsigned char>(c))));
+        return key;
+    }
+
+    static std::optional<std::uint32_t> First(const Map& map, ResourceKind kind, std::string_view name) {
+        const auto it = map.find(Key(kind, name));
+        if (it == map.end()) return std::nullopt;
+        return it->second;
+    }
+
+    Map originals_;
+    Map news_;
+};
+
+// One pass over one configuration file.
+class ConfigReader {
+public:
+    explicit ConfigReader(const std::string& path) : path_(path) {}
+
+    // Reads every line, appends the accepted ones; true when no line had an error.
+    bool Read(const std::vector<std::uint8_t>& data);
+
+private:
+    void ReadLine(char* line);
+    bool NamesAcceptable(const std::string& original, const std::string& newName);
+    void CheckDuplicates(const std::string& original, const std::string& newName);
+    void Append(const std::string& original, const std::string& newName);
+
+    const std::string& path_;
+    const char* Path() const { return path_.c_str(); }
+
+    std::optional<ResourceKind> section_;
+    unsigned lineNumber_ = 0;
+    bool failed_ = false;
+    bool sectionErrorShown_ = false;
+    ClashIndex names_;
+};
+
+bool ConfigReader::Read(const std::vector<std::uint8_t>& data) {
+    TextLines lines(data);
+    std::string piece;
+    while (lines.Next(piece)) {
+        ++lineNumber_;
+        ReadLine(piece.data());
+    }
+    return !failed_;
+}
+
+void ConfigReader::ReadLine(char* line) {
+    CleanLine(line);
+    if (*line == '\0') return;
+    if (const auto kind = SectionHeader(line)) {
+        section_ = *kind;
+        sectionErrorShown_ = false;
+        return;
+    }
+    std::string original;
+    std::string newName;
+    char* rest = CleanLine(ReadToken(line, &original));
+    if (original.empty()) {
+        PrintMessage("!ERROR: Missing filenames in the %s, line %u", Path(), lineNumber_);
+        failed_ = true;
+        return;
+    }
+    if (section_ == KIND_TEXTURES && std::strlen(rest) >= TEXTURES_PREFIX.size() &&
+        EqualNoCase(std::string_view(rest, TEXTURES_PREFIX.size()), TEXTURES_PREFIX)) {
+        rest += TEXTURES_PREFIX.size();
+    }
+    rest = CleanLine(ReadToken(rest, &newName));
+    if (newName.empty()) {
+        PrintMessage("!ERROR: Missing new filename in the %s, line %u", Path(), lineNumber_);
+        failed_ = true;
+        return;
+    }
+    if (*rest != '\0') {
+        PrintMessage("!ERROR: Unrecognized part (%s) in the %s, line %u", rest, Path(), lineNumber_);
+        failed_ = true;
+        return;
+    }
+    if (!section_) {
+        if (!sectionErrorShown_) {
+            PrintMessage("!ERROR: Section has not been defined in the %s prior to line %u", Path(), lineNumber_);
+            sectionErrorShown_ = true;
+        }
+        failed_ = true;
+        return;
+    }
+    if (!NamesAcceptable(original, newName)) return;
+    if (Cfg.count >= MAX_CONFIG) FatalError("BUG!!! CFG array is too small to handle %s", Path());
+    CheckDuplicates(original, newName);
+    Append(original, newName);
+}
+
+bool ConfigReader::NamesAcceptable(const std::string& original, const std::string& newName) {
+    if (section_ != KIND_TEXTURES && newName.size() >= SHORT_NAME_LIMIT) {
+        PrintMessage("!ERROR: New filename must contain LESS than 32 characters in the %s, line %u", Path(),
+                     lineNumber_);
+    } else if (original.size() > LONGEST_NAME || newName.size() > LONGEST_NAME) {
+        // Never cut: a shortened name would rename a different file or to a different name.
+        PrintMessage("!ERROR: Filename is too long (more than 99 characters) in the %s, line %u", Path(),
+                     lineNumber_);
+    } else if (LeavesFolder(original) || LeavesFolder(newName)) {
+        // The rename builds its target from the new name below the kind's folder.
+        const std::string& bad = LeavesFolder(original) ? original : newName;
+        PrintMessage("!ERROR: Filename %s leaves its folder in the %s, line %u", bad.c_str(), Path(), lineNumber_);
+    } else {
+        return true;
+    }
+    failed_ = true;
+    return false;
+}
+
+void ConfigReader::CheckDuplicates(const std::string& original, const std::string& newName) {
+    switch (names_.Find(*section_, original, newName)) {
+        case Clash::None:
+            return;
+        case Clash::SameOriginal:
+            PrintMessage("!ERROR: Duplicate original filename %s in the %s, line %u", original.c_str(), Path(),
+                         lineNumber_);
+            break;
+        case Clash::SameNew:
+            PrintMessage("!ERROR: Duplicate new filename %s in the %s, line %u", newName.c_str(), Path(),
+                         lineNumber_);
+            break;
+        case Clash::OriginalUsedAsNew:
+            PrintMessage("!ERROR: Original name %s has already been used as a new name in the %s, line %u",
+                         original.c_str(), Path(), lineNumber_);
+            break;
+        case Clash::NewUsedAsOriginal:
+            FatalError("New name %s has already been used as original in the %s, line %u", newName.c_str(), Path(),
+                       lineNumber_);
+    }
+    failed_ = true;
+}
+
+void ConfigReader::Append(const std::string& original, const std::string& newName) {
+    CfgEntry& e = Cfg.entries[Cfg.count];
+    // Both names were checked to fit with their terminators.
+    std::memcpy(e.originalName, original.c_str(), original.size() + 1);
+    std::memcpy(e.newName, newName.c_str(), newName.size() + 1);
+    e.stemLength = StemLength(e.originalName);
+    e.renamedCount = 0;
+    e.refCount = 0;
+    e.firstRefRow = 0;
+    e.kind = *section_;
+    names_.Add(e.kind, original, newName, Cfg.count);
+    ++Cfg.count;
+}
+
+}  // namespace
+
+char* ReadToken(char* position, std::string* name) {
+    char* start = position;
+    char* end = position;
+    if (*position == '"') {
+        start = ++end;
+        while (*end != '\0' && *end != '"') ++end;
+        position = *end == '"' ? end + 1 : end;
+    } else {
+        while (*end != '\0' && !IsBlank(*end)) ++end;
+        position = end;
+    }
+    if (name != nullptr) name->assign(start, end);
+    return position;
+}
+
+bool LoadConfigFile(const std::string& path) {
+    Cfg.count = 0;
+    std::vector<std::uint8_t> data;
+    if (!platform::ReadWholeFile(path, data)) FatalError("Cannot open file %s", path.c_str());
+    ConfigReader reader(path);
+    const bool ok = reader.Read(data);
+    SortCfgTable();
+    if (!ok) return false;
+    PrintMessage("Loaded %d entries from %s\n\n", static_cast<int>(Cfg.count), path.c_str());
+    return true;
+}
+
+}  // namespace zv
