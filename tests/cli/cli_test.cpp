@@ -1,0 +1,95 @@
+// The command line as a user runs it: the real binary, its output streams and exit codes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "support/sample_mod.h"
+#include "support/temp_dir.h"
+
+namespace zv {
+namespace {
+
+using test::TempDir;
+
+struct CliRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs zorvalith-cli with arguments (already quoted for the shell), stdin from /dev/null.
+CliRun RunCli(const std::string& args, const TempDir& dir) {
+    const std::string errFile = (dir.path() / "stderr.txt").string();
+    const std::string command = std::string("'") + ZV_CLI_PATH + "' " + args + " </dev/null 2>'" + errFile + "'";
+    CliRun run{};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = test::ReadBytes(errFile);
+    std::filesystem::remove(errFile);
+    return run;
+}
+
+TEST(Cli, StatusPrintsTheStartupLinesOfTheSampleMod) {
+    TempDir dir;
+    test::WriteSampleMod(dir.path() / "mod");
+    const CliRun run = RunCli("-C mod status", dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "Zorvalith v1.05 by Lanterfold\n\nUsing " + (dir.path() / "mod").string() +
+                           "\n\nFound 3 icon file(s)\nFound 6 texture file(s)\nFound 5 mesh file(s)\n"
+                           "Found 1 ESP/ESM file(s)\n\n"
+                           "Please READ documentation (zorvalith.txt) before running this program\n");
+}
+
+TEST(Cli, RefusesWithExitCodeTwo) {
+    TempDir dir;
+    dir.MakeDir("Textures");
+    dir.MakeDir("Icons");
+    dir.MakeDir("Plugins");
+    struct Case {
+        const char* args;
+        const char* err;
+    };
+    for (const Case& c : {Case{"template out.cfg", "Cannot find all mandatory subfolders in the working directory\n"},
+                          Case{"-C missing status", "Cannot change to directory missing\n"}}) {
+        const CliRun run = RunCli(c.args, dir);
+        EXPECT_EQ(run.exitCode, 2) << c.args;
+        EXPECT_EQ(run.err, c.err) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+    }
+    EXPECT_EQ(RunCli("", dir).exitCode, 2);                // no command
+    EXPECT_EQ(RunCli("template", dir).exitCode, 2);        // no FILE
+    EXPECT_EQ(RunCli("status extra", dir).exitCode, 2);    // stray argument
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cfg"));
+}
+
+TEST(Cli, DeleteWithoutATerminalNeedsYes) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/unused.dds", "x");
+    const CliRun run = RunCli("delete", dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "Not deleting without confirmation: pass --yes\n");
+    EXPECT_EQ(dir.ReadFile("Textures/unused.dds"), "x");
+}
+
+TEST(SampleMod, TheCheckedInCopyIsWhatTheGeneratorWrites) {
+    TempDir made;
+    test::WriteSampleMod(made.path());
+    TempDir checkedIn(false);
+    std::filesystem::copy(std::filesystem::path(ZV_SOURCE_DIR) / "examples/sample-mod", checkedIn.path(),
+                          std::filesystem::copy_options::recursive);
+    EXPECT_EQ(made.Snapshot(), checkedIn.Snapshot())
+        << "regenerate with: cmake --build <build> --target sample_mod";
+}
+
+}  // namespace
+}  // namespace zv
