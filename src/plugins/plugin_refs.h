@@ -1,9 +1,23 @@
 #pragma once
 // Resource names inside plugins: the reference collector and the updater.
+//
+// In each record the first MODL (a mesh), ITEX (an icon) and PTEX (a texture) subrecord is
+// looked at, in that order; in LTEX records also the first DATA, in BSGN records the first
+// TNAM (textures).
 
+#include <cstdint>
 #include <string>
 
+#include "tables/resource_kind.h"
+
 namespace zv {
+
+class PluginFile;
+class PluginRecord;
+class SubRecord;
+
+// The text that marks a plugin changed by this tool, stored in its HEDR author field.
+inline constexpr const char* PLUGIN_NOTE = "Modified by Zorvalith";
 
 // Counts the resource names of one plugin (folderPrefix "Plugins\\", fileName) in the rename
 // table and appends one reference row for each.
@@ -12,5 +26,20 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
 // Gives every resource name of one plugin that the rename table renames its new name, marks
 // the plugin's header and writes it back.
 void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName);
+
+// Ends the run with the message reading or updating the plugin would give when it cannot be
+// read whole, or when it names a resource of the rename table but has no TES3 record with a
+// 300-byte HEDR. Writes nothing; for a check of every plugin before any file is changed.
+void CheckPluginForUpdate(const std::string& folderPrefix, const std::string& fileName);
+
+// The rename table entry for a subrecord's name among entries of a kind; Cfg.count when the
+// subrecord is none or its name is not in the table.
+std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind kind);
+
+// Counts one found name on its entry and appends its plugin reference row.
+void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex);
+
+// Writes the new name of an entry into a subrecord (when short enough) and logs it.
+void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex);
 
 }  // namespace zv

@@ -1,0 +1,136 @@
+#include "plugins/plugin_file.h"
+
+#include <algorithm>
+
+#include "app/message_log.h"
+#include "platform/fs.h"
+
+namespace zv {
+
+namespace {
+
+// Message arguments are 32-bit, as the record format's own offsets and sizes are.
+unsigned AsU32(std::uint64_t value) { return static_cast<unsigned>(value); }
+
+}  // namespace
+
+PluginFile::PluginFile(std::string_view folder, std::string_view fileName)
+    : path_(std::string(folder) + std::string(fileName)), fileName_(fileName) {
+    // Names are refused rather than cut: a cut name would read or write another file.
+    if (fileName_.size() > MAX_PLUGIN_FILE_NAME) FatalError("File name too long: %s", fileName_.c_str());
+    if (path_.size() > MAX_PLUGIN_PATH) FatalError("Path too long: %s", path_.c_str());
+    if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
+    ReadFirstObject();
+}
+
+PluginFile::~PluginFile() = default;
+
+void PluginFile::OpenFile() {
+    if (stream_) {
+        if (std::fseek(stream_.get(), 0, SEEK_SET) != 0) FatalError("Cannot open file %s", path_.c_str());
+        position_ = 0;
+        return;
+    }
+    stream_.reset(platform::OpenFile(path_, "rb"));
+    const auto size = platform::FileSize(path_);
+    if (!stream_ || !size) {
+        stream_.reset();
+        FatalError("Cannot open file %s", path_.c_str());
+    }
+    streamSize_ = *size;
+    position_ = 0;
+}
+
+void PluginFile::CloseStream() { stream_.reset(); }
+
+bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
+    out = ObjectHeader{};
+    if (!stream_) FatalError("ReadObjectHeader(): Call OpenFile() first");
+    std::uint8_t bytes[OBJECT_HEADER_SIZE];
+    const std::size_t got = std::fread(bytes, 1, sizeof bytes, stream_.get());
+    if (got != sizeof bytes) {
+        // The end of the file, or a trailing piece too short for a header: reading stops.
+        CloseStream();
+        return false;
+    }
+    headerOffset_ = position_;
+    position_ += got;
+    out.type = LoadType(bytes);
+    out.size = LoadU32(bytes + 4);
+    out.headerWord1 = LoadU32(bytes + 8);
+    out.headerWord2 = LoadU32(bytes + 12);
+    return true;
+}
+
+std::unique_ptr<PluginRecord> PluginFile::ReadObject(const ObjectHeader& header) {
+    if (!stream_) FatalError("ReadObjectHeader(): Call OpenFile() first");
+    std::unique_ptr<PluginRecord> record = CreateRecord(header);
+    // Never allocate more than the file can still deliver: a damaged size must not cost memory.
+    const std::uint64_t remaining = streamSize_ > position_ ? streamSize_ - position_ : 0;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(header.size, remaining)));
+    const std::size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), stream_.get());
+    position_ += got;
+    if (got < header.size) {
+        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(position_),
+                   AsU32(got), header.size);
+    }
+    // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
+    record->SetData(std::move(block));
+    if (!record->Parse()) {
+        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
+    }
+    return record;
+}
+
+void PluginFile::ReadFirstObject() {
+    FreeObjects();
+    OpenFile();
+    ObjectHeader header;
+    if (ReadObjectHeader(header)) records_.push_back(ReadObject(header));
+    CloseStream();
+}
+
+void PluginFile::ReadAllObjects() {
+    FreeObjects();
+    OpenFile();
+    ObjectHeader header;
+    while (ReadObjectHeader(header)) records_.push_back(ReadObject(header));
+    CloseStream();
+}
+
+void PluginFile::FreeObjects() { records_.clear(); }
+
+SubRecord* PluginFile::FindHedr() const {
+    for (const auto& record : records_) {
+        if (TypeIs(record->type(), "TES3")) return record->FindSubRecord("HEDR");
+    }
+    return nullptr;
+}
+
+void PluginFile::SaveFile() {
+    // Checked before anything is written, so a model that is no plugin leaves the file alone.
+    SubRecord* hedr = FindHedr();
+    if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
+    // The count leaves out the TES3 record itself.
+    StoreU32(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
+    for (const auto& record : records_) record->Serialize();
+    if (!WriteRecords()) FatalError("Cannot write file %s", path_.c_str());
+    if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
+}
+
+bool PluginFile::WriteRecords() const {
+    platform::ReplaceWriter writer(path_);
+    if (!writer.IsOpen()) return false;
+    for (const auto& record : records_) {
+        std::uint8_t header[OBJECT_HEADER_SIZE];
+        StoreType(header, record->type());
+        StoreU32(header + 4, record->size());
+        StoreU32(header + 8, record->headerWord1());
+        StoreU32(header + 12, record->headerWord2());
+        if (!writer.Write(header, sizeof header) || !writer.Write(record->data())) return false;
+    }
+    // The writer removes its temporary file on every way out without a successful commit.
+    return writer.Commit();
+}
+
+}  // namespace zv

@@ -1,0 +1,81 @@
+#pragma once
+// One plugin file in memory: its records in file order, read from and written back to
+// folder + fileName. Every byte that no caller changes is written back as it was read; a save
+// sets only the record sizes and the record count in the file header's HEDR subrecord.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugins/plugin_record.h"
+#include "plugins/record_header.h"
+#include "plugins/sub_record.h"
+
+namespace zv {
+
+// The longest path (folder and file name) and file name a plugin may have.
+inline constexpr std::size_t MAX_PLUGIN_PATH = 999;
+inline constexpr std::size_t MAX_PLUGIN_FILE_NAME = 255;
+
+class PluginFile {
+public:
+    // Checks that folder + fileName exists and reads the first record. Ends the run when the
+    // names are too long, the file is missing or it cannot be read.
+    PluginFile(std::string_view folder, std::string_view fileName);
+    ~PluginFile();
+    PluginFile(const PluginFile&) = delete;
+    PluginFile& operator=(const PluginFile&) = delete;
+
+    // Opens the file for reading, or moves an open stream back to its start.
+    void OpenFile();
+
+    // Reads the next 16-byte record header. False (and the stream closed) at the end of the
+    // file or before a trailing piece shorter than a header.
+    bool ReadObjectHeader(ObjectHeader& out);
+
+    // Creates the record for a header just read and reads and splits its data block.
+    std::unique_ptr<PluginRecord> ReadObject(const ObjectHeader& header);
+
+    // The model holds only the first record of the file.
+    void ReadFirstObject();
+
+    // The model holds every record of the file.
+    void ReadAllObjects();
+
+    // Releases every record.
+    void FreeObjects();
+
+    // Writes the whole model crash-safely over the file: the original stays intact unless
+    // the complete new file is in place.
+    void SaveFile();
+
+    // The first HEDR subrecord of the first TES3 record, or none.
+    SubRecord* FindHedr() const;
+
+    const std::string& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }
+    const std::vector<std::unique_ptr<PluginRecord>>& records() const { return records_; }
+
+private:
+    struct StreamCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    // Closes the read stream if it is open.
+    void CloseStream();
+    // Writes every record to a temporary file and replaces the plugin with it; false on failure.
+    bool WriteRecords() const;
+
+    std::string path_;
+    std::string fileName_;
+    std::unique_ptr<std::FILE, StreamCloser> stream_;  // open only while records are read
+    std::uint64_t streamSize_ = 0;                     // file size when the stream was opened
+    std::uint64_t position_ = 0;                       // bytes read from the stream
+    std::uint64_t headerOffset_ = 0;                   // offset of the last header read
+    std::vector<std::unique_ptr<PluginRecord>> records_;
+};
+
+}  // namespace zv

@@ -1,0 +1,82 @@
+#include "plugins/plugin_record.h"
+
+#include <cstring>
+
+namespace zv {
+
+PluginRecord::PluginRecord(const ObjectHeader& header)
+    : type_(header.type), headerWord1_(header.headerWord1), headerWord2_(header.headerWord2) {
+    // size_ stays 0 until a data block is in: it always tells the block's length.
+}
+
+bool PluginRecord::Parse() { return SplitSubRecords(); }
+
+bool PluginRecord::SplitSubRecords() {
+    FreeSubRecords();
+    std::size_t p = 0;
+    while (p < data_.size()) {
+        const std::size_t remaining = data_.size() - p;
+        if (remaining < SUBRECORD_HEADER_SIZE) break;
+        SubRecordHeader header;
+        header.type = LoadType(&data_[p]);
+        header.length = LoadU32(&data_[p + 4]);
+        if (header.length > remaining - SUBRECORD_HEADER_SIZE) break;
+        std::unique_ptr<SubRecord> sub = CreateSubRecord(header);
+        // The HEDR default block goes at once: the file's data replaces it.
+        sub->Borrow(data_.data() + p + SUBRECORD_HEADER_SIZE, header.length);
+        subRecords_.push_back(std::move(sub));
+        p += SUBRECORD_HEADER_SIZE + header.length;
+    }
+    if (p == data_.size()) return true;
+    FreeSubRecords();
+    return false;
+}
+
+void PluginRecord::FreeSubRecords() {
+    ResetLinks();
+    subRecords_.clear();
+}
+
+void PluginRecord::Serialize() {
+    std::size_t total = 0;
+    for (const auto& sub : subRecords_) total += SUBRECORD_HEADER_SIZE + sub->length();
+    std::vector<std::uint8_t> block(total);
+    std::size_t p = 0;
+    for (const auto& sub : subRecords_) {
+        StoreType(&block[p], sub->type());
+        StoreU32(&block[p + 4], sub->length());
+        p += SUBRECORD_HEADER_SIZE;
+        if (sub->length() != 0) std::memcpy(&block[p], sub->data(), sub->length());
+        p += sub->length();
+    }
+    data_ = std::move(block);
+    size_ = static_cast<std::uint32_t>(data_.size());
+    // Point every subrecord into the new block so that the model stays usable after a save.
+    p = 0;
+    for (const auto& sub : subRecords_) {
+        p += SUBRECORD_HEADER_SIZE;
+        sub->Borrow(data_.data() + p, sub->length());
+        p += sub->length();
+    }
+}
+
+SubRecord* PluginRecord::FindSubRecord(std::string_view type) const {
+    for (const auto& sub : subRecords_) {
+        if (TypeIs(sub->type(), type)) return sub.get();
+    }
+    return nullptr;
+}
+
+void PluginRecord::SetData(std::vector<std::uint8_t> data) {
+    FreeSubRecords();
+    data_ = std::move(data);
+    size_ = static_cast<std::uint32_t>(data_.size());
+}
+
+std::unique_ptr<PluginRecord> CreateRecord(const ObjectHeader& header) {
+    if (TypeIs(header.type, "BODY")) return std::make_unique<BodyRecord>(header);
+    if (TypeIs(header.type, "NPC_")) return std::make_unique<NpcRecord>(header);
+    return std::make_unique<PluginRecord>(header);
+}
+
+}  // namespace zv
