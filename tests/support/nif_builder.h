@@ -11,7 +11,7 @@ namespace zv::test {
 struct NifTexture {
     std::string fileName;     // the texture path stored in the block
     bool external = true;     // the use-external flag
-    std::string objectName;   // the block's object name (empty: L = 0)
+    std::string objectName{};  // the block's object name (empty: L = 0)
 };
 
 // A small NIF mesh in the real layout: the signature and header, and per texture one
