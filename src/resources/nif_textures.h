@@ -17,7 +17,9 @@ bool IsNifFile(const std::string& path);
 // A folder list that holds NIF files only.
 class NifFileList : public FileList {
 public:
+    // Walks the folder at once, storing only the files that begin with the signature.
     NifFileList(std::string_view folder, bool recursive);
+    // The signature test.
     bool Accept(const std::string& path) const override;
 };
 
