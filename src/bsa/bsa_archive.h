@@ -1,0 +1,41 @@
+#pragma once
+// A BSA archive being written from a list of resource files, or read back and validated.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bsa/bsa_file_entry.h"
+
+namespace zv {
+
+class BsaArchive {
+public:
+    // The writing archive: builds the entries of the listed files (paths relative to the working
+    // directory, folder first). A hash collision, a file without a readable size or data that
+    // would not fit the format's 32-bit offsets ends the run here, before anything is written.
+    BsaArchive(std::string path, const std::vector<std::string>& files);
+    // The reading archive: reads and validates the archive at the path; any fault ends the run.
+    explicit BsaArchive(std::string path);
+
+    // Fills the entries in directory order, each with its size and data offset.
+    void BuildEntries(const std::vector<std::string>& files);
+    // Writes the archive whole, replacing the file at archivePath only once it is complete.
+    void Write();
+    // Writes the directory image (everything between the header and the data block) into a
+    // buffer of at least hashTableOffset + 8 * fileCount bytes.
+    void FillDirectory(std::vector<std::uint8_t>& buffer) const;
+    // Reads the header and the directory and validates every stored name's hash pair.
+    void ReadArchive();
+    // Writes the content listing to the log file.
+    void PrintContent() const;
+
+    std::string archivePath;               // the archive file, as the caller named it
+    std::uint32_t version = 0;             // BSA_VERSION once built or read
+    std::uint32_t hashTableOffset = 0;     // H, counted from the end of the header
+    std::uint32_t fileCount = 0;           // n
+    std::vector<BsaFileEntry> entries;     // directory order (name order after Write)
+
+};
+
+}  // namespace zv

@@ -1,0 +1,74 @@
+#include "bsa/bsa_file_entry.h"
+
+#include <algorithm>
+
+#include "app/message_log.h"
+#include "platform/names.h"
+
+namespace zv {
+namespace {
+
+// A name byte taken as a signed 8-bit value and sign-extended: the format hashes char values
+// of a compiler whose char is signed, so 0xFF counts as 0xFFFFFFFF.
+std::uint32_t SignExtended(unsigned char c) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(c)));
+}
+
+std::uint32_t RotateRight(std::uint32_t value, std::uint32_t bits) {
+    bits &= 31u;
+    if (bits == 0) return value;
+    return (value >> bits) | (value << (32u - bits));
+}
+
+}  // namespace
+
+void BsaFileEntry::SetName(std::string_view path) {
+    name.assign(path);
+    for (char& c : name) c = static_cast<char>(FoldChar(static_cast<unsigned char>(c)));
+    nameLength = static_cast<std::uint32_t>(name.size());
+    ComputeHash();
+}
+
+void BsaFileEntry::ComputeHash() {
+    const std::size_t length = name.size();
+    const std::size_t half = length / 2;
+    hash1 = 0;
+    for (std::size_t i = 0; i < half; ++i)
+        hash1 ^= SignExtended(static_cast<unsigned char>(name[i])) << (8 * (i % 4));
+    hash2 = 0;
+    for (std::size_t j = 0; j < length - half; ++j) {
+        const std::uint32_t v = SignExtended(static_cast<unsigned char>(name[half + j])) << (8 * (j % 4));
+        hash2 ^= v;
+        // The low five bits of v are zero unless j % 4 == 0, so only every fourth byte rotates.
+        hash2 = RotateRight(hash2, v & 31u);
+    }
+}
+
+void BsaFileEntry::SetSizeAndOffset(std::uint32_t dataSize, std::uint32_t dataOffset) {
+    size = dataSize;
+    offset = dataOffset;
+}
+
+int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b) {
+    if (a.hash1 != b.hash1) return a.hash1 < b.hash1 ? -1 : 1;
+    if (a.hash2 != b.hash2) return a.hash2 < b.hash2 ? -1 : 1;
+    FatalError("Hash map collision between %s and %s. Please rename one of the files.",
+               a.name.c_str(), b.name.c_str());
+}
+
+int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b) { return CompareNoCase(a.name, b.name); }
+
+void SortByHash(std::vector<BsaFileEntry>& entries) {
+    // A sort compares every two entries that end up side by side, so equal pairs always meet.
+    std::sort(entries.begin(), entries.end(), [](const BsaFileEntry& a, const BsaFileEntry& b) {
+        return &a != &b && CompareByHash(a, b) < 0;
+    });
+}
+
+void SortByName(std::vector<BsaFileEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const BsaFileEntry& a, const BsaFileEntry& b) {
+        return CompareByName(a, b) < 0;
+    });
+}
+
+}  // namespace zv

@@ -1,0 +1,43 @@
+#pragma once
+// One file of a BSA archive: its lower-cased name, the name's two hashes, and where its data
+// lies. The writer and the reader share it; the directory is kept in hash order, the data in
+// name order.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+struct BsaFileEntry {
+    // Stores a lower-cased copy of the path (A-Z only, no locale) and hashes it.
+    void SetName(std::string_view path);
+    // Computes hash1 and hash2 from name, bit for bit as the archive format defines them.
+    void ComputeHash();
+    // Stores the data size and the data offset (from the start of the data block).
+    void SetSizeAndOffset(std::uint32_t dataSize, std::uint32_t dataOffset);
+
+    std::string name;            // the path as stored and hashed, lower case (meshes\x.nif)
+    std::uint32_t nameLength = 0;  // characters of name, without the terminator
+    std::uint32_t size = 0;        // bytes of data
+    std::uint32_t offset = 0;      // data position, counted from the start of the data block
+    std::uint32_t hash1 = 0;       // hash of the first half of name
+    std::uint32_t hash2 = 0;       // hash of the second half of name
+    std::string sourcePath;      // the listed spelling that reaches the file; writer only
+};
+
+// The hash order: hash1, then hash2, as unsigned numbers. Two entries with the same pair cannot
+// share an archive: that ends the run with the collision message. Never returns 0.
+int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b);
+
+// The name order: names compared without regard to case, bytes unsigned.
+int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b);
+
+// Sorts entries into the hash order (the directory order); a collision ends the run.
+void SortByHash(std::vector<BsaFileEntry>& entries);
+
+// Sorts entries into the name order (the data order).
+void SortByName(std::vector<BsaFileEntry>& entries);
+
+}  // namespace zv
