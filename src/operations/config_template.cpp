@@ -1,13 +1,86 @@
-#include "operations/operations.h"
+#include "operations/config_template.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/message_log.h"
+#include "operations/operations.h"
+#include "operations/scan_references.h"
+#include "resources/file_list.h"
+#include "resources/nif_textures.h"
+#include "tables/cfg_table.h"
 
 namespace zv {
+namespace {
 
-// Not built yet.
-OperationStatus GenerateConfigTemplate(const std::string&) {
-    PrintMessage("!This command is not available yet");
-    return OperationStatus::Refused;
+constexpr const char* TEMPLATE_HEADER[] = {
+    "; Zorvalith configuration file\n;\n",
+    "; Anything after ';' is considered to be comment and ignored\n;\n",
+    "; Each line contains two file names - old and new. Filenames should\n",
+    "; include relative path from the base folder (Meshes or Textures).\n;\n",
+    "; Filename length should not exceed 31 character. Also, if filename\n",
+    "; contains spaces, it should be written in quotes (\").\n;\n",
+    "; File contains 3 sections - [Textures], [Meshes] and [Icons]. Each of\n",
+    "; those sections is optional, however all filenames must belong to one\n",
+    "; of the sections\n;\n",
+};
+
+// One column of a rename line: the name, in double quotes when it holds a blank (only the
+// blank counts, so that the reader takes the name whole).
+std::string Column(const char* name) {
+    if (std::strchr(name, ' ') == nullptr) return name;
+    return std::string("\"") + name + "\"";
+}
+
+// The rename line of one entry.
+std::string RenameLine(const CfgEntry& e) {
+    const std::string from = Column(e.originalName);
+    const std::string to = Column(e.newName);
+    // Two quoted names of 99 characters and the comment fit with room to spare.
+    char line[400];
+    int length = 0;
+    if (e.refCount > 0)
+        length = std::snprintf(line, sizeof line, "%-34s  %-34s ; %u refs\n", from.c_str(), to.c_str(),
+                               e.refCount);
+    else
+        length = std::snprintf(line, sizeof line, "%-34s  %-34s ; NOT REFERENCED\n", from.c_str(),
+                               to.c_str());
+    return std::string(line, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void WriteConfigSection(const char* name, platform::TextFile& file) {
+    if (Cfg.count == 0) return;
+    file.Write("\n[");
+    file.Write(name);
+    file.Write("]\n\n");
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) file.Write(RenameLine(Cfg.entries[i]));
+}
+
+OperationStatus GenerateConfigTemplate(const std::string& path) {
+    AddLogLine("Scanning files...");
+    const FileList icons("Icons", true);
+    const FileList textures("Textures", true);
+    const NifFileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+
+    platform::TextFile file;
+    if (!file.Open(path)) FatalError("Cannot create file %s", path.c_str());
+    for (const char* text : TEMPLATE_HEADER) file.Write(text);
+
+    AddLogLine("Scanning references...");
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    WriteConfigSection("Icons", file);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    WriteConfigSection("Textures", file);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    WriteConfigSection("Meshes", file);
+
+    if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
+    PrintMessage("!Configuration file %s has been created", path.c_str());
+    return OperationStatus::Completed;
 }
 
 }  // namespace zv

@@ -1,13 +1,55 @@
-#include "operations/operations.h"
+#include "operations/delete_unused.h"
+
+#include <memory>
+#include <string>
 
 #include "app/message_log.h"
+#include "operations/operations.h"
+#include "operations/scan_references.h"
+#include "platform/fs.h"
+#include "resources/nif_textures.h"
+#include "tables/cfg_table.h"
 
 namespace zv {
 
-// Not built yet.
+void DeleteUnreferenced(const char* folderName) {
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        const CfgEntry& e = Cfg.entries[i];
+        if (e.refCount != 0) continue;
+        const std::string path = std::string(folderName) + "\\" + e.originalName;
+        PrintMessage("  %s\n", path.c_str());
+        if (!platform::RemoveFile(path)) FatalError("Cannot remove file %s", path.c_str());
+        PrintMessage("!--> deleted %s", path.c_str());
+    }
+}
+
 OperationStatus DeleteUnusedFiles() {
-    PrintMessage("!This command is not available yet");
-    return OperationStatus::Refused;
+    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
+    CurrentFileScope log;
+    const FileList plugins("Plugins", false);
+    PrintMessage("Deleting unreferenced resource files:\n");
+
+    AddLogLine("Deleting unused icons...");
+    const FileList icons("Icons", true);
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    DeleteUnreferenced("Icons");
+
+    AddLogLine("Deleting unused meshes...");
+    auto meshes = std::make_unique<NifFileList>("Meshes", true);
+    ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins);
+    DeleteUnreferenced("Meshes");
+
+    AddLogLine("Deleting unused textures...");
+    // Listed anew, without the meshes just deleted, so that a texture only they used goes too.
+    meshes.reset();
+    meshes = std::make_unique<NifFileList>("Meshes", true);
+    const FileList textures("Textures", true);
+    ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins);
+    DeleteUnreferenced("Textures");
+
+    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);
+    return OperationStatus::Completed;
 }
 
 }  // namespace zv

@@ -1,13 +1,120 @@
-#include "operations/operations.h"
+#include "operations/usage_report.h"
+
+#include <string>
+#include <unordered_set>
 
 #include "app/message_log.h"
+#include "operations/operations.h"
+#include "operations/path_text.h"
+#include "operations/scan_references.h"
+#include "resources/nif_textures.h"
+#include "tables/cfg_table.h"
+#include "tables/xref_table.h"
 
 namespace zv {
+namespace {
 
-// Not built yet.
-OperationStatus CreateUsageReport(const std::string&) {
-    PrintMessage("!This command is not available yet");
-    return OperationStatus::Refused;
+constexpr const char* RULE = "---------------------------------------------------\n";
+
+void WriteReportHeader() {
+    PrintMessage("; Zorvalith resource usage report\n;\n");
+    PrintMessage("; This file lists all provided resource files (icons, textures or meshes)\n");
+    PrintMessage("; For each file it will list files that are dependent on this resource. Only\n");
+    PrintMessage("; NIF files and ESP/ESM files are dependent on other resources.\n;\n");
+    PrintMessage("; File also contains list of files, not used by ESP/ESM files, if any. E.g,\n");
+    PrintMessage("; if texture is used by a NIF file, but NIF file itself is not used by\n");
+    PrintMessage("; any ESP/ESM file, both of them will be listed as not used.\n\n");
+}
+
+// Whether an entry with references is used by a plugin: directly (a plugin row) or through a
+// mesh that is not listed as unused. Plugin rows sort first, so the first row often decides.
+bool UsedByPlugin(std::uint32_t index, const std::unordered_set<std::string>& listed) {
+    for (std::uint32_t row = Cfg.entries[index].firstRefRow;
+         row < Xref.count && Xref.rows[row].entryIndex == index; ++row) {
+        const XrefEntry& r = Xref.rows[row];
+        if (r.sourceKind == KIND_PLUGINS) return true;
+        if (!listed.contains(FoldedName(std::string("Meshes\\") + r.text))) return true;
+    }
+    return false;
+}
+
+// The unused part of the report, or the line that says there is none.
+void WriteUnusedPart(const FileList& unused) {
+    if (unused.count() == 0) {
+        AddLogLine("All resource files are referenced by ESP/ESM files");
+        AddLogLine("Generating usage report...");
+        PrintMessage("ALL RESOURCE FILES ARE REFERENCED BY ESP/ESM FILES\n");
+        return;
+    }
+    PrintMessage("!Found %u file(s), not referenced by ESP/ESM files", unused.count());
+    AddLogLine("Generating usage report...");
+    PrintMessage("LIST OF RESOURCE FILES NOT USED BY ANY ESP/ESM FILE\n");
+    PrintMessage("%s", RULE);
+    for (std::uint32_t i = 0; i < unused.count(); ++i) PrintMessage("  %s\n", unused.Item(i)->c_str());
+}
+
+}  // namespace
+
+void CollectUnreferenced(FileList& unused, const FileList& folderList) {
+    const std::string prefix = folderList.folder.empty() ? std::string() : folderList.folder + "\\";
+    // "Already listed" is asked once per mesh row: a hash set, not a search of the list.
+    std::unordered_set<std::string> listed;
+    listed.reserve(unused.count() + Cfg.count);
+    for (std::uint32_t i = 0; i < unused.count(); ++i) listed.insert(FoldedName(*unused.Item(i)));
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        if (Cfg.entries[i].refCount > 0 && UsedByPlugin(i, listed)) continue;
+        const std::string path = prefix + Cfg.entries[i].originalName;
+        listed.insert(FoldedName(path));
+        unused.Add(path);
+    }
+}
+
+void ListDependants(const char* label) {
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        const CfgEntry& e = Cfg.entries[i];
+        PrintMessage("%-8s %s:\n", label, e.originalName);
+        if (e.refCount == 0) {
+            PrintMessage("  NOT REFERENCED\n");
+        } else {
+            for (std::uint32_t row = e.firstRefRow; row < Xref.count && Xref.rows[row].entryIndex == i; ++row)
+                PrintMessage("  %s\n", Xref.rows[row].text);
+        }
+        PrintMessage("\n");
+    }
+}
+
+OperationStatus CreateUsageReport(const std::string& path) {
+    if (!OpenCurrentFile(path)) FatalError("Cannot create file %s", path.c_str());
+    CurrentFileScope report;
+    WriteReportHeader();
+    AddLogLine("Scanning files...");
+    const FileList icons("Icons", true);
+    const FileList textures("Textures", true);
+    const NifFileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+    FileList unused;
+    AddLogLine("Checking references...");
+
+    // The texture step looks at the meshes already listed, so the meshes go first.
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    CollectUnreferenced(unused, icons);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    CollectUnreferenced(unused, meshes);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    CollectUnreferenced(unused, textures);
+    WriteUnusedPart(unused);
+    PrintMessage("%s\n", RULE);
+
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    ListDependants("ICON");
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    ListDependants("TEXTURE");
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    ListDependants("MESH");
+
+    if (!CloseCurrentFile()) FatalError("Cannot write file %s", path.c_str());
+    PrintMessage("!Report file %s has been created", path.c_str());
+    return OperationStatus::Completed;
 }
 
 }  // namespace zv

@@ -1,0 +1,67 @@
+#include "operations/scan_references.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/message_log.h"
+#include "operations/path_text.h"
+#include "plugins/plugin_refs.h"
+#include "tables/cfg_table.h"
+#include "tables/xref_table.h"
+
+namespace zv {
+namespace {
+
+// Whether a file can be an entry: its relative path fits the entry's name fields. A file that
+// does not is reported and left out rather than stored under a cut name.
+bool FitsEntry(const FileList& list, std::uint32_t index) {
+    if (list.RelativePath(index).size() <= MAX_ENTRY_NAME) return true;
+    PrintMessage("!WARNING! Skipped %s - its name is longer than 99 characters",
+                 list.Item(index)->c_str());
+    return false;
+}
+
+// Fills the rename table with the files that fit, each mapped to itself.
+void FillTable(const FileList& folderList, ResourceKind kind) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < folderList.count(); ++i)
+        if (folderList.RelativePath(i).size() <= MAX_ENTRY_NAME) ++kept;
+    if (kept > MAX_CONFIG)
+        FatalError("CFG array overloaded - increase MAX_CONFIG value to at least %u", kept);
+    Cfg.count = 0;
+    for (std::uint32_t i = 0; i < folderList.count(); ++i) {
+        if (!FitsEntry(folderList, i)) continue;
+        const std::string_view name = folderList.RelativePath(i);
+        CfgEntry& e = Cfg.entries[Cfg.count++];
+        std::memcpy(e.originalName, name.data(), name.size());
+        e.originalName[name.size()] = '\0';
+        std::memcpy(e.newName, e.originalName, name.size() + 1);
+        e.stemLength = StemLength(e.originalName);
+        e.kind = kind;
+        e.renamedCount = 0;
+        e.refCount = 0;
+        e.firstRefRow = 0;
+    }
+}
+
+}  // namespace
+
+void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
+                    const FileList* pluginList) {
+    FillTable(folderList, kind);
+    // The entries' indices are fixed from here on: the rows refer to them.
+    SortCfgTable();
+    Xref.count = 0;
+    if (meshList != nullptr) {
+        for (std::uint32_t i = 0; i < meshList->count(); ++i)
+            CollectNifTextureRefs(*meshList->Item(i), meshList->RelativePath(i));
+    }
+    if (pluginList != nullptr) {
+        const std::string folderPrefix = pluginList->folder + "\\";
+        for (std::uint32_t i = 0; i < pluginList->count(); ++i)
+            CollectPluginReferences(folderPrefix, FileNameOf(*pluginList->Item(i)));
+    }
+    SortXrefTable();
+}
+
+}  // namespace zv

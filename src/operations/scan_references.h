@@ -1,0 +1,22 @@
+#pragma once
+// The reference scan shared by the template, the usage report and the deletion: the rename
+// table filled with one folder's files, and where each of them is used.
+
+#include "resources/file_list.h"
+#include "resources/nif_textures.h"
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+// The longest path relative to its folder that a rename table entry can hold.
+inline constexpr std::size_t MAX_ENTRY_NAME = 99;
+
+// Fills the rename table with the files of one folder list (each mapped to itself, of the
+// given kind), sorts it, and collects the references to them from the meshes and plugins
+// given (either may be null). Afterwards every entry's refCount is set and the reference rows
+// are sorted with each entry's firstRefRow set. A file whose relative path is too long for an
+// entry is left out with a warning line.
+void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
+                    const FileList* pluginList);
+
+}  // namespace zv

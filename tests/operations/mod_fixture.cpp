@@ -1,0 +1,41 @@
+#include "mod_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zv::test {
+
+void ModFixture::WriteMesh(std::string_view path, const std::vector<std::string>& textures) const {
+    std::vector<NifTexture> blocks;
+    for (const std::string& name : textures) blocks.push_back(NifTexture{name});
+    dir.WriteFile(path, BuildNif(blocks));
+}
+
+void ModFixture::WritePlugin(std::string_view path, const std::vector<TestRecord>& records) const {
+    dir.WriteFile(path, BuildPlugin(records));
+}
+
+TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource) {
+    return TestRecord{std::move(type), {{"NAME", Zstring(name)}, {std::move(subType), Zstring(resource)}}};
+}
+
+std::string Crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> FilesBelow(const TempDir& dir, std::string_view folder) {
+    namespace fs = std::filesystem;
+    const fs::path root = dir.path() / std::string(folder);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace zv::test

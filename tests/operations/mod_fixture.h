@@ -1,0 +1,45 @@
+#pragma once
+// A small mod folder for the table command tests: the four subfolders in a fresh working
+// directory, the process tables, and a recording user interface.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/nif_builder.h"
+#include "support/plugin_builder.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+#include "tables/tables.h"
+
+namespace zv::test {
+
+class ModFixture : public ::testing::Test {
+protected:
+    ModFixture() { dir.MakeModFolders(); }
+
+    // Writes a mesh that names the given textures (all external).
+    void WriteMesh(std::string_view path, const std::vector<std::string>& textures) const;
+    // Writes a plugin: a TES3 header record, then the records.
+    void WritePlugin(std::string_view path, const std::vector<TestRecord>& records) const;
+    // The log file that the operations keep, as written (CR LF line ends).
+    std::string Log() const { return dir.ReadFile("zorvalith.log"); }
+
+    TempDir dir;
+    TablesLifetime tables;
+    RecordingUi ui;
+    UiScope uiScope{ui};
+};
+
+// A record that names one resource: type, NAME, and the resource subrecord.
+TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource);
+
+// The text with each "\n" written as CR LF, as the product's text files hold it.
+std::string Crlf(std::string_view text);
+
+// The file names below a folder of the working directory, relative to it with "/" and sorted.
+std::vector<std::string> FilesBelow(const TempDir& dir, std::string_view folder);
+
+}  // namespace zv::test
