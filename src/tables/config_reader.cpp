@@ -130,6 +130,8 @@ bool ConfigReader::Read(const std::vector<std::uint8_t>& data) {
     std::string piece;
     while (lines.Next(piece)) {
         ++lineNumber_;
+        // The line feed ends the line and is no part of it, also after a quote left open.
+        if (!piece.empty() && piece.back() == '\n') piece.pop_back();
         ReadLine(piece.data());
     }
     return !failed_;

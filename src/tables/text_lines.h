@@ -16,15 +16,13 @@ inline constexpr std::size_t MAX_LINE_PIECE = 998;
 // and a line longer than the piece size is handed out in several pieces, each one a line.
 class TextLines {
 public:
-    explicit TextLines(const std::vector<std::uint8_t>& data, std::size_t maxPiece = MAX_LINE_PIECE)
-        : data_(data), maxPiece_(maxPiece) {}
+    explicit TextLines(const std::vector<std::uint8_t>& data) : data_(data) {}
 
     // The next piece, its line feed included when it has one. False at the end of the data.
     bool Next(std::string& piece);
 
 private:
     const std::vector<std::uint8_t>& data_;
-    std::size_t maxPiece_;
     std::size_t pos_ = 0;
 };
 

@@ -1,0 +1,134 @@
+#include "tables/xref_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tables/cfg_table.h"
+#include "tables/tables.h"
+
+namespace zv {
+namespace {
+
+constexpr std::uint32_t UNTOUCHED = 777777;
+
+struct Row {
+    std::uint32_t entry;
+    ResourceKind source;
+    const char* text;
+};
+
+class XrefTableTest : public ::testing::Test {
+protected:
+    // A rename table of eight entries whose first rows are marked as never set, and no rows.
+    void SetUp() override {
+        Cfg.count = 8;
+        for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+            Cfg.entries[i].refCount = 0;
+            Cfg.entries[i].firstRefRow = UNTOUCHED;
+        }
+        Xref.count = 0;
+    }
+
+    // Appends rows the way the collectors do: one row, one more reference for its entry.
+    static void Append(const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            ASSERT_TRUE(AppendXrefRow(r.entry, r.source, r.text));
+            ++Cfg.entries[r.entry].refCount;
+        }
+    }
+
+    // The rows of one entry, walked as the usage report walks them.
+    static std::vector<std::string> WalkRows(std::uint32_t entry) {
+        std::vector<std::string> texts;
+        if (Cfg.entries[entry].refCount == 0) return texts;
+        for (std::uint32_t i = Cfg.entries[entry].firstRefRow; i < Xref.count && Xref.rows[i].entryIndex == entry; ++i)
+            texts.emplace_back(Xref.rows[i].text);
+        return texts;
+    }
+
+    TablesLifetime tables;
+};
+
+TEST_F(XrefTableTest, PluginRowsFirstThenTextsWithoutRegardToCase) {
+    Append({{4, KIND_MESHES, "b.nif"}, {4, KIND_PLUGINS, "z.esp   NPC_ someone"}, {4, KIND_MESHES, "A.nif"}});
+    SortXrefTable();
+    ASSERT_EQ(Xref.count, 3u);
+    EXPECT_EQ(Xref.rows[0].sourceKind, KIND_PLUGINS);
+    EXPECT_STREQ(Xref.rows[1].text, "A.nif");
+    EXPECT_STREQ(Xref.rows[2].text, "b.nif");
+    EXPECT_EQ(Cfg.entries[4].firstRefRow, 0u);
+    EXPECT_EQ(WalkRows(4), (std::vector<std::string>{"z.esp   NPC_ someone", "A.nif", "b.nif"}));
+}
+
+TEST_F(XrefTableTest, RowsGroupByEntryAndOnlyEntriesWithRowsLearnTheirFirstRow) {
+    Append({{7, KIND_MESHES, "m.nif"},
+            {2, KIND_MESHES, "c.nif"},
+            {7, KIND_PLUGINS, "b.esp"},
+            {2, KIND_PLUGINS, "a.esp"},
+            {7, KIND_MESHES, "m.nif"}});  // a mesh naming the texture twice gives two equal rows
+    SortXrefTable();
+    const std::uint32_t order[] = {2, 2, 7, 7, 7};
+    for (std::uint32_t i = 0; i < Xref.count; ++i) EXPECT_EQ(Xref.rows[i].entryIndex, order[i]) << i;
+    EXPECT_EQ(Cfg.entries[2].firstRefRow, 0u);
+    EXPECT_EQ(Cfg.entries[7].firstRefRow, 2u);
+    for (std::uint32_t e : {0u, 1u, 3u, 4u, 5u, 6u}) EXPECT_EQ(Cfg.entries[e].firstRefRow, UNTOUCHED) << e;
+    EXPECT_EQ(WalkRows(2), (std::vector<std::string>{"a.esp", "c.nif"}));
+    // The last entry's walk stops at the row count.
+    EXPECT_EQ(WalkRows(7), (std::vector<std::string>{"b.esp", "m.nif", "m.nif"}));
+}
+
+TEST_F(XrefTableTest, NoRowsChangesNothing) {
+    SortXrefTable();
+    EXPECT_EQ(Xref.count, 0u);
+    for (std::uint32_t e = 0; e < Cfg.count; ++e) EXPECT_EQ(Cfg.entries[e].firstRefRow, UNTOUCHED);
+}
+
+TEST_F(XrefTableTest, ComparesByEntryThenSourceThenFoldedText) {
+    const struct {
+        Row a, b;
+        int sign;
+    } cases[] = {
+        {{1, KIND_PLUGINS, "z"}, {2, KIND_PLUGINS, "a"}, -1},   // entry decides first
+        {{3, KIND_MESHES, "a"}, {2, KIND_PLUGINS, "z"}, 1},
+        {{2, KIND_PLUGINS, "z"}, {2, KIND_MESHES, "a"}, -1},    // plugin rows before NIF rows
+        {{2, KIND_MESHES, "Abc"}, {2, KIND_MESHES, "abd"}, -1}, // then text, case folded
+        {{2, KIND_MESHES, "ABC"}, {2, KIND_MESHES, "abc"}, 0},
+        {{2, KIND_MESHES, "a_b"}, {2, KIND_MESHES, "ab"}, -1},  // '_' below 'b'
+    };
+    for (const auto& c : cases) {
+        XrefEntry a{c.a.entry, c.a.source, {}};
+        XrefEntry b{c.b.entry, c.b.source, {}};
+        std::strcpy(a.text, c.a.text);
+        std::strcpy(b.text, c.b.text);
+        const int r = CompareXrefEntries(a, b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a.text << " vs " << c.b.text;
+    }
+}
+
+TEST_F(XrefTableTest, AppendRefusesAFullTable) {
+    Xref.count = MAX_XREF - 1;
+    EXPECT_TRUE(AppendXrefRow(1, KIND_MESHES, "last.nif"));
+    EXPECT_EQ(Xref.count, MAX_XREF);
+    EXPECT_FALSE(AppendXrefRow(1, KIND_MESHES, "one.too.many"));
+    EXPECT_EQ(Xref.count, MAX_XREF);
+    EXPECT_STREQ(Xref.rows[MAX_XREF - 1].text, "last.nif");
+}
+
+TEST_F(XrefTableTest, RowTextAlwaysEndsWithinItsField) {
+    const std::string longText(150, 'x');
+    ASSERT_TRUE(AppendXrefRow(0, KIND_MESHES, longText));
+    EXPECT_EQ(std::string(Xref.rows[0].text), std::string(99, 'x'));
+}
+
+TEST_F(XrefTableTest, RowOfNoEntryIsNotFollowed) {
+    Append({{1, KIND_MESHES, "a.nif"}});
+    ASSERT_TRUE(AppendXrefRow(Cfg.count + 5, KIND_MESHES, "stray.nif"));
+    SortXrefTable();
+    EXPECT_EQ(Cfg.entries[1].firstRefRow, 0u);
+}
+
+}  // namespace
+}  // namespace zv
