@@ -61,7 +61,10 @@ ReplaceWriter::ReplaceWriter(std::string_view target) : target_(NativePath(targe
     temp_ = native::TempNameBeside(target_);
     Register(temp_);
     file_ = native::Open(temp_, "wb");
-    if (file_ == nullptr) failed_ = true;
+    if (file_ == nullptr)
+        failed_ = true;
+    else
+        native::CopyPermissions(target_, file_);
 }
 
 ReplaceWriter::~ReplaceWriter() { Discard(); }

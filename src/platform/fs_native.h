@@ -15,6 +15,9 @@ bool Remove(const std::string& path);
 // A name for a temporary file beside the native target that does not exist yet.
 std::string TempNameBeside(const std::string& target);
 
+// Gives a new file the access rights of the file it is to replace, when that exists.
+void CopyPermissions(const std::string& from, std::FILE* to);
+
 // Opens a native path with a C runtime mode.
 std::FILE* Open(const std::string& path, const char* mode);
 

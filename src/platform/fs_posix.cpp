@@ -175,6 +175,11 @@ std::string TempNameBeside(const std::string& target) {
     }
 }
 
+void CopyPermissions(const std::string& from, std::FILE* to) {
+    struct stat st;
+    if (stat(from.c_str(), &st) == 0) fchmod(fileno(to), st.st_mode & 07777);
+}
+
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 }  // namespace native

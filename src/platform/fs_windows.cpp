@@ -122,6 +122,9 @@ std::string TempNameBeside(const std::string& target) {
     }
 }
 
+// A new file on Windows inherits its folder's access rights, as the replaced file did.
+void CopyPermissions(const std::string&, std::FILE*) {}
+
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 }  // namespace native

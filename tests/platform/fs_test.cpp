@@ -97,6 +97,16 @@ TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(dir.Snapshot().size(), 2u);  // the folder and the file
 }
 
+TEST(ReplaceFile, KeepsTheAccessRightsOfTheReplacedFile) {
+    TempDir dir;
+    dir.WriteFile("a.esp", "old");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path() / "a.esp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(ReplaceFile("a.esp", std::vector<std::uint8_t>{'n'}));
+    EXPECT_EQ(fs::status(dir.path() / "a.esp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 // Limits the size of files this process may write, so that a write fails part-way.
 class FileSizeLimit {
 public:

@@ -1,0 +1,92 @@
+// The rename table and reference table at their full sizes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "tables/cfg_table.h"
+#include "tables/config_reader.h"
+#include "tables/tables.h"
+#include "tables/xref_table.h"
+
+namespace zv {
+namespace {
+
+std::string TextureName(std::uint32_t i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "set%03u\\texture_%06u.dds", i % 997, i);
+    return name;
+}
+
+void FillTextures(std::uint32_t count) {
+    Cfg.count = count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CfgEntry& e = Cfg.entries[i];
+        const std::string name = TextureName(i);
+        std::snprintf(e.originalName, sizeof e.originalName, "%s", name.c_str());
+        std::snprintf(e.newName, sizeof e.newName, "%s", name.c_str());
+        e.stemLength = StemLength(e.originalName);
+        e.renamedCount = e.refCount = 0;
+        e.kind = KIND_TEXTURES;
+    }
+}
+
+void BM_FindCfgEntry(benchmark::State& state) {
+    TablesLifetime tables;
+    FillTextures(MAX_CONFIG);
+    SortCfgTable();
+    std::mt19937 random(1);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1024; ++i) {
+        std::string key = TextureName(static_cast<std::uint32_t>(random() % MAX_CONFIG));
+        key.replace(key.size() - 3, 3, "tga");  // found by the stem
+        keys.push_back(key);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(FindCfgEntry(KIND_TEXTURES, keys[i++ & 1023].c_str()));
+}
+BENCHMARK(BM_FindCfgEntry);
+
+void BM_SortCfgTable(benchmark::State& state) {
+    TablesLifetime tables;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillTextures(MAX_CONFIG);
+        std::shuffle(Cfg.entries.get(), Cfg.entries.get() + Cfg.count, std::mt19937(2));
+        state.ResumeTiming();
+        SortCfgTable();
+    }
+}
+BENCHMARK(BM_SortCfgTable)->Unit(benchmark::kMillisecond);
+
+void BM_SortXrefTable(benchmark::State& state) {
+    TablesLifetime tables;
+    FillTextures(MAX_CONFIG);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Xref.count = 0;
+        std::mt19937 random(3);
+        for (std::uint32_t i = 0; i < MAX_XREF; ++i)
+            AppendXrefRow(static_cast<std::uint32_t>(random() % MAX_CONFIG), i % 2 ? KIND_MESHES : KIND_PLUGINS,
+                          TextureName(static_cast<std::uint32_t>(random() % 5000)));
+        state.ResumeTiming();
+        SortXrefTable();
+    }
+}
+BENCHMARK(BM_SortXrefTable)->Unit(benchmark::kMillisecond);
+
+void BM_LoadConfigFile(benchmark::State& state) {
+    TablesLifetime tables;
+    test::TempDir dir;
+    std::string text = "[Textures]\r\n";
+    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i) text += TextureName(i) + "  new\\" + TextureName(i) + "\r\n";
+    dir.WriteFile("big.cfg", text);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadConfigFile("big.cfg"));
+}
+BENCHMARK(BM_LoadConfigFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zv
