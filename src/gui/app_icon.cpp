@@ -1,0 +1,20 @@
+#include "gui/app_icon.h"
+
+#include <QString>
+
+// The resources live in a static library: registering them by hand keeps the linker from
+// dropping them. At global scope, where the registration function is declared.
+static void RegisterIconResources() { Q_INIT_RESOURCE(zorvalith); }
+
+namespace zv::gui {
+
+QIcon AppIcon() {
+    static const bool registered = (RegisterIconResources(), true);
+    (void)registered;
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/zorvalith-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+}  // namespace zv::gui
