@@ -110,13 +110,19 @@ public:
     bool Read(const std::vector<std::uint8_t>& data);
 
 private:
+    // Handles one line: a blank or comment line, a header, or a rename line with its checks.
     void ReadLine(char* line);
+    // The length and folder checks of a rename line's names; lists the first one that fails.
     bool NamesAcceptable(const std::string& original, const std::string& newName);
+    // Lists the line's clash with an earlier entry of its kind; a rename chain into an existing
+    // original ends the process.
     void CheckDuplicates(const std::string& original, const std::string& newName);
+    // Appends the line's entry to the rename table.
     void Append(const std::string& original, const std::string& newName);
+    // The path as the user chose it, for the messages.
+    const char* Path() const { return path_.c_str(); }
 
     const std::string& path_;
-    const char* Path() const { return path_.c_str(); }
 
     std::optional<ResourceKind> section_;
     unsigned lineNumber_ = 0;
