@@ -1,6 +1,9 @@
 #include "mod_fixture.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace zv::test {
@@ -17,6 +20,30 @@ void ModFixture::WritePlugin(std::string_view path, const std::vector<TestRecord
 
 TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource) {
     return TestRecord{std::move(type), {{"NAME", Zstring(name)}, {std::move(subType), Zstring(resource)}}};
+}
+
+std::string Format(const char* format, ...) {
+    char text[2000];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Literal(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (std::strchr("\\.[](){}*+?|^$", c) != nullptr) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ModSnapshot(const TempDir& dir) {
+    auto files = dir.Snapshot();
+    std::erase_if(files, [](const auto& file) { return file.first == "zorvalith.log"; });
+    return files;
 }
 
 std::string Crlf(std::string_view text) {

@@ -36,6 +36,16 @@ protected:
 // A record that names one resource: type, NAME, and the resource subrecord.
 TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource);
 
+// printf into a string, for expected lines laid out as the product lays them out.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text as a death test's pattern: every character that a regular expression treats
+// specially escaped.
+std::string Literal(std::string_view text);
+
+// Every file below the working directory with its bytes, the log left out.
+std::vector<std::pair<std::string, std::string>> ModSnapshot(const TempDir& dir);
+
 // The text with each "\n" written as CR LF, as the product's text files hold it.
 std::string Crlf(std::string_view text);
 

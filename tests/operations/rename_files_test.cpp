@@ -1,0 +1,252 @@
+// Rename/move: the fixed step order with every log line, own-kind matching, the files that
+// stay, and the checks that end a run before anything on disk has changed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/message_log.h"
+#include "mod_fixture.h"
+#include "operations/operations.h"
+#include "plugins/plugin_refs.h"
+#include "tables/cfg_table.h"
+
+namespace zv::test {
+namespace {
+
+using RenameFilesTest = ModFixture;
+
+constexpr const char* ABORT_TAIL =
+    "\n\nOperation has been aborted.\nAny modified files can no longer be trusted - please, delete them!\n";
+
+std::string Renamed(const char* from, const char* to) { return Format("RENAMED  %-32s -> %s\n", from, to); }
+
+std::string Updated(const char* type, const char* name, const char* now) {
+    return Format("UPDATED  %4s, %-32s  (now uses %s)\n", type, name, now);
+}
+
+// A plugin as the updater writes it back: the note in its header, the records as given.
+std::vector<std::uint8_t> NotedPlugin(const std::vector<TestRecord>& records) {
+    std::vector<TestRecord> all = {
+        TestRecord{"TES3", {{"HEDR", HedrData(static_cast<std::uint32_t>(records.size()), PLUGIN_NOTE)}}}};
+    all.insert(all.end(), records.begin(), records.end());
+    return BuildRecords(all);
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST_F(RenameFilesTest, MovesFilesRewritesMeshesThenPluginsAndLogsEveryStep) {
+    dir.WriteFile("Textures\\a.dds", "texture a");
+    dir.WriteFile("Textures\\keep.dds", "texture keep");
+    dir.WriteFile("Textures\\sub\\c.dds", "texture c");
+    dir.WriteFile("Icons\\i.tga", "icon");
+    WriteMesh("Meshes\\chair.nif", {"Textures\\a.dds", "keep.dds"});
+    WriteMesh("Meshes\\lamp.nif", {"other.dds"});
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif"),
+                                     NamedRecord("MISC", "cup", "ITEX", "i.tga"),
+                                     NamedRecord("LTEX", "rock", "DATA", "a.dds")});
+    WritePlugin("Plugins\\other.esp", {NamedRecord("STAT", "x", "MODL", "unknown.nif")});
+    WritePlugin("Plugins\\sub\\nested.esp", {NamedRecord("STAT", "y", "MODL", "chair.nif")});
+    dir.WriteFile("mod.cfg",
+                  "[Textures]\na.dds  x\\y\\b.dds\nsub\\c.dds sub\\c.dds\n"
+                  "[Meshes]\nchair.nif  furn\\chair2.nif\n[Icons]\ni.tga new\\i2.tga\n");
+    const std::string lamp = dir.ReadFile("Meshes\\lamp.nif");
+    const std::string other = dir.ReadFile("Plugins\\other.esp");
+    const std::string nested = dir.ReadFile("Plugins\\sub\\nested.esp");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"keep.dds", "sub/c.dds", "x/y/b.dds"}));
+    EXPECT_EQ(dir.ReadFile("Textures\\x\\y\\b.dds"), "texture a");
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"new/i2.tga"}));
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"furn/chair2.nif", "lamp.nif"}));
+    EXPECT_EQ(dir.ReadFile("Meshes\\furn\\chair2.nif"), AsText(BuildNif({{"Textures\\x\\y\\b.dds"}, {"keep.dds"}})));
+    EXPECT_EQ(dir.ReadFile("Meshes\\lamp.nif"), lamp);
+    EXPECT_EQ(dir.ReadFile("Plugins\\mod.esp"),
+              AsText(NotedPlugin({NamedRecord("STAT", "chair", "MODL", "furn\\chair2.nif"),
+                                  NamedRecord("MISC", "cup", "ITEX", "new\\i2.tga"),
+                                  NamedRecord("LTEX", "rock", "DATA", "x\\y\\b.dds")})));
+    EXPECT_EQ(dir.ReadFile("Plugins\\other.esp"), other);
+    EXPECT_EQ(dir.ReadFile("Plugins\\sub\\nested.esp"), nested);
+
+    const std::string log = "Loaded 4 entries from mod.cfg\n\n"
+                            "Renaming texture files\n" + Renamed("a.dds", "x\\y\\b.dds") + "\n"
+                            "NIF File: Meshes\\chair.nif\n" + Renamed("a.dds", "Textures\\x\\y\\b.dds") +
+                            "SKIPPED  keep.dds\n\n"
+                            "NIF File: Meshes\\lamp.nif\nSKIPPED  other.dds\n\n"
+                            "Renaming icon files\n" + Renamed("i.tga", "new\\i2.tga") + "\n"
+                            "Renaming mesh files\n" + Renamed("chair.nif", "furn\\chair2.nif") + "\n"
+                            "Updating plugin mod.esp\n" + Updated("STAT", "chair", "furn\\chair2.nif") +
+                            Updated("MISC", "cup", "new\\i2.tga") + Updated("LTEX", "rock", "x\\y\\b.dds") +
+                            "  Updated 3 fields\n\n"
+                            "Updating plugin other.esp\n  No updates necessary\n\n";
+    EXPECT_EQ(Log(), Crlf(log));
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"Scanning files...", "Updating meshes...", "Updating plugins...",
+                                                  "Renaming completed. Check zorvalith.log for results."}));
+}
+
+TEST_F(RenameFilesTest, MatchesEachFolderOnlyAgainstEntriesOfItsOwnKind) {
+    dir.WriteFile("Icons\\a.dds", "icon");
+    dir.WriteFile("Textures\\a.dds", "texture");
+    dir.WriteFile("Meshes\\a.dds", "not a mesh");
+    WriteMesh("Meshes\\m.nif", {"a.dds"});
+    dir.WriteFile("mod.cfg", "[Icons]\na.dds icon_a.dds\n[Textures]\na.dds tex_a.dds\n");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"icon_a.dds"}));
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"tex_a.dds"}));
+    EXPECT_EQ(dir.ReadFile("Textures\\tex_a.dds"), "texture");
+    EXPECT_EQ(dir.ReadFile("Meshes\\m.nif"), AsText(BuildNif({{"tex_a.dds"}})));
+    EXPECT_EQ(dir.ReadFile("Meshes\\a.dds"), "not a mesh");
+    ASSERT_EQ(Cfg.count, 2u);
+    EXPECT_EQ(Cfg.entries[0].kind, KIND_ICONS);
+    EXPECT_EQ(Cfg.entries[0].renamedCount, 1u);
+    EXPECT_EQ(Cfg.entries[1].kind, KIND_TEXTURES);
+    EXPECT_EQ(Cfg.entries[1].renamedCount, 1u);
+}
+
+TEST_F(RenameFilesTest, PassesOverCaseOnlyRenamesAndFilesThatAreNotMeshes) {
+    dir.WriteFile("Textures\\a.dds", "a");
+    dir.WriteFile("Meshes\\notes.nif", "plain text, not a mesh");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "n", "MODL", "notes.nif")});
+    dir.WriteFile("mod.cfg", "[Textures]\na.dds A.DDS\n[Meshes]\nnotes.nif n.nif\n");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"a.dds"}));
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"notes.nif"}));
+    EXPECT_EQ(Log(), Crlf("Loaded 2 entries from mod.cfg\n\n"
+                          "Renaming texture files\n\nRenaming icon files\n\nRenaming mesh files\n\n"
+                          "Updating plugin mod.esp\n" + Updated("STAT", "n", "n.nif") +
+                          "WARNING! Potential bug - \"notes.nif\" was not renamed in previous step!\n"
+                          "  Updated 1 fields\n\n"));
+}
+
+TEST_F(RenameFilesTest, ConfigurationWithErrorsChangesNothing) {
+    dir.WriteFile("Textures\\a.dds", "a");
+    WriteMesh("Meshes\\m.nif", {"a.dds"});
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("LTEX", "rock", "DATA", "a.dds")});
+    dir.WriteFile("bad.cfg", "[Textures]\na.dds b.dds\nc.dds\n");
+    const auto before = ModSnapshot(dir);
+
+    EXPECT_EQ(RenameFiles("bad.cfg"), OperationStatus::Refused);
+
+    EXPECT_EQ(ModSnapshot(dir), before);
+    EXPECT_EQ(Log(), "");
+    EXPECT_FALSE(HasCurrentFile());
+    ASSERT_EQ(ui.lines.size(), 2u);
+    EXPECT_EQ(ui.lines[1], "Failed to load configuration file. Please, fix errors above.");
+}
+
+// A run that a check ends before the first change: the setup, the configuration and the
+// fatal message.
+struct Refusal {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* config;
+    const char* message;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+std::string Mesh(std::vector<std::string> textures) {
+    std::vector<NifTexture> blocks;
+    for (auto& t : textures) blocks.push_back(NifTexture{t});
+    return AsText(BuildNif(blocks));
+}
+
+std::string CutPlugin() {
+    std::vector<std::uint8_t> bytes = BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")});
+    bytes.resize(bytes.size() - 5);
+    return AsText(bytes);
+}
+
+const std::vector<std::pair<std::string, std::string>> BASE_FILES = {
+    {"Textures\\a.dds", "a"}, {"Meshes\\m.nif", Mesh({"a.dds"})},
+    {"Plugins\\good.esp", AsText(BuildPlugin({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}};
+
+const Refusal REFUSALS[] = {
+    {"TargetExists", {{"Textures\\b.dds", "b"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot rename Textures\\a.dds into Textures\\b.dds"},
+    {"TargetExistsInOtherCase", {{"Textures\\B.DDS", "b"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot rename Textures\\a.dds into Textures\\b.dds"},
+    {"TargetTakenByEarlierMove", {{"Textures\\A.dds", "upper"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot rename Textures\\a.dds into Textures\\b.dds"},
+    {"TargetFolderIsAFile", {{"Textures\\x", "file"}}, "[Textures]\na.dds x\\b.dds\n",
+     "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
+    {"LaterStepTargetExists", {{"Meshes\\n.nif", Mesh({})}}, "[Textures]\na.dds b.dds\n[Meshes]\nm.nif n.nif\n",
+     "Cannot rename Meshes\\m.nif into Meshes\\n.nif"},
+    {"UnreadablePlugin", {{"Plugins\\z.esp", CutPlugin()}}, "[Textures]\na.dds b.dds\n",
+     "Invalid record in file z.esp"},
+    {"PluginWithoutHeader",
+     {{"Plugins\\z.esp", AsText(BuildRecords({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}},
+     "[Textures]\na.dds b.dds\n", "Invalid HEDR field data length"},
+};
+
+class RenameRefusalTest : public ModFixture, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
+    const Refusal& r = GetParam();
+    for (const auto& [path, bytes] : BASE_FILES) dir.WriteFile(path, bytes);
+    for (const auto& [path, bytes] : r.files) dir.WriteFile(path, bytes);
+    dir.WriteFile("r.cfg", r.config);
+    const auto before = ModSnapshot(dir);
+
+    EXPECT_EXIT(
+        {
+            MainWindow = nullptr;  // the box text goes to stderr
+            RenameFiles("r.cfg");
+        },
+        ::testing::ExitedWithCode(1), Literal(r.message) + ".*\n\nDo not forget to check log file zorvalith\\.log");
+
+    EXPECT_EQ(ModSnapshot(dir), before);
+    // The log holds the reader's line and the abort block, nothing in between.
+    const std::string log = Log();
+    EXPECT_TRUE(log.starts_with(Crlf("Loaded ")));
+    EXPECT_NE(log.find(Crlf(" entries from r.cfg\n\n\nERROR: ") + r.message), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with(Crlf(ABORT_TAIL))) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenameFilesTest, MissingConfigurationIsFatal) {
+    MainWindow = nullptr;
+    EXPECT_EXIT(RenameFiles("none.cfg"), ::testing::ExitedWithCode(1), "^Cannot find configuration file none\\.cfg\n$");
+}
+
+TEST_F(RenameFilesTest, RewritesARealPluginByTheMovedIconAndMesh) {
+    std::filesystem::copy_file(CorpusFile("plugins/Ashlander Crafting.ESP"), dir.path() / "Plugins" / "Ashlander Crafting.ESP");
+    dir.WriteFile("Icons\\m\\misc_prongs00.tga", "icon");
+    WriteMesh("Meshes\\m\\misc_prongs00.nif", {"m\\prongs.dds"});
+    dir.WriteFile("mod.cfg", "[Icons]\nm\\misc_prongs00.tga m\\prongs.tga\n[Meshes]\nm\\misc_prongs00.nif m\\prongs.nif\n");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"m/prongs.tga"}));
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"m/prongs.nif"}));
+    const std::string plugin = dir.ReadFile("Plugins\\Ashlander Crafting.ESP");
+    EXPECT_NE(plugin.find(std::string("m\\prongs.tga\0", 13)), std::string::npos);
+    EXPECT_NE(plugin.find(std::string("m\\prongs.nif\0", 13)), std::string::npos);
+    EXPECT_NE(plugin.find(PLUGIN_NOTE), std::string::npos);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Updating plugin Ashlander Crafting.ESP\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+    // Five records name the mesh (one as M\\...), four the icon; an icon named .dds stays.
+    EXPECT_EQ(CountOf(log, "UPDATED  "), 9u);
+    EXPECT_EQ(Cfg.entries[0].refCount + Cfg.entries[1].refCount, 9u);
+    EXPECT_EQ(CountOf(plugin, "misc_prongs00"), 1u);
+    EXPECT_NE(plugin.find("m\\misc_prongs00.dds"), std::string::npos);
+    EXPECT_EQ(plugin.size(), std::filesystem::file_size(CorpusFile("plugins/Ashlander Crafting.ESP")) - 9 * 7);
+}
+
+}  // namespace
+}  // namespace zv::test
