@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -103,7 +104,8 @@ void WriteNote(SubRecord& hedr) {
 
 std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind kind) {
     if (subRecord == nullptr) return Cfg.count;
-    return FindCfgEntry(kind, subRecord->Text().c_str());
+    const auto* text = reinterpret_cast<const char*>(subRecord->data());
+    return FindCfgEntryBySubRecord(std::optional<std::string_view>(std::in_place, text, subRecord->length()), kind);
 }
 
 void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex) {
