@@ -1,0 +1,157 @@
+// The "Create BSA archive" command from end to end: list lines, log, archive, the refusals.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/message_log.h"
+#include "bsa/bsa_fixture.h"
+#include "operations/operations.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace zv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+constexpr const char* INSIDE_MESSAGE = "BSA archive cannot be created inside the Icons, Textures or Meshes folder";
+constexpr const char* NO_FILES_MESSAGE = "BSA archive cannot be create - no resource files found";
+
+class CreateBsa : public ::testing::Test {
+protected:
+    CreateBsa() { dir.MakeModFolders(); }
+
+    OperationStatus Run(const std::string& path) {
+        test::UiScope scope(ui);
+        return CreateBsaArchive(path);
+    }
+
+    test::TempDir dir;
+    test::RecordingUi ui;
+};
+
+TEST_F(CreateBsa, PacksTheThreeFoldersValidatesAndLists) {
+    test::WriteExampleFiles(dir);
+    dir.WriteFile("Plugins/mod.esp", "TES3");       // plugins are not packed
+    dir.WriteFile("Textures/.hidden.dds", "hidden");  // nor names that begin with a dot
+    dir.WriteFile("zorvalith.log", "the previous run's log");
+    ASSERT_EQ(Run("out.bsa"), OperationStatus::Completed);
+    EXPECT_EQ(dir.ReadFile("out.bsa"), test::AsString(test::ExampleArchive()));
+    EXPECT_THAT(ui.lines, ElementsAre("Creating BSA archive out.bsa:", "", "Adding icons\\b.tga  (10 bytes)",
+                                      "Adding meshes\\x.nif  (20 bytes)", "Adding textures\\a.dds  (30 bytes)", "",
+                                      "Validating BSA archive...",
+                                      "Operation completed. Check zorvalith.log for results"));
+    EXPECT_EQ(dir.ReadFile("zorvalith.log"),
+              test::Crlf(std::string("Creating BSA archive out.bsa:\n\n"
+                                     "Allocating 100 bytes for the buffer\n"
+                                     "Adding icons\\b.tga  (10 bytes)\n"
+                                     "Adding meshes\\x.nif  (20 bytes)\n"
+                                     "Adding textures\\a.dds  (30 bytes)\n"
+                                     "\nValidating created archive\n\n") +
+                         test::EXAMPLE_LISTING));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(HasCurrentFile());
+}
+
+TEST_F(CreateBsa, TakesEveryFileOfTheFoldersPresent) {
+    dir.WriteFile("Icons/Sub/A.TGA", "icon");
+    dir.WriteFile("Meshes/readme.txt", "not a mesh");  // packed like any other file
+    ASSERT_EQ(Run("Out.BSA"), OperationStatus::Completed);
+    EXPECT_THAT(ui.lines, ElementsAre("Creating BSA archive Out.BSA:", "", "Adding icons\\sub\\a.tga  (4 bytes)",
+                                      "Adding meshes\\readme.txt  (10 bytes)", "", "Validating BSA archive...",
+                                      "Operation completed. Check zorvalith.log for results"));
+    const std::string archive = dir.ReadFile("Out.BSA");
+    EXPECT_NE(archive.find(std::string("icons\\sub\\a.tga\0", 16)), std::string::npos);
+    EXPECT_EQ(archive.substr(archive.size() - 14), "iconnot a mesh");
+}
+
+TEST_F(CreateBsa, NoResourceFilesShowsTheBoxAndWritesNoArchive) {
+    dir.WriteFile("Textures/.only_hidden.dds", "x");
+    dir.WriteFile("Plugins/mod.esp", "TES3");
+    dir.WriteFile("zorvalith.log", "the previous run's log");
+    EXPECT_EQ(Run("out.bsa"), OperationStatus::Refused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ui.boxes[0].text, NO_FILES_MESSAGE);
+    EXPECT_THAT(ui.lines, ElementsAre("Creating BSA archive out.bsa:"));
+    EXPECT_EQ(dir.ReadFile("zorvalith.log"), "");
+    EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
+    EXPECT_FALSE(HasCurrentFile());
+}
+
+// The archive paths that lie in a packed folder, however spelled, and some that do not.
+struct PathCase {
+    std::string path;
+    bool inside;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+
+class ArchivePath : public CreateBsa, public ::testing::WithParamInterface<PathCase> {
+protected:
+    void SetUp() override {
+        test::WriteExampleFiles(dir);
+        dir.MakeDir("Textures/sub");
+        dir.MakeDir("TexturesX");
+        fs::create_directory_symlink("Textures", dir.path() / "Out");
+        dir.WriteFile("zorvalith.log", "the previous run's log");
+    }
+};
+
+TEST_P(ArchivePath, InsideAPackedFolderIsRefusedBeforeAnythingIsWritten) {
+    std::string path = GetParam().path;
+    if (path.rfind("ABS:", 0) == 0) path = (dir.path() / path.substr(4)).string();
+    const auto before = dir.Snapshot();
+    const OperationStatus status = Run(path);
+    if (!GetParam().inside) {
+        EXPECT_EQ(status, OperationStatus::Completed);
+        EXPECT_TRUE(ui.boxes.empty());
+        return;
+    }
+    EXPECT_EQ(status, OperationStatus::Refused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ui.boxes[0].text, INSIDE_MESSAGE);
+    EXPECT_TRUE(ui.lines.empty());
+    EXPECT_EQ(dir.Snapshot(), before) << "the log and the folders stay as they were";
+}
+
+const PathCase PATH_CASES[] = {
+    {"Textures\\out.bsa", true},
+    {"textures/out.bsa", true},
+    {"TEXTURES\\SUB\\out.bsa", true},
+    {"Icons\\new\\deeper\\out.bsa", true},  // folders that do not exist yet
+    {".\\Meshes\\out.bsa", true},
+    {"Plugins\\..\\Meshes\\out.bsa", true},
+    {"Out\\out.bsa", true},  // a link to Textures
+    {"Textures", true},      // the folder itself
+    {"Textures\\", true},
+    {"Meshes\\x.nif", true},  // a packed file
+    {"ABS:ICONS/out.bsa", true},
+    {"out.bsa", false},
+    {"Textures\\..\\out.bsa", false},
+    {"Plugins\\out.bsa", false},
+    {"TexturesX\\out.bsa", false},
+    {"ABS:out.bsa", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spellings, ArchivePath, ::testing::ValuesIn(PATH_CASES));
+
+TEST_F(CreateBsa, CollisionEndsTheRunBeforeTheArchiveIsCreated) {
+    dir.WriteFile("Meshes/wallrock_tile_001_big.nif", "1");
+    dir.WriteFile("Meshes/rockwall_tile_001_big.nif", "2");
+    EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1),
+                HasSubstr("Please rename one of the files.\n\nDo not forget to check log file zorvalith.log"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
+    EXPECT_THAT(dir.ReadFile("zorvalith.log"), HasSubstr("\r\nERROR: Hash map collision between meshes\\"));
+}
+
+}  // namespace
+}  // namespace zv
