@@ -1,5 +1,7 @@
 #include "plugins/plugin_file.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "plugin_test_util.h"
@@ -123,6 +125,9 @@ struct SetStringCase {
     bool inPlace;
 };
 
+// Names the case in test output.
+void PrintTo(const SetStringCase& c, std::ostream* os) { *os << c.text; }
+
 class PluginSetString : public ::testing::TestWithParam<SetStringCase> {};
 
 TEST_P(PluginSetString, RecordSizeFollowsTheNewLength) {
@@ -191,6 +196,9 @@ struct FatalCase {
     std::vector<std::uint8_t> bytes;
     std::string message;
 };
+
+// Names the case in test output.
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 
 // Offsets in the cases below: the TES3 record of BuildPlugin takes 16 + 8 + 300 = 324 bytes.
 constexpr std::uint32_t FIRST = 324;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "app/message_log.h"
@@ -108,6 +110,9 @@ struct CollectCase {
     std::vector<TestRecord> records;
     std::vector<Expected> rows;
 };
+
+// Names the case in test output.
+void PrintTo(const CollectCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CollectCase> CollectCases() {
     return {
@@ -255,6 +260,9 @@ struct LengthCase {
     bool written;
 };
 
+// Names the case in test output.
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
 class PluginNameLimit : public PluginRefs, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(PluginNameLimit, LongNamesAreReportedAndKept) {
@@ -302,6 +310,9 @@ struct BadHeaderCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
 };
+
+// Names the case in test output.
+void PrintTo(const BadHeaderCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<BadHeaderCase> BadHeaders() {
     const TestRecord item{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}}};
