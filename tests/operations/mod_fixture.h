@@ -17,7 +17,7 @@
 namespace zv::test {
 
 class ModFixture : public ::testing::Test {
-protected:
+public:
     ModFixture() { dir.MakeModFolders(); }
 
     // Writes a mesh that names the given textures (all external).

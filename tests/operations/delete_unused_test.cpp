@@ -1,0 +1,117 @@
+// Deleting unused files: icons, then meshes, then textures against the meshes that remain;
+// the log and the list lines; folders stay.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/message_log.h"
+#include "mod_fixture.h"
+#include "operations/operations.h"
+
+namespace zv::test {
+namespace {
+
+using DeleteUnusedTest = ModFixture;
+namespace fs = std::filesystem;
+
+constexpr const char* LOG_START = "Deleting unreferenced resource files:\n";
+
+TEST_F(DeleteUnusedTest, DeletesUnusedIconsMeshesAndTexturesInThatOrder) {
+    dir.WriteFile("Icons\\a.tga", "i");
+    dir.WriteFile("Icons\\sub\\x.tga", "i");
+    WriteMesh("Meshes\\chair.nif", {"wood.dds"});
+    WriteMesh("Meshes\\lamp.nif", {"glow.dds", "wood.dds"});
+    for (const char* t : {"Textures\\wood.dds", "Textures\\glow.dds", "Textures\\B.dds"}) dir.WriteFile(t, "t");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga"),
+                                     NamedRecord("STAT", "chair", "MODL", "chair.nif")});
+
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"a.tga"}));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Icons" / "sub"));
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"chair.nif"}));
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"wood.dds"}));
+    EXPECT_EQ(Log(), Crlf(std::string(LOG_START) +
+                          "  Icons\\sub\\x.tga\n  Meshes\\lamp.nif\n  Textures\\B.dds\n  Textures\\glow.dds\n"));
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{
+                            "Deleting unused icons...", "--> deleted Icons\\sub\\x.tga", "Deleting unused meshes...",
+                            "--> deleted Meshes\\lamp.nif", "Deleting unused textures...", "--> deleted Textures\\B.dds",
+                            "--> deleted Textures\\glow.dds", "Operation completed. Check zorvalith.log for results."}));
+}
+
+TEST_F(DeleteUnusedTest, NothingUnusedLeavesTheLogsFirstLineAlone) {
+    WriteMesh("Meshes\\chair.nif", {"wood.dds"});
+    dir.WriteFile("Textures\\wood.dds", "t");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif")});
+    const auto before = ModSnapshot(dir);
+
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(ModSnapshot(dir), before);
+    EXPECT_EQ(Log(), Crlf(LOG_START));
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"Deleting unused icons...", "Deleting unused meshes...",
+                                                  "Deleting unused textures...",
+                                                  "Operation completed. Check zorvalith.log for results."}));
+}
+
+// Whether a texture that a mesh names survives, by who names the mesh and the texture.
+struct TextureFate {
+    const char* name;
+    bool pluginNamesMesh;
+    bool pluginNamesTexture;
+    std::vector<std::string> remainingMeshes;
+    std::vector<std::string> remainingTextures;
+};
+
+const TextureFate TEXTURE_FATES[] = {
+    {"OnlyADeletedMeshNamesIt", false, false, {}, {}},
+    {"APluginNamesItToo", false, true, {}, {"glow.dds"}},
+    {"ItsMeshIsUsed", true, false, {"lamp.nif"}, {"glow.dds"}},
+};
+
+class TextureFateTest : public ModFixture, public ::testing::WithParamInterface<TextureFate> {};
+
+void PrintTo(const TextureFate& fate, std::ostream* out) { *out << fate.name; }
+
+TEST_P(TextureFateTest, TextureGoesWithTheMeshesThatUsedIt) {
+    const TextureFate& fate = GetParam();
+    WriteMesh("Meshes\\lamp.nif", {"Textures\\glow.dds"});
+    dir.WriteFile("Textures\\glow.dds", "t");
+    std::vector<TestRecord> records = {NamedRecord("MISC", "x", "MODL", "other.nif")};
+    if (fate.pluginNamesMesh) records.push_back(NamedRecord("STAT", "lamp", "MODL", "LAMP.NIF"));
+    if (fate.pluginNamesTexture) records.push_back(NamedRecord("BSGN", "sign", "TNAM", "glow.tga"));
+    WritePlugin("Plugins\\mod.esp", records);
+
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), fate.remainingMeshes);
+    EXPECT_EQ(FilesBelow(dir, "Textures"), fate.remainingTextures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextureFateTest, ::testing::ValuesIn(TEXTURE_FATES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
+    dir.WriteFile("Icons\\keep.tga", "i");
+    dir.WriteFile("Icons\\locked\\x.tga", "i");
+    const fs::path locked = dir.path() / "Icons" / "locked";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool stillWritable = std::ofstream(locked / "probe").good();
+    if (stillWritable) {
+        fs::permissions(locked, fs::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    MainWindow = nullptr;
+    EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), 
+                "^Cannot remove file Icons\\\\locked\\\\x\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(Log().ends_with(Crlf("  Icons\\locked\\x.tga\n\nERROR: Cannot remove file Icons\\locked\\x.tga\n\n"
+                                     "Operation has been aborted.\n"
+                                     "Any modified files can no longer be trusted - please, delete them!\n")));
+}
+
+}  // namespace
+}  // namespace zv::test
