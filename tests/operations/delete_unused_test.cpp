@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/message_log.h"
 #include "mod_fixture.h"
+#include "operations/delete_unused.h"
 #include "operations/operations.h"
+#include "operations/scan_references.h"
 
 namespace zv::test {
 namespace {
@@ -95,22 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureFateTest, ::testing::ValuesIn(TEXTURE_FAT
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
-    dir.WriteFile("Icons\\keep.tga", "i");
-    dir.WriteFile("Icons\\locked\\x.tga", "i");
-    const fs::path locked = dir.path() / "Icons" / "locked";
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool stillWritable = std::ofstream(locked / "probe").good();
-    if (stillWritable) {
-        fs::permissions(locked, fs::perms::owner_all);
-        GTEST_SKIP() << "the folder stays writable for this user";
-    }
+    // An entry whose file went away after the scan: the removal fails.
+    dir.WriteFile("Icons\\a.tga", "i");
+    dir.WriteFile("Icons\\b.tga", "i");
+    const FileList icons("Icons", true);
+    ScanReferences(icons, KIND_ICONS, nullptr, nullptr);
+    fs::remove(dir.path() / "Icons" / "b.tga");
+    ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
     MainWindow = nullptr;
-    EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), 
-                "^Cannot remove file Icons\\\\locked\\\\x\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
-    fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_TRUE(Log().ends_with(Crlf("  Icons\\locked\\x.tga\n\nERROR: Cannot remove file Icons\\locked\\x.tga\n\n"
-                                     "Operation has been aborted.\n"
-                                     "Any modified files can no longer be trusted - please, delete them!\n")));
+    EXPECT_EXIT(DeleteUnreferenced("Icons"), ::testing::ExitedWithCode(1),
+                "^Cannot remove file Icons\\\\b\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
+    CloseCurrentFile();
+    EXPECT_EQ(FilesBelow(dir, "Icons"), std::vector<std::string>{});
+    EXPECT_EQ(Log(), Crlf("  Icons\\a.tga\n  Icons\\b.tga\n\nERROR: Cannot remove file Icons\\b.tga\n\n"
+                          "Operation has been aborted.\n"
+                          "Any modified files can no longer be trusted - please, delete them!\n"));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The four table commands through the command line program: what stdout and stderr carry and
+// the exit codes (0 done, 1 fatal error, 2 refused).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "mod_fixture.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace zv::test {
+namespace {
+
+// What one run of the program gave.
+struct CliRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+int ExitCodeOf(int status) {
+#if defined(_WIN32)
+    return status;
+#else
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+class CliCommandsTest : public ModFixture {
+protected:
+    // Runs zorvalith-cli -C <mod folder> with the arguments, without a terminal on stdin.
+    CliRun Run(const std::string& arguments) const {
+        const std::string out = (outputs.path() / "out.txt").string();
+        const std::string err = (outputs.path() / "err.txt").string();
+        const std::string command = std::string("\"") + ZV_CLI_PATH + "\" -C \"" + dir.path().string() + "\" " +
+                                    arguments + " <\"" + err + ".in\" >\"" + out + "\" 2>\"" + err + "\"";
+        outputs.WriteFile("err.txt.in", "");
+        const int status = std::system(command.c_str());
+        return {ExitCodeOf(status), ReadBytes(out), ReadBytes(err)};
+    }
+
+    TempDir outputs{false};
+};
+
+// A mod with one unused texture: the plugin names the mesh, the mesh names one texture.
+void WriteSmallMod(const CliCommandsTest& test, const TempDir& dir) {
+    test.WriteMesh("Meshes\\chair.nif", {"wood.dds"});
+    dir.WriteFile("Textures\\wood.dds", "t");
+    dir.WriteFile("Textures\\sky.dds", "t");
+    test.WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif")});
+}
+
+TEST_F(CliCommandsTest, ConfigurationWithErrorsExitsTwoAndChangesNothing) {
+    WriteSmallMod(*this, dir);
+    dir.WriteFile("bad.cfg", "wood.dds new.dds\n");
+    const auto before = ModSnapshot(dir);
+
+    const CliRun run = Run("rename bad.cfg");
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "ERROR: Section has not been defined in the bad.cfg prior to line 1\n"
+                       "Failed to load configuration file. Please, fix errors above.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
+    WriteSmallMod(*this, dir);
+    dir.WriteFile("r.cfg", "[Textures]\nsky.dds wood.dds\n");
+    const auto before = ModSnapshot(dir);
+
+    const CliRun run = Run("rename r.cfg");
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "Scanning files...\n");
+    EXPECT_EQ(run.err, "Cannot rename Textures\\sky.dds into Textures\\wood.dds\n\n"
+                       "Do not forget to check log file zorvalith.log\n");
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {
+    WriteSmallMod(*this, dir);
+    dir.WriteFile("r.cfg", "[Textures]\nwood.dds sub\\oak.dds\n");
+    struct Step {
+        const char* arguments;
+        const char* out;
+    };
+    const Step steps[] = {
+        {"template t.cfg", "Scanning files...\nScanning references...\nConfiguration file t.cfg has been created\n"},
+        {"report u.txt", "Scanning files...\nChecking references...\nFound 1 file(s), not referenced by ESP/ESM files\n"
+                         "Generating usage report...\nReport file u.txt has been created\n"},
+        {"rename r.cfg", "Scanning files...\nUpdating meshes...\nUpdating plugins...\n"
+                         "Renaming completed. Check zorvalith.log for results.\n"},
+        {"delete --yes", "Deleting unused icons...\nDeleting unused meshes...\nDeleting unused textures...\n"
+                         "--> deleted Textures\\sky.dds\nOperation completed. Check zorvalith.log for results.\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.arguments);
+        const CliRun run = Run(step.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, step.out);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"sub/oak.dds"}));
+    EXPECT_EQ(dir.ReadFile("Meshes\\chair.nif"), [] {
+        const auto bytes = BuildNif({{"Textures\\sub\\oak.dds"}});
+        return std::string(bytes.begin(), bytes.end());
+    }());
+}
+
+}  // namespace
+}  // namespace zv::test
