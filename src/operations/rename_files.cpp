@@ -1,5 +1,6 @@
 #include "operations/rename_files.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,6 +49,48 @@ std::vector<std::string> TargetFolders(const std::string& target) {
     return folders;
 }
 
+// What lies on disk, listed once per folder and compared without regard to case. A target is
+// looked up in its folder's listing rather than resolved on its own, which on a case-sensitive
+// file system would list the folder again for every missing target.
+class DiskEntries {
+public:
+    enum class Found { Nothing, File, Folder };
+
+    // What the path names on disk.
+    Found Find(const std::string& path) {
+        const std::size_t slash = path.rfind('\\');
+        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        const auto& names = Listing(folder);
+        const auto found = names.find(FoldedName(std::string_view(path).substr(slash + 1)));
+        if (found == names.end()) return Found::Nothing;
+        return found->second ? Found::Folder : Found::File;
+    }
+
+private:
+    // Folded entry name to whether it is a folder; empty for a folder that cannot be listed.
+    using Names = std::unordered_map<std::string, bool>;
+
+    const Names& Listing(const std::string& folder) {
+        const auto [it, inserted] = listings_.try_emplace(FoldedName(folder));
+        if (inserted) {
+            if (const auto entries = platform::ListDirectory(folder)) {
+                for (const platform::DirEntry& entry : *entries)
+                    it->second.emplace(FoldedName(entry.name), entry.isDirectory);
+            }
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, Names> listings_;
+};
+
+// The target of a file: the list's folder and the new name, every separator a backslash.
+std::string TargetPath(const std::string& folder, const char* newName) {
+    std::string target = folder + "\\" + newName;
+    std::replace(target.begin(), target.end(), '/', '\\');
+    return target;
+}
+
 // Plans the moves of the three steps and keeps track of what the planned moves take.
 class MovePlanner {
 public:
@@ -59,7 +102,7 @@ public:
         for (std::uint32_t i = 0; i < list.count(); ++i) {
             const auto found = entries_.find(EntryKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
-            std::string target = list.folder + "\\" + Cfg.entries[found->second].newName;
+            std::string target = TargetPath(list.folder, Cfg.entries[found->second].newName);
             Check(*list.Item(i), target);
             moves.push_back({i, found->second, std::move(target)});
         }
@@ -70,12 +113,11 @@ private:
     // Ends the run unless the move can be made after the moves planned before it.
     void Check(const std::string& from, const std::string& target) {
         const std::string key = FoldedName(target);
-        bool free = !platform::Exists(target) && !files_.contains(key) && !folders_.contains(key);
+        bool free = disk_.Find(target) == DiskEntries::Found::Nothing && !files_.contains(key) &&
+                    !folders_.contains(key);
         const std::vector<std::string> levels = TargetFolders(target);
         for (const std::string& level : levels) {
-            if (files_.contains(FoldedName(level)) ||
-                (platform::Exists(level) && !platform::IsDirectory(level)))
-                free = false;
+            if (files_.contains(FoldedName(level)) || disk_.Find(level) == DiskEntries::Found::File) free = false;
         }
         if (!free) FatalError("Cannot rename %s into %s", from.c_str(), target.c_str());
         files_.insert(key);
@@ -83,6 +125,7 @@ private:
     }
 
     std::unordered_map<std::string, std::uint32_t> entries_;
+    DiskEntries disk_;
     std::unordered_set<std::string> files_;    // targets taken by planned moves, folded
     std::unordered_set<std::string> folders_;  // folders that planned moves may create, folded
 };
