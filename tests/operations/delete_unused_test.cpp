@@ -113,5 +113,13 @@ TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
                           "Any modified files can no longer be trusted - please, delete them!\n"));
 }
 
+TEST_F(DeleteUnusedTest, LogThatCannotBeCreatedIsFatal) {
+    dir.WriteFile("Icons\\x.tga", "i");
+    dir.MakeDir("zorvalith.log");
+    MainWindow = nullptr;
+    EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), "^Cannot create log file zorvalith\\.log\n$");
+    EXPECT_EQ(FilesBelow(dir, "Icons"), std::vector<std::string>{"x.tga"});
+}
+
 }  // namespace
 }  // namespace zv::test

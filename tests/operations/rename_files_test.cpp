@@ -218,9 +218,12 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
 INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(RenameFilesTest, MissingConfigurationIsFatal) {
+TEST_F(RenameFilesTest, MissingConfigurationOrLogIsFatal) {
     MainWindow = nullptr;
     EXPECT_EXIT(RenameFiles("none.cfg"), ::testing::ExitedWithCode(1), "^Cannot find configuration file none\\.cfg\n$");
+    dir.WriteFile("mod.cfg", "[Textures]\n");
+    dir.MakeDir("zorvalith.log");
+    EXPECT_EXIT(RenameFiles("mod.cfg"), ::testing::ExitedWithCode(1), "^Cannot create log file zorvalith\\.log\n$");
 }
 
 TEST_F(RenameFilesTest, RewritesARealPluginByTheMovedIconAndMesh) {
