@@ -35,7 +35,6 @@ public:
     std::uint32_t hashTableOffset = 0;     // H, counted from the end of the header
     std::uint32_t fileCount = 0;           // n
     std::vector<BsaFileEntry> entries;     // directory order (name order after Write)
-
 };
 
 }  // namespace zv
