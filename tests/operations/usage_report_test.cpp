@@ -135,10 +135,10 @@ TEST_F(UsageReportTest, UnusedListGrowsPastOneWalksLimit) {
     FileList unused;
     Xref.count = 0;
     Cfg.count = 0;
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) AddUnreferencedEntry("i" + std::to_string(i));
+    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) AddUnreferencedEntry(std::string("i").append(std::to_string(i)));
     CollectUnreferenced(unused, icons);
     Cfg.count = 0;
-    for (std::uint32_t i = 0; i < 10; ++i) AddUnreferencedEntry("t" + std::to_string(i));
+    for (std::uint32_t i = 0; i < 10; ++i) AddUnreferencedEntry(std::string("t").append(std::to_string(i)));
     CollectUnreferenced(unused, textures);
 
     ASSERT_EQ(unused.count(), MAX_LIST_FILES + 10);

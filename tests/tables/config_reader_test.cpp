@@ -264,7 +264,7 @@ TEST_F(ConfigReaderTest, FailedLoadIsStillSorted) {
 
 TEST_F(ConfigReaderTest, FullTableOfDistinctNamesLoads) {
     std::string text = "[Icons]\n";
-    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i) text += "i" + std::to_string(i) + ".tga n" + std::to_string(i) + ".tga\n";
+    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga n").append(std::to_string(i)).append(".tga\n");
     ASSERT_TRUE(Load(text));
     EXPECT_EQ(Cfg.count, MAX_CONFIG);
     EXPECT_EQ(log, "Loaded 50000 entries from test.cfg\r\n\r\n");
@@ -297,7 +297,7 @@ TEST_F(ConfigReaderDeathTest, MissingFileIsFatal) {
 
 TEST_F(ConfigReaderDeathTest, OneEntryOverTheCapacityIsFatal) {
     std::string text = "[Icons]\n";
-    for (std::uint32_t i = 0; i <= MAX_CONFIG; ++i) text += "i" + std::to_string(i) + ".tga i" + std::to_string(i) + ".tga\n";
+    for (std::uint32_t i = 0; i <= MAX_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga i").append(std::to_string(i)).append(".tga\n");
     dir.WriteFile("big.cfg", text);
     EXPECT_EXIT(LoadConfigFile("big.cfg"), ::testing::ExitedWithCode(1), "BUG!!! CFG array is too small to handle big.cfg");
 }
