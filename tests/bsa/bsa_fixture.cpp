@@ -51,15 +51,6 @@ std::vector<std::uint8_t> ExampleArchive() {
 
 std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::string Crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const char* const EXAMPLE_LISTING =
     "Archive content:\n"
     "\n"

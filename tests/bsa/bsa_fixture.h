@@ -46,8 +46,6 @@ std::vector<std::uint8_t> ExampleArchive();
 // The archive's bytes as a string, for comparison with a file's content.
 std::string AsString(const std::vector<std::uint8_t>& bytes);
 
-// A text as the log file stores it: each "\n" as CR LF.
-std::string Crlf(std::string_view text);
 
 // The content listing of the example archive, as the log receives it (LF line ends).
 extern const char* const EXAMPLE_LISTING;

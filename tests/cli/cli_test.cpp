@@ -1,40 +1,22 @@
 // The command line as a user runs it: the real binary, its output streams and exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
+#include "support/cli_runner.h"
 #include "support/sample_mod.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
+using test::CliRun;
 using test::TempDir;
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-// Runs zorvalith-cli with arguments (already quoted for the shell), stdin from /dev/null.
-CliRun RunCli(const std::string& args, const TempDir& dir) {
-    const std::string errFile = (dir.path() / "stderr.txt").string();
-    const std::string command = std::string("'") + ZV_CLI_PATH + "' " + args + " </dev/null 2>'" + errFile + "'";
-    CliRun run{};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = test::ReadBytes(errFile);
-    std::filesystem::remove(errFile);
-    return run;
+// Runs the program in the test's folder, its streams through a scratch folder of its own.
+CliRun RunCli(const std::string& args, const TempDir&) {
+    const TempDir scratch(false);
+    return test::RunCli(args, scratch.path());
 }
 
 TEST(Cli, StatusPrintsTheStartupLinesOfTheSampleMod) {

@@ -3,44 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "mod_fixture.h"
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
+#include "support/cli_runner.h"
 
 namespace zv::test {
 namespace {
-
-// What one run of the program gave.
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-int ExitCodeOf(int status) {
-#if defined(_WIN32)
-    return status;
-#else
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
 
 class CliCommandsTest : public ModFixture {
 protected:
     // Runs zorvalith-cli -C <mod folder> with the arguments, without a terminal on stdin.
     CliRun Run(const std::string& arguments) const {
-        const std::string out = (outputs.path() / "out.txt").string();
-        const std::string err = (outputs.path() / "err.txt").string();
-        const std::string command = std::string("\"") + ZV_CLI_PATH + "\" -C \"" + dir.path().string() + "\" " +
-                                    arguments + " <\"" + err + ".in\" >\"" + out + "\" 2>\"" + err + "\"";
-        outputs.WriteFile("err.txt.in", "");
-        const int status = std::system(command.c_str());
-        return {ExitCodeOf(status), ReadBytes(out), ReadBytes(err)};
+        return RunCli("-C \"" + dir.path().string() + "\" " + arguments, outputs.path());
     }
 
     TempDir outputs{false};

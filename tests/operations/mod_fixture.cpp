@@ -46,15 +46,6 @@ std::vector<std::pair<std::string, std::string>> ModSnapshot(const TempDir& dir)
     return files;
 }
 
-std::string Crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::vector<std::string> FilesBelow(const TempDir& dir, std::string_view folder) {
     namespace fs = std::filesystem;
     const fs::path root = dir.path() / std::string(folder);

@@ -46,8 +46,6 @@ std::string Literal(std::string_view text);
 // Every file below the working directory with its bytes, the log left out.
 std::vector<std::pair<std::string, std::string>> ModSnapshot(const TempDir& dir);
 
-// The text with each "\n" written as CR LF, as the product's text files hold it.
-std::string Crlf(std::string_view text);
 
 // The file names below a folder of the working directory, relative to it with "/" and sorted.
 std::vector<std::string> FilesBelow(const TempDir& dir, std::string_view folder);

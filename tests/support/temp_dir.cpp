@@ -69,6 +69,15 @@ std::vector<std::pair<std::string, std::string>> TempDir::Snapshot() const {
 
 fs::path CorpusFile(std::string_view relative) { return fs::path(ZV_CORPUS_DIR) / std::string(relative); }
 
+std::string Crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read test file " + path.string());
