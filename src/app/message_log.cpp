@@ -15,6 +15,7 @@ Ui* MainWindow = nullptr;
 namespace {
 
 platform::TextFile currentFile;
+FatalHandler fatalHandler = nullptr;
 
 // The list keeps lines scrollable sideways up to this width.
 constexpr int LIST_EXTENT_PIXELS = 768;
@@ -81,7 +82,9 @@ void FatalError(const char* format, ...) {
         message += LOG_FILE_NAME;
         currentFile.Close();
     }
-    if (MainWindow != nullptr) {
+    if (fatalHandler != nullptr) {
+        fatalHandler(message);
+    } else if (MainWindow != nullptr) {
         MainWindow->ShowMessageBox(MB_OK | MB_ICONERROR, message, "Zorvalith Error");
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -92,6 +95,8 @@ void FatalError(const char* format, ...) {
     std::fflush(nullptr);
     std::_Exit(1);
 }
+
+void SetFatalHandler(FatalHandler handler) { fatalHandler = handler; }
 
 int ShowMessage(unsigned type, const char* format, ...) {
     va_list args;

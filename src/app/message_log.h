@@ -34,6 +34,11 @@ void ClearLog();
 // with exit code 1.
 [[noreturn]] void FatalError(const char* format, ...) ZV_PRINTF(1, 2);
 
+// Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
+// text once the abort block is written. Should it return, the process ends as usual.
+using FatalHandler = void (*)(const std::string& message);
+void SetFatalHandler(FatalHandler handler);
+
 // Formats a message, shows it in a box titled "Zorvalith" of the given MB_ type and returns
 // the button that closed it.
 int ShowMessage(unsigned type, const char* format, ...) ZV_PRINTF(2, 3);

@@ -1,0 +1,38 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/message_log.h"
+#include "platform/fs.h"
+#include "tables/tables.h"
+
+namespace zv::fuzz {
+namespace {
+
+[[noreturn]] void StopInput(const std::string&) { throw FatalStop{}; }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    CreateTables();
+    char pattern[] = "/tmp/zv-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr || !platform::ChangeDirectory(pattern)) std::abort();
+    for (const char* folder : {"Textures", "Meshes", "Icons", "Plugins"}) platform::MakeDirectory(folder);
+    SetFatalHandler(StopInput);
+}
+
+void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(path, "wb"));
+    if (!file || (size != 0 && std::fwrite(data, 1, size, file.get()) != size)) std::abort();
+}
+
+}  // namespace zv::fuzz
