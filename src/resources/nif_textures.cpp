@@ -24,8 +24,12 @@ namespace {
 constexpr std::string_view TEXTURE_BLOCK_TYPE = "NiSourceTexture";
 // The prefix a stored texture name may carry; removed before lookup.
 constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
-// The longest texture name taken from a block (the rename table's name limit).
+// The longest texture name taken from a block once its prefix is removed (the rename table's
+// name limit).
 constexpr std::size_t MAX_BLOCK_NAME = CFG_NAME_SIZE - 1;
+// The longest stored name: the rewriter writes a table name with the prefix in front, and the
+// next scan must find it again, or the texture would count as unused.
+constexpr std::size_t MAX_STORED_NAME = TEXTURES_PREFIX.size() + MAX_BLOCK_NAME;
 
 // Offsets from the type name's first character; the later fields move by the object-name
 // length L stored at OBJECT_NAME_LENGTH.
@@ -66,18 +70,22 @@ bool IsTextureBlockAt(std::span<const std::uint8_t> data, std::size_t at) {
            std::memcmp(data.data() + at, TEXTURE_BLOCK_TYPE.data(), TEXTURE_BLOCK_TYPE.size()) == 0;
 }
 
+// Whether a name begins with "Textures\" (case ignored).
+bool HasTexturesPrefix(std::string_view name) {
+    return name.size() >= TEXTURES_PREFIX.size() &&
+           CompareNoCasePrefix(name, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0;
+}
+
 // The stored name as the tables see it: up to its first NUL, one "Textures\" prefix removed.
 std::string LookupName(std::span<const std::uint8_t> stored) {
     std::string name(stored.begin(), stored.end());
     name.resize(std::strlen(name.c_str()));
-    if (name.size() >= TEXTURES_PREFIX.size() &&
-        CompareNoCasePrefix(name, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0)
-        name.erase(0, TEXTURES_PREFIX.size());
+    if (HasTexturesPrefix(name)) name.erase(0, TEXTURES_PREFIX.size());
     return name;
 }
 
 // Reads the external texture of the block at `start`; nothing when the block is internal or
-// its fields do not fit inside the data or the name limit.
+// its fields do not fit inside the data, or its name (without the prefix) is over the limit.
 std::optional<TextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data, std::size_t start) {
     const std::uint64_t size = data.size();
     const std::uint64_t base = start;
@@ -88,11 +96,14 @@ std::optional<TextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data,
     const std::uint64_t lengthField = base + FILE_NAME_LENGTH + objectName;
     const std::uint64_t nameLength = ReadU32(data, lengthField);
     const std::uint64_t nameStart = base + FILE_NAME + objectName;
-    if (nameLength > MAX_BLOCK_NAME || nameStart + nameLength > size) return std::nullopt;
+    if (nameLength > MAX_STORED_NAME || nameStart + nameLength > size) return std::nullopt;
     const auto from = static_cast<std::size_t>(nameStart);
     const auto length = static_cast<std::size_t>(nameLength);
-    return TextureBlock{static_cast<std::size_t>(lengthField), from + length,
-                        LookupName(data.subspan(from, length))};
+    const std::span<const std::uint8_t> stored = data.subspan(from, length);
+    const std::string_view storedText(reinterpret_cast<const char*>(stored.data()), length);
+    const std::size_t prefix = HasTexturesPrefix(storedText) ? TEXTURES_PREFIX.size() : 0;
+    if (length - prefix > MAX_BLOCK_NAME) return std::nullopt;
+    return TextureBlock{static_cast<std::size_t>(lengthField), from + length, LookupName(stored)};
 }
 
 // Every external texture of a mesh, in file order.

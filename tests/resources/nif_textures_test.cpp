@@ -174,6 +174,30 @@ TEST_F(NifTest, CollectorCountsEveryFormOfAKnownName) {
     }
 }
 
+// A stored name counts when it fits the table's 99 characters once one "Textures\" is removed;
+// the ones that do not are passed over, also where the stem rule would match them.
+TEST_F(NifTest, CollectorReadsNamesUpToTheLimitAfterThePrefix) {
+    const std::string longest = "d\\" + std::string(93, 'n') + ".dds";
+    ASSERT_EQ(longest.size(), 99u);
+    const struct {
+        std::string stored;
+        std::uint32_t counted;
+    } cases[] = {
+        {longest, 1},
+        {"Textures\\" + longest, 1},  // 108 characters, as the rewriter writes them
+        {"tEXTURES\\" + longest, 1},
+        {longest + "x", 0},
+        {"Textures\\" + longest + "x", 0},
+    };
+    AddTexture(longest, longest);
+    for (const auto& c : cases) {
+        dir.WriteFile("Meshes/x.nif", BuildNif({{c.stored}}));
+        Xref.count = 0;
+        CollectNifTextureRefs("Meshes\\x.nif", "x.nif");
+        EXPECT_EQ(Xref.count, c.counted) << c.stored.size() << " " << c.stored.substr(0, 12);
+    }
+}
+
 TEST_F(NifTest, CollectorAddsOneRowPerOccurrence) {
     AddTexture("a.dds", "b.dds");
     dir.WriteFile("Meshes/x.nif", BuildNif({{"a.dds"}, {"a.dds"}, {"a.dds"}}));
@@ -338,6 +362,12 @@ TEST_F(NifTest, RewriterHoldsTheLongestNewName) {
     dir.WriteFile("Meshes/x.nif", BuildNif({{"a.dds"}}));
     Rename("Meshes\\x.nif");
     EXPECT_EQ(Mesh(), AsText(BuildNif({{"Textures\\" + newName}})));
+
+    // The next scan finds the texture under its new name.
+    Cfg.count = 0;
+    AddTexture(newName, newName);
+    CollectNifTextureRefs("Meshes\\x.nif", "x.nif");
+    EXPECT_EQ(Entry(newName).refCount, 1u);
 }
 
 TEST_F(NifTest, RewriterPassesOverBlocksItCannotRead) {
