@@ -135,6 +135,14 @@ TEST_F(NifTest, MeshListHoldsOnlyFilesWithTheSignature) {
     EXPECT_EQ(plain.count(), 7u);
 }
 
+TEST_F(NifTest, OnlyNifFilesCountAgainstTheMeshListLimit) {
+    const std::vector<std::uint8_t> nif = BuildNif({});
+    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i)
+        dir.WriteFile("Meshes/sub/" + std::to_string(i) + ".nif", nif);
+    for (int i = 0; i < 5000; ++i) dir.WriteFile("Meshes/" + std::to_string(i) + ".txt", "notes");
+    EXPECT_EQ(NifFileList("Meshes", true).count(), MAX_LIST_FILES);
+}
+
 TEST_F(NifTest, MeshListEndsTheRunOnAFileItCannotRead) {
     dir.WriteFile("Meshes/a.nif", BuildNif({}));
     fs::create_symlink(dir.path() / "nowhere.nif", dir.path() / "Meshes" / "broken.nif");
