@@ -27,8 +27,8 @@ public:
 // occurrence, with refText (the mesh relative to Meshes) as the row's text.
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
 
-// Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
-// whole when at least one name changes.
+// Rewrites the texture names of a mesh that the rename table knows; the mesh is replaced
+// whole when at least one name is found (also one that maps to itself).
 void RenameNifTextures(const std::string& meshPath);
 
 }  // namespace zv
