@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {KIND_MESHES, "m.nif", "n.nif", 0}}},
         AcceptedCase{"ForwardSlashesAndHighBytes", "[Meshes]\nsub/a.nif sub\\\xe9t\xe9.nif\n",
                      {{KIND_MESHES, "sub/a.nif", "sub\\\xe9t\xe9.nif", 0}}},
+        AcceptedCase{"HeaderFollowedByANameIsARenameLine", "[Icons]\n[Meshes] m.tga\n",
+                     {{KIND_ICONS, "[Meshes]", "m.tga", 0}}},
         AcceptedCase{"LongCommentOverflowsIntoALine",
                      "[Icons]\n; " + std::string(996, '-') + "a.tga b.tga\n",
                      {{KIND_ICONS, "a.tga", "b.tga", 0}}}),
@@ -201,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {Error("New filename must contain LESS than 32 characters", 2)}, 0},
         RefusedCase{"TooLongComesBeforeLeaving", "[Textures]\n..\\" + N99 + " b.dds\n",
                     {Error("Filename is too long (more than 99 characters)", 2)}, 0},
+        RefusedCase{"PrefixDroppedBeforeTheFolderCheck", "[Textures]\na.dds Textures\\..\\x.dds\n",
+                    {Error("Filename ..\\x.dds leaves its folder", 2)}, 0},
+        RefusedCase{"HeaderWithBlanksIsARenameLine", "[Icons]\n[ Meshes ]\n",
+                    {"ERROR: Unrecognized part (]) in the test.cfg, line 2"}, 0},
         RefusedCase{"DuplicateOriginal", "[Icons]\na.tga b.tga\nA.TGA c.tga\n",
                     {Error("Duplicate original filename A.TGA", 3)}, 2},
         RefusedCase{"DuplicateNew", "[Icons]\na.tga c.tga\nb.tga C.tga\n", {Error("Duplicate new filename C.tga", 3)}, 2},
@@ -268,6 +274,20 @@ TEST_F(ConfigReaderTest, FullTableOfDistinctNamesLoads) {
     ASSERT_TRUE(Load(text));
     EXPECT_EQ(Cfg.count, MAX_CONFIG);
     EXPECT_EQ(log, "Loaded 50000 entries from test.cfg\r\n\r\n");
+}
+
+TEST_F(ConfigReaderTest, NameChecksComeBeforeTheCapacityCheck) {
+    std::string text = "[Icons]\n";
+    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i)
+        text += "i" + std::to_string(i) + ".tga n" + std::to_string(i) + ".tga\n";
+    // A full table: each of these lines is refused for its names, none ends the process.
+    text += "z.tga " + N32 + "\n" + N100 + " z.tga\n" + "..\\z.tga y.tga\n";
+    EXPECT_FALSE(Load(text));
+    const unsigned first = MAX_CONFIG + 2;
+    EXPECT_EQ(ui.lines, (Lines{Error("New filename must contain LESS than 32 characters", first),
+                               Error("Filename is too long (more than 99 characters)", first + 1),
+                               Error("Filename ..\\z.tga leaves its folder", first + 2)}));
+    EXPECT_EQ(Cfg.count, MAX_CONFIG);
 }
 
 // Fatal errors end the process; the message then goes to the error stream (no dialog here).
