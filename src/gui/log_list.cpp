@@ -1,12 +1,25 @@
 #include "gui/log_list.h"
 
-#include <QScrollBar>
-
-#include <algorithm>
+#include <QStyledItemDelegate>
 
 namespace zv::gui {
 
-LogList::LogList(QWidget* parent) : QListWidget(parent) {
+// Lays each line out as wide as the extent, so the list scrolls sideways exactly that far.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (extent > 0) size.setWidth(extent);
+        return size;
+    }
+
+    int extent = 0;
+};
+
+LogList::LogList(QWidget* parent) : QListWidget(parent), lines_(new LineDelegate(this)) {
+    setItemDelegate(lines_);
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -17,9 +30,13 @@ LogList::LogList(QWidget* parent) : QListWidget(parent) {
 }
 
 void LogList::SetHorizontalExtent(int pixels) {
-    extent_ = std::max(0, pixels);
-    updateGeometries();
+    const int extent = pixels > 0 ? pixels : 0;
+    if (extent == lines_->extent) return;
+    lines_->extent = extent;
+    doItemsLayout();
 }
+
+int LogList::HorizontalExtent() const { return lines_->extent; }
 
 void LogList::SetTopLine(int line) {
     if (line < 0 || line >= count()) return;
@@ -31,13 +48,6 @@ void LogList::SetTopLine(int line) {
 int LogList::TopLine() const {
     if (count() == 0) return -1;
     return indexAt(QPoint(1, 1)).row();
-}
-
-void LogList::updateGeometries() {
-    QListWidget::updateGeometries();
-    const int visible = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, extent_ - visible));
-    horizontalScrollBar()->setPageStep(visible);
 }
 
 }  // namespace zv::gui

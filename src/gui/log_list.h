@@ -6,27 +6,26 @@
 
 namespace zv::gui {
 
+class LineDelegate;
+
 class LogList : public QListWidget {
     Q_OBJECT
 
 public:
     explicit LogList(QWidget* parent);
 
-    // Lets the lines scroll sideways up to this width in pixels (none when not wider than the list).
+    // Lets the lines scroll sideways up to this width in pixels, and no further: every line is
+    // laid out that wide (0: each line as wide as its text).
     void SetHorizontalExtent(int pixels);
-    int HorizontalExtent() const { return extent_; }
+    int HorizontalExtent() const;
 
     // Makes a line (from 0) the first visible one, as far as the scroll range allows.
     void SetTopLine(int line);
     // The first visible line, or -1 when the list is empty.
     int TopLine() const;
 
-protected:
-    // Keeps the horizontal range at the extent instead of the widest line.
-    void updateGeometries() override;
-
 private:
-    int extent_ = 0;
+    LineDelegate* lines_;  // owned by the list
 };
 
 }  // namespace zv::gui

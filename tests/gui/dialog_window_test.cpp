@@ -1,0 +1,185 @@
+// The dialog's window: its controls, its keys and closing, the start-up lines, the list's
+// scrolling, the icon, and a screenshot for anyone to look at.
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <set>
+#include <tuple>
+
+#include "app/main_dialog.h"
+#include "app/message_log.h"
+#include "gui/app_icon.h"
+#include "gui/dialog_layout.h"
+#include "gui/log_list.h"
+#include "gui_fixture.h"
+#include "platform/fs.h"
+
+namespace zv::gui::test {
+namespace {
+
+using Placed = std::tuple<std::string, int, int, int, int>;  // text and pixel rectangle
+
+Placed PlacedOf(const QString& text, const QRect& r) {
+    return {text.toStdString(), r.x(), r.y(), r.width(), r.height()};
+}
+
+BaseUnits BaseOf(const QWidget& widget) {
+    const QFontMetrics metrics(widget.font());
+    return BaseUnitsOfFont(metrics.horizontalAdvance(QString::fromLatin1(AVERAGE_WIDTH_SAMPLE)), metrics.height());
+}
+
+// The layout's controls of one kind, placed in pixels.
+std::set<Placed> Expected(ControlKind kind, BaseUnits base) {
+    std::set<Placed> placed;
+    for (const DialogControl& control : DialogControls()) {
+        if (control.kind != kind) continue;
+        const DialogRect r = ToPixels(control.units, base);
+        placed.insert({ControlText(control), r.x, r.y, r.width, r.height});
+    }
+    return placed;
+}
+
+TEST_F(GuiTest, EveryControlSitsWhereTheLayoutPutsIt) {
+    const BaseUnits base = BaseOf(window);
+    std::set<Placed> buttons, frames, labels;
+    for (const QPushButton* b : window.findChildren<QPushButton*>()) buttons.insert(PlacedOf(b->text(), b->geometry()));
+    for (const QGroupBox* g : window.findChildren<QGroupBox*>()) frames.insert(PlacedOf(g->title(), g->geometry()));
+    for (const QLabel* l : window.findChildren<QLabel*>()) labels.insert(PlacedOf(l->text(), l->geometry()));
+    EXPECT_EQ(buttons, Expected(ControlKind::PushButton, base));
+    EXPECT_EQ(frames, Expected(ControlKind::GroupBox, base));
+    EXPECT_EQ(labels, Expected(ControlKind::CentredLabel, base));
+    const DialogRect list = ToPixels(DialogControls()[8].units, base);
+    EXPECT_EQ(window.List().geometry(), QRect(list.x, list.y, list.width, list.height));
+    EXPECT_TRUE(window.findChildren<QLabel*>().front()->alignment() & Qt::AlignHCenter);
+
+    const DialogRect size = ToPixels(DIALOG_UNITS, base);
+    EXPECT_EQ(window.size(), QSize(size.width, size.height));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // fixed size
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zorvalith"));
+}
+
+TEST_F(GuiTest, NoButtonIsADefaultAndTheFirstHasTheFocus) {
+    StartDialog();
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
+    }
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(QApplication::focusWidget(), window.Button(IDC_TEMPLATE));
+    EXPECT_FALSE(window.List().isSortingEnabled());
+}
+
+TEST_F(GuiTest, EnterAndEscapeDoNothing) {
+    StartDialog();
+    window.Button(IDC_TEMPLATE)->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(window.Button(IDC_TEMPLATE), key);
+        QTest::keyClick(&window.List(), key);
+        QTest::keyClick(&window, key);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.isVisible()) << key;
+        EXPECT_FALSE(IsBusy()) << key;
+    }
+    EXPECT_TRUE(files.requests.empty());
+    EXPECT_EQ(window.result(), 0);
+}
+
+TEST_F(GuiTest, TheStartUpLinesNameTheFolderAndItsCounts) {
+    dir.WriteFile("Icons/a.dds", "x");
+    dir.WriteFile("Textures/b.dds", "x");
+    dir.WriteFile("Textures/sub/c.dds", "x");
+    dir.WriteFile("Textures/.hidden.dds", "x");
+    dir.WriteFile("Meshes/m.nif", "x");
+    dir.WriteFile("Plugins/p.esp", "x");
+    dir.WriteFile("Plugins/sub/q.esp", "x");
+    StartDialog();
+    const std::vector<std::string> expected = {
+        "Zorvalith v1.05 by Lanterfold",
+        "",
+        "Using " + platform::CurrentDirectory(),
+        "",
+        "Found 1 icon file(s)",
+        "Found 2 texture file(s)",
+        "Found 1 mesh file(s)",
+        "Found 1 ESP/ESM file(s)",
+        "",
+        "Please READ documentation (zorvalith.txt) before running this program",
+    };
+    EXPECT_EQ(ListLines(), expected);
+}
+
+TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsFromItsFirstLine) {
+    StartDialog();
+    ClearLog();
+    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
+    window.List().SetHorizontalExtent(0);
+    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 0);
+    AddLogLine("a short line");
+    EXPECT_EQ(window.List().HorizontalExtent(), 768);
+    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
+    // A line wider than the extent scrolls no further.
+    AddLogLine(std::string(400, 'W'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
+}
+
+TEST_F(GuiTest, TheNewestLineStaysInViewAsTheThirteenth) {
+    StartDialog();
+    LogList& list = window.List();
+    ClearLog();
+    for (int i = 0; i < 12; ++i) AddLogLine("line " + std::to_string(i));
+    EXPECT_EQ(list.TopLine(), 0);
+    for (int i = 12; i < 20; ++i) AddLogLine("line " + std::to_string(i));
+    QCoreApplication::processEvents();
+    // Line 7 on top, unless the list shows more than 13 lines and cannot scroll that far.
+    const int maxTop = list.verticalScrollBar()->maximum();
+    EXPECT_EQ(list.TopLine(), std::min(7, maxTop));
+    const auto fullyVisible = [&list](int line) {
+        const QRect r = list.visualItemRect(list.item(line));
+        return r.top() >= 0 && r.bottom() < list.viewport()->height();
+    };
+    EXPECT_TRUE(fullyVisible(19));
+    EXPECT_TRUE(fullyVisible(7));
+
+    for (int i = 20; i < 40; ++i) list.addItem(QString::number(i));
+    ui.SetListTopLine(9);
+    EXPECT_EQ(list.TopLine(), 9);
+    ui.SetListTopLine(1000);  // no such line: the view stays
+    EXPECT_EQ(list.TopLine(), 9);
+}
+
+TEST_F(GuiTest, TheWindowCarriesTheApplicationIcon) {
+    const QIcon icon = AppIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int size : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_EQ(window.windowIcon().availableSizes(), sizes);
+}
+
+TEST_F(GuiTest, TheDialogOpensCentredOnTheScreen) {
+    StartDialog();
+    const QRect screen = window.screen()->availableGeometry();
+    const QPoint offset = window.frameGeometry().center() - screen.center();
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+}
+
+TEST_F(GuiTest, AScreenshotOfTheDialogIsSavedToTheBuildFolder) {
+    dir.WriteFile("Icons/a.dds", "x");
+    dir.WriteFile("Textures/b.dds", "x");
+    StartDialog();
+    const QPixmap shot = window.grab();
+    EXPECT_EQ(shot.size() / shot.devicePixelRatio(), window.size());
+    const QString path = QStringLiteral(ZV_GUI_BUILD_DIR "/zorvalith-dialog-offscreen.png");
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+}  // namespace
+}  // namespace zv::gui::test

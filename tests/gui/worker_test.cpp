@@ -1,0 +1,160 @@
+// Operations run from the dialog's buttons: the worker calls the Ui from its own thread and
+// waits for each call; buttons, closing, file questions, the deletion question, fatal errors.
+
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/main_dialog.h"
+#include "app/message_log.h"
+#include "gui/log_list.h"
+#include "gui_fixture.h"
+
+namespace zv::gui::test {
+namespace {
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(GuiTest, APressDisablesEveryButtonUntilTheOperationEnds) {
+    StartDialog();
+    bool disabledWhileAsked = false;
+    bool busyWhileAsked = false;
+    int linesWhileAsked = -1;
+    files.whileAsked = [&] {
+        disabledWhileAsked = AllButtonsEnabled(false);
+        busyWhileAsked = IsBusy();
+        linesWhileAsked = window.List().count();
+    };
+    QTest::mouseClick(window.Button(IDC_REPORT), Qt::LeftButton);
+    WaitForIdle();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_TRUE(files.askedOnGuiThread);
+    EXPECT_TRUE(disabledWhileAsked);
+    EXPECT_TRUE(busyWhileAsked);
+    EXPECT_EQ(linesWhileAsked, 0);  // the list is emptied before the question
+    EXPECT_TRUE(AllButtonsEnabled(true));
+    EXPECT_EQ(window.List().count(), 0);  // cancelled: nothing more
+}
+
+TEST_F(GuiTest, ASecondPressWhileBusyIsIgnoredAndClosingIsRefused) {
+    StartDialog();
+    bool secondStarted = true;
+    bool closedWhileBusy = true;
+    files.whileAsked = [&] {
+        QTest::mouseClick(window.Button(IDC_BSA), Qt::LeftButton);
+        secondStarted = PressButton(IDC_RENAME);
+        closedWhileBusy = window.close();
+    };
+    QTest::mouseClick(window.Button(IDC_TEMPLATE), Qt::LeftButton);
+    WaitForIdle();
+    EXPECT_FALSE(secondStarted);
+    EXPECT_FALSE(closedWhileBusy);
+    ASSERT_EQ(files.requests.size(), 1u);  // ignored, not queued
+    EXPECT_TRUE(files.requests[0].save);
+    EXPECT_EQ(files.requests[0].filters[0].pattern, "*.cfg");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.close());  // idle again: closing works
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(GuiTest, TheChosenFileGoesToTheOperation) {
+    dir.WriteFile("Textures/a.dds", "x");
+    dir.WriteFile("Meshes/m.nif", "x");
+    StartDialog();
+    const std::filesystem::path target = dir.path() / "mine";  // typed without an extension
+    files.replies.push_back(target.string());
+    QTest::mouseClick(window.Button(IDC_TEMPLATE), Qt::LeftButton);
+    WaitForIdle();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].flags, OFN_OVERWRITEPROMPT);
+    if (Contains(ListLines(), "This command is not available yet"))
+        GTEST_SKIP() << "the configuration template is not built yet";
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "mine.cfg"));
+}
+
+TEST_F(GuiTest, AMissingSubfolderShowsTheErrorBoxAndKeepsTheList) {
+    StartDialog();
+    std::filesystem::remove(dir.path() / "Plugins");
+    const int linesBefore = window.List().count();
+    BoxAnswerer answerer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    QTest::mouseClick(window.Button(IDC_DELETE), Qt::LeftButton);
+    WaitForIdle();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title, QStringLiteral("Zorvalith Error"));
+    EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Cannot find all mandatory subfolders in the working directory"));
+    EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.seen[0].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(window.List().count(), linesBefore);
+    EXPECT_TRUE(AllButtonsEnabled(true));
+}
+
+struct QuestionCase {
+    const char* name;
+    void (*answer)(QMessageBox& box);  // how the question is answered
+    bool deletionRuns;                 // whether the deletion ran
+};
+
+void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
+void PressEscape(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }
+void ClickNo(QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); }
+void ClickYes(QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); }
+
+class DeletionQuestion : public GuiTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(DeletionQuestion, AsksWithNoAsTheDefault) {
+    dir.WriteFile("Textures/unused.dds", "x");
+    StartDialog();
+    const QuestionCase c = GetParam();
+    BoxAnswerer answerer(c.answer);
+    QTest::mouseClick(window.Button(IDC_DELETE), Qt::LeftButton);
+    WaitForIdle();
+    ASSERT_GE(answerer.seen.size(), 1u);
+    const SeenBox& question = answerer.seen[0];
+    EXPECT_EQ(question.title, QStringLiteral("Zorvalith"));
+    EXPECT_EQ(question.text, QString::fromLatin1(DELETE_QUESTION));
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    EXPECT_EQ(question.defaultButton, QStringLiteral("No"));
+    EXPECT_TRUE(files.requests.empty());
+    // The list was emptied; only a deletion that ran writes to it.
+    EXPECT_EQ(window.List().count() > 0, c.deletionRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeletionQuestion,
+                         ::testing::Values(QuestionCase{"Enter", PressEnter, false},
+                                           QuestionCase{"Escape", PressEscape, false},
+                                           QuestionCase{"No", ClickNo, false},
+                                           QuestionCase{"Yes", ClickYes, true}),
+                         [](const ::testing::TestParamInfo<QuestionCase>& p) { return std::string(p.param.name); });
+
+// A fatal error from another thread: its box on the GUI thread, then exit code 1 at once.
+void RunFatalErrorFromWorker(DialogWindow& window, QtUi& ui) {
+    MainWindow = &ui;
+    window.show();
+    BoxAnswerer answerer([](QMessageBox& box) {
+        const SeenBox seen = Describe(box);
+        std::fprintf(stderr, "box [%s] [%s] icon %d\n", seen.title.toUtf8().constData(),
+                     seen.text.toUtf8().constData(), static_cast<int>(seen.icon));
+        std::fflush(stderr);
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    std::thread worker([] { FatalError("Cannot rename %s into %s", "a", "b"); });
+    worker.detach();
+    static_cast<void>(QTest::qWaitFor([] { return false; }, 20000));
+    std::fprintf(stderr, "the process did not end\n");
+}
+
+TEST_F(GuiTest, AFatalErrorFromTheWorkerShowsItsBoxAndEndsWithCodeOne) {
+    EXPECT_EXIT(RunFatalErrorFromWorker(window, ui), ::testing::ExitedWithCode(1),
+                "box \\[Zorvalith Error\\] \\[Cannot rename a into b\\] icon 3");
+}
+
+}  // namespace
+}  // namespace zv::gui::test
