@@ -296,10 +296,14 @@ TEST(PluginFile, NamesThatCannotBeUsedEndTheRun) {
     TempDir dir;
     dir.WriteFile("Plugins/a.esp", BuildPlugin({}));
     EXPECT_EXIT(PluginFile(PLUGINS, "missing.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file missing.esp"));
+    // 255 characters are the most a file name may have, 999 the most a path may have.
+    const std::string name255 = std::string(251, 'n') + ".esp";
+    EXPECT_EXIT(PluginFile(PLUGINS, name255), ::testing::ExitedWithCode(1), Literal("Cannot find file " + name255));
     const std::string longName = std::string(252, 'n') + ".esp";  // 256 characters
     EXPECT_EXIT(PluginFile(PLUGINS, longName), ::testing::ExitedWithCode(1), Literal("File name too long: " + longName));
-    const std::string longFolder = std::string(990, 'f') + "\\";  // with "a.esp": 996, then 1000
+    const std::string longFolder = std::string(990, 'f') + "\\";  // with "a.esp": 996
     EXPECT_EXIT(PluginFile(longFolder, "a.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file a.esp"));
+    EXPECT_EXIT(PluginFile(longFolder + "abc", "a.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file a.esp"));
     EXPECT_EXIT(PluginFile(longFolder + "abcd", "a.esp"), ::testing::ExitedWithCode(1),
                 Literal("Path too long: " + longFolder + "abcda.esp"));
     dir.MakeDir("Plugins/folder.esp");

@@ -200,11 +200,16 @@ TEST_F(PluginRefs, LookupBySubRecordNeedsASubRecord) {
 }
 
 TEST_F(PluginRefs, UpdateWithoutKnownNamesWritesNothing) {
-    std::vector<std::uint8_t> bytes = BuildPlugin({TestRecord{"MISC", {{"NAME", Zstring("x")}, {"MODL", Zstring("other.nif")}}}});
-    bytes[test::BUILT_COUNT_OFFSET] = 77;  // a wrong count stays wrong: the file is not written
-    dir.WriteFile("Plugins/a.esp", bytes);
-    EXPECT_EQ(Update(), Crlf("Updating plugin a.esp\n  No updates necessary\n\n"));
-    EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), AsString(bytes));
+    std::vector<std::uint8_t> unknown = BuildPlugin({TestRecord{"MISC", {{"NAME", Zstring("x")}, {"MODL", Zstring("other.nif")}}}});
+    unknown[test::BUILT_COUNT_OFFSET] = 77;  // a wrong count stays wrong: the file is not written
+    // An empty file and one shorter than a record header have no records, so nothing to save.
+    for (const std::vector<std::uint8_t>& bytes : {unknown, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>(10, 'T')}) {
+        dir.WriteFile("Plugins/a.esp", bytes);
+        CollectPluginReferences(PLUGINS, "a.esp");
+        EXPECT_EQ(Xref.count, 0u) << bytes.size();
+        EXPECT_EQ(Update(), Crlf("Updating plugin a.esp\n  No updates necessary\n\n")) << bytes.size();
+        EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), AsString(bytes)) << bytes.size();
+    }
 }
 
 TEST_F(PluginRefs, UpdateWritesEveryStepAndMarksTheHeader) {
