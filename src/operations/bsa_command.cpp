@@ -64,19 +64,36 @@ std::optional<std::string> NearestExistingFolder(std::string_view path) {
     return folder;
 }
 
+// Whether an existing folder is one of the packed folders or lies below one: its folders are
+// followed up to the root of the file system, so that links and ".." are resolved by the file
+// system itself.
+bool FolderLiesInPackedFolder(std::string folder) {
+    for (int level = 0; level < MAX_FOLDER_LEVELS; ++level) {
+        if (IsPackedFolder(folder)) return true;
+        std::string up = folder + "\\..";
+        if (!platform::IsDirectory(up) || platform::SameFile(up, folder)) return false;
+        folder = std::move(up);
+    }
+    return false;
+}
+
+// The folder above one as spelled; nothing at the top of the path or above a "..", whose
+// folder the file system chooses.
+std::optional<std::string> SpelledParent(const std::string& folder) {
+    const std::string_view last = LastComponent(folder);
+    if (last.empty() || last == "..") return std::nullopt;
+    std::string up = ParentOf(folder);
+    if (up == folder) return std::nullopt;
+    return up;
+}
+
 // Whether the archive would lie in one of the packed folders, or be one of them, however the
-// path is spelled: the folders above the archive are followed up to the root of the file
-// system, so that links and ".." are resolved by the file system itself.
+// path is spelled. Each folder that the path names is tried, not only where its links lead: a
+// link inside a packed folder takes the walk of that folder to wherever it points.
 bool LiesInsidePackedFolder(std::string_view path) {
     if (platform::Exists(path) && IsPackedFolder(path)) return true;
-    std::optional<std::string> folder = NearestExistingFolder(path);
-    if (!folder) return false;
-    for (int level = 0; level < MAX_FOLDER_LEVELS; ++level) {
-        if (IsPackedFolder(*folder)) return true;
-        std::string up = *folder + "\\..";
-        if (!platform::IsDirectory(up) || platform::SameFile(up, *folder)) return false;
-        *folder = std::move(up);
-    }
+    for (std::optional<std::string> folder = NearestExistingFolder(path); folder; folder = SpelledParent(*folder))
+        if (FolderLiesInPackedFolder(*folder)) return true;
     return false;
 }
 

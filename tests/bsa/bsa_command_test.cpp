@@ -101,6 +101,8 @@ protected:
         dir.MakeDir("Textures/sub");
         dir.MakeDir("TexturesX");
         fs::create_directory_symlink("Textures", dir.path() / "Out");
+        dir.MakeDir("Elsewhere");  // reached through a link inside Textures
+        fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away");
         dir.WriteFile("zorvalith.log", "the previous run's log");
     }
 };
@@ -131,6 +133,8 @@ const PathCase PATH_CASES[] = {
     {".\\Meshes\\out.bsa", true},
     {"Plugins\\..\\Meshes\\out.bsa", true},
     {"Out\\out.bsa", true},  // a link to Textures
+    {"Textures\\away\\out.bsa", true},  // a link inside Textures to a folder outside
+    {"Textures\\away\\new\\out.bsa", true},
     {"Textures", true},      // the folder itself
     {"Textures\\", true},
     {"Meshes\\x.nif", true},  // a packed file
