@@ -130,6 +130,35 @@ TEST_F(RenameFilesTest, PassesOverCaseOnlyRenamesAndFilesThatAreNotMeshes) {
                           "  Updated 1 fields\n\n"));
 }
 
+TEST_F(RenameFilesTest, NewNamesWithSlashesReachMeshesAndPluginsWithBackslashes) {
+    dir.WriteFile("Textures\\a.dds", "a");
+    dir.WriteFile("Textures\\sub\\c.dds", "c");
+    WriteMesh("Meshes\\m.nif", {"a.dds", "sub\\c.dds"});
+    WritePlugin("Plugins\\mod.esp",
+                {NamedRecord("STAT", "m", "MODL", "m.nif"), NamedRecord("LTEX", "rock", "DATA", "a.dds")});
+    // sub/c.dds is the file's own name; furn/m2.nif and new/b.dds are moves.
+    dir.WriteFile("mod.cfg", "[Textures]\na.dds new/b.dds\nsub\\c.dds sub/c.dds\n[Meshes]\nm.nif furn/m2.nif\n");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"new/b.dds", "sub/c.dds"}));
+    EXPECT_EQ(dir.ReadFile("Meshes\\furn\\m2.nif"),
+              AsText(BuildNif({{"Textures\\new\\b.dds"}, {"Textures\\sub\\c.dds"}})));
+    EXPECT_EQ(dir.ReadFile("Plugins\\mod.esp"),
+              AsText(NotedPlugin({NamedRecord("STAT", "m", "MODL", "furn\\m2.nif"),
+                                  NamedRecord("LTEX", "rock", "DATA", "new\\b.dds")})));
+    const std::string log = Log();
+    EXPECT_NE(log.find(Crlf("Renaming texture files\n" + Renamed("a.dds", "new\\b.dds") + "\n")), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('/'), std::string::npos) << log;
+
+    // The moved files are still found as used: nothing is deleted.
+    const auto renamed = ModSnapshot(dir);
+    ui.lines.clear();
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), renamed);
+}
+
 TEST_F(RenameFilesTest, ConfigurationWithErrorsChangesNothing) {
     dir.WriteFile("Textures\\a.dds", "a");
     WriteMesh("Meshes\\m.nif", {"a.dds"});
