@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/message_log.h"
 #include "bsa/bsa_fixture.h"
+#include "bsa/bsa_layout.h"
 #include "operations/operations.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -70,6 +72,22 @@ TEST_F(CreateBsa, TakesEveryFileOfTheFoldersPresent) {
     const std::string archive = dir.ReadFile("Out.BSA");
     EXPECT_NE(archive.find(std::string("icons\\sub\\a.tga\0", 16)), std::string::npos);
     EXPECT_EQ(archive.substr(archive.size() - 14), "iconnot a mesh");
+}
+
+TEST_F(CreateBsa, FilesInIconsOnlyMakeAnArchiveOfThoseAlone) {
+    dir.WriteFile("Icons/a.tga", "aa");
+    dir.WriteFile("Icons/Sub/B.tga", "bbb");
+    ASSERT_EQ(Run("out.bsa"), OperationStatus::Completed);
+    const std::string bytes = dir.ReadFile("out.bsa");
+    const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
+    BsaHeader header;
+    std::vector<BsaFileEntry> entries;
+    ASSERT_EQ(DecodeArchive(image, header, entries).status, BsaReadStatus::Valid);
+    std::vector<std::string> names;
+    for (const BsaFileEntry& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("icons\\a.tga", "icons\\sub\\b.tga"));
+    EXPECT_EQ(bytes.substr(12 + header.DirectorySize()), "aabbb");
 }
 
 TEST_F(CreateBsa, NoResourceFilesShowsTheBoxAndWritesNoArchive) {
