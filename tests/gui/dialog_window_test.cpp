@@ -116,6 +116,8 @@ TEST_F(GuiTest, TheStartUpLinesNameTheFolderAndItsCounts) {
 
 TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsFromItsFirstLine) {
     StartDialog();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
     ClearLog();
     EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
     window.List().SetHorizontalExtent(0);

@@ -101,6 +101,8 @@ struct QuestionCase {
     bool deletionRuns;                 // whether the deletion ran
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
 void PressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
 void PressEscape(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }
 void ClickNo(QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); }
