@@ -37,6 +37,7 @@ std::string Line(const std::string& column, const std::string& comment) {
 
 TEST_F(ConfigTemplateTest, WritesSectionsInOrderWithCountsAndQuotes) {
     const std::string longName = "sub\\" + std::string(36, 'x') + ".dds";
+    dir.WriteFile("Icons\\cup.tga", "0");
     dir.WriteFile("Textures\\old wall.dds", "1");
     dir.WriteFile("Textures\\rock.dds", "2");
     dir.WriteFile("Textures\\semi;tab\t.dds", "3");
@@ -45,11 +46,13 @@ TEST_F(ConfigTemplateTest, WritesSectionsInOrderWithCountsAndQuotes) {
     dir.WriteFile("Meshes\\lamp.nif", BuildNif({{"Textures\\" + longName}}));
     dir.WriteFile("Meshes\\readme.txt", "not a mesh");
     WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif"),
-                                     NamedRecord("LTEX", "wall", "DATA", "OLD WALL.tga")});
+                                     NamedRecord("LTEX", "wall", "DATA", "OLD WALL.tga"),
+                                     NamedRecord("MISC", "cup", "ITEX", "cup.tga")});
 
     ASSERT_EQ(GenerateConfigTemplate("out.cfg"), OperationStatus::Completed);
 
-    const std::string expected = std::string(HEADER) + "\n[Textures]\n\n" +
+    const std::string expected = std::string(HEADER) + "\n[Icons]\n\n" + Line("cup.tga", "1 refs") +
+                                 "\n[Textures]\n\n" +
                                  Line("\"old wall.dds\"", "3 refs") + Line("rock.dds", "NOT REFERENCED") +
                                  Line("semi;tab\t.dds", "NOT REFERENCED") + Line(longName, "1 refs") +
                                  "\n[Meshes]\n\n" + Line("chair.nif", "1 refs") +

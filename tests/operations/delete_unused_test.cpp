@@ -25,7 +25,7 @@ TEST_F(DeleteUnusedTest, DeletesUnusedIconsMeshesAndTexturesInThatOrder) {
     dir.WriteFile("Icons\\sub\\x.tga", "i");
     WriteMesh("Meshes\\chair.nif", {"wood.dds"});
     WriteMesh("Meshes\\lamp.nif", {"glow.dds", "wood.dds"});
-    for (const char* t : {"Textures\\wood.dds", "Textures\\glow.dds", "Textures\\B.dds"}) dir.WriteFile(t, "t");
+    for (const char* t : {"Textures\\wood.dds", "Textures\\glow.dds", "Textures\\H.dds"}) dir.WriteFile(t, "t");
     WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga"),
                                      NamedRecord("STAT", "chair", "MODL", "chair.nif")});
 
@@ -36,11 +36,11 @@ TEST_F(DeleteUnusedTest, DeletesUnusedIconsMeshesAndTexturesInThatOrder) {
     EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"chair.nif"}));
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"wood.dds"}));
     EXPECT_EQ(Log(), Crlf(std::string(LOG_START) +
-                          "  Icons\\sub\\x.tga\n  Meshes\\lamp.nif\n  Textures\\B.dds\n  Textures\\glow.dds\n"));
+                          "  Icons\\sub\\x.tga\n  Meshes\\lamp.nif\n  Textures\\glow.dds\n  Textures\\H.dds\n"));
     EXPECT_EQ(ui.lines, (std::vector<std::string>{
                             "Deleting unused icons...", "--> deleted Icons\\sub\\x.tga", "Deleting unused meshes...",
-                            "--> deleted Meshes\\lamp.nif", "Deleting unused textures...", "--> deleted Textures\\B.dds",
-                            "--> deleted Textures\\glow.dds", "Operation completed. Check zorvalith.log for results."}));
+                            "--> deleted Meshes\\lamp.nif", "Deleting unused textures...", "--> deleted Textures\\glow.dds",
+                            "--> deleted Textures\\H.dds", "Operation completed. Check zorvalith.log for results."}));
 }
 
 TEST_F(DeleteUnusedTest, NothingUnusedLeavesTheLogsFirstLineAlone) {

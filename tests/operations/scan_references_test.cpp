@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/message_log.h"
@@ -101,15 +102,41 @@ TEST_F(ScanReferencesTest, LeavesOutNamesTooLongForAnEntry) {
                                                   " - its name is longer than 99 characters"}));
 }
 
-TEST_F(ScanReferencesTest, EmptyFolderStillReadsThePlugins) {
+TEST_F(ScanReferencesTest, EmptyFolderStillReadsTheMeshesAndPlugins) {
+    WriteMesh("Meshes\\m.nif", {"a.dds"});
+    const NifFileList meshes("Meshes", true);
+    std::filesystem::remove(dir.path() / "Meshes" / "m.nif");  // listed, but it cannot be read
     std::vector<std::uint8_t> cut = BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")});
     cut.resize(cut.size() - 5);  // the last record ends past the end of the file
     dir.WriteFile("Plugins\\broken.esp", cut);
-    const FileList icons("Icons", true);
+    const FileList textures("Textures", true);
     const FileList plugins("Plugins", false);
     MainWindow = nullptr;
-    EXPECT_EXIT(ScanReferences(icons, KIND_ICONS, nullptr, &plugins), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr), ::testing::ExitedWithCode(1),
+                "^Cannot open file Meshes\\\\m\\.nif\n$");
+    EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins), ::testing::ExitedWithCode(1),
                 "broken.esp");
+}
+
+TEST_F(ScanReferencesTest, ReadsEveryFileDirectlyInPluginsInListOrder) {
+    dir.WriteFile("Icons\\x.tga", "i");
+    WritePlugin("Plugins\\b.esm", {NamedRecord("MISC", "cup", "ITEX", "x.tga")});
+    WritePlugin("Plugins\\a.esp", {NamedRecord("MISC", "bowl", "ITEX", "X.TGA")});
+    WritePlugin("Plugins\\sub\\c.esp", {NamedRecord("MISC", "jug", "ITEX", "x.tga")});
+    const FileList icons("Icons", true);
+    const FileList plugins("Plugins", false);
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    ASSERT_EQ(Cfg.count, 1u);
+    EXPECT_EQ(RowsOf(0), (std::vector<std::string>{PluginRow("a.esp", "MISC", "bowl"), PluginRow("b.esm", "MISC", "cup")}));
+
+    // Both broken: the first in list order ends the scan.
+    std::vector<std::uint8_t> cut = BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")});
+    cut.resize(cut.size() - 5);
+    dir.WriteFile("Plugins\\a.esp", cut);
+    dir.WriteFile("Plugins\\b.esm", cut);
+    MainWindow = nullptr;
+    EXPECT_EXIT(ScanReferences(icons, KIND_ICONS, nullptr, &plugins), ::testing::ExitedWithCode(1),
+                "Invalid record in file a\\.esp");
 }
 
 }  // namespace

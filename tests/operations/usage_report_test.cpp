@@ -10,6 +10,7 @@
 #include "app/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
+#include "operations/scan_references.h"
 #include "operations/usage_report.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -145,6 +146,34 @@ TEST_F(UsageReportTest, UnusedListGrowsPastOneWalksLimit) {
     EXPECT_EQ(*unused.Item(0), "Icons\\i0");
     EXPECT_EQ(*unused.Item(MAX_LIST_FILES), "Textures\\t0");
     EXPECT_EQ(*unused.Item(MAX_LIST_FILES + 9), "Textures\\t9");
+}
+
+TEST_F(UsageReportTest, RowWalksStopAtTheLastRow) {
+    // A first scan leaves a second plugin row of a.dds behind the rows of the next scan, in
+    // which a.dds is the last resource with references and has one mesh row.
+    dir.WriteFile("Textures\\a.dds", "t");
+    WritePlugin("Plugins\\mod.esp",
+                {NamedRecord("LTEX", "one", "DATA", "a.dds"), NamedRecord("LTEX", "two", "DATA", "a.dds")});
+    const FileList textures("Textures", true);
+    const FileList plugins("Plugins", false);
+    ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins);
+    ASSERT_EQ(Xref.count, 2u);
+    WritePlugin("Plugins\\mod.esp", {});
+    WriteMesh("Meshes\\lamp.nif", {"a.dds"});
+    const NifFileList meshes("Meshes", true);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    ASSERT_EQ(Xref.count, 1u);
+
+    FileList unused;
+    unused.Add("Meshes\\lamp.nif");
+    CollectUnreferenced(unused, textures);
+    ASSERT_EQ(unused.count(), 2u);
+    EXPECT_EQ(*unused.Item(1), "Textures\\a.dds");
+
+    ASSERT_TRUE(OpenCurrentFile("r.txt"));
+    ListDependants("TEXTURE");
+    ASSERT_TRUE(CloseCurrentFile());
+    EXPECT_EQ(dir.ReadFile("r.txt"), Crlf("TEXTURE  a.dds:\n  lamp.nif\n\n"));
 }
 
 TEST_F(UsageReportTest, ReportOnRealMeshesAndPlugin) {
