@@ -12,6 +12,7 @@
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"
 #include "operations/operations.h"
+#include "resources/file_list.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -102,6 +103,15 @@ TEST_F(CreateBsa, NoResourceFilesShowsTheBoxAndWritesNoArchive) {
     EXPECT_EQ(dir.ReadFile("zorvalith.log"), "");
     EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
     EXPECT_FALSE(HasCurrentFile());
+}
+
+TEST_F(CreateBsa, MoreFilesThanOneListHoldsEndTheRunWhateverTheirFolders) {
+    // Neither folder alone reaches the limit; the three folders share one list.
+    for (std::uint32_t i = 0; i < MAX_LIST_FILES / 2; ++i) dir.WriteFile("Icons/i" + std::to_string(i), "");
+    for (std::uint32_t i = 0; i <= MAX_LIST_FILES / 2; ++i) dir.WriteFile("Meshes/m" + std::to_string(i), "");
+    EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1),
+                HasSubstr("Too many files inside \n\nDo not forget to check log file zorvalith.log"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
 }
 
 // The archive paths that lie in a packed folder, however spelled, and some that do not.
