@@ -52,13 +52,13 @@ TEST_F(RenameFilesTest, MovesFilesRewritesMeshesThenPluginsAndLogsEveryStep) {
     WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif"),
                                      NamedRecord("MISC", "cup", "ITEX", "i.tga"),
                                      NamedRecord("LTEX", "rock", "DATA", "a.dds")});
-    WritePlugin("Plugins\\other.esp", {NamedRecord("STAT", "x", "MODL", "unknown.nif")});
+    WritePlugin("Plugins\\other.esm", {NamedRecord("STAT", "x", "MODL", "unknown.nif")});
     WritePlugin("Plugins\\sub\\nested.esp", {NamedRecord("STAT", "y", "MODL", "chair.nif")});
     dir.WriteFile("mod.cfg",
                   "[Textures]\na.dds  x\\y\\b.dds\nsub\\c.dds sub\\c.dds\n"
                   "[Meshes]\nchair.nif  furn\\chair2.nif\n[Icons]\ni.tga new\\i2.tga\n");
     const std::string lamp = dir.ReadFile("Meshes\\lamp.nif");
-    const std::string other = dir.ReadFile("Plugins\\other.esp");
+    const std::string other = dir.ReadFile("Plugins\\other.esm");
     const std::string nested = dir.ReadFile("Plugins\\sub\\nested.esp");
 
     ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
@@ -73,7 +73,7 @@ TEST_F(RenameFilesTest, MovesFilesRewritesMeshesThenPluginsAndLogsEveryStep) {
               AsText(NotedPlugin({NamedRecord("STAT", "chair", "MODL", "furn\\chair2.nif"),
                                   NamedRecord("MISC", "cup", "ITEX", "new\\i2.tga"),
                                   NamedRecord("LTEX", "rock", "DATA", "x\\y\\b.dds")})));
-    EXPECT_EQ(dir.ReadFile("Plugins\\other.esp"), other);
+    EXPECT_EQ(dir.ReadFile("Plugins\\other.esm"), other);
     EXPECT_EQ(dir.ReadFile("Plugins\\sub\\nested.esp"), nested);
 
     const std::string log = "Loaded 4 entries from mod.cfg\n\n"
@@ -86,7 +86,7 @@ TEST_F(RenameFilesTest, MovesFilesRewritesMeshesThenPluginsAndLogsEveryStep) {
                             "Updating plugin mod.esp\n" + Updated("STAT", "chair", "furn\\chair2.nif") +
                             Updated("MISC", "cup", "new\\i2.tga") + Updated("LTEX", "rock", "x\\y\\b.dds") +
                             "  Updated 3 fields\n\n"
-                            "Updating plugin other.esp\n  No updates necessary\n\n";
+                            "Updating plugin other.esm\n  No updates necessary\n\n";
     EXPECT_EQ(Log(), Crlf(log));
     EXPECT_EQ(ui.lines, (std::vector<std::string>{"Scanning files...", "Updating meshes...", "Updating plugins...",
                                                   "Renaming completed. Check zorvalith.log for results."}));
@@ -215,6 +215,8 @@ const Refusal REFUSALS[] = {
      "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
     {"LaterStepTargetExists", {{"Meshes\\n.nif", Mesh({})}}, "[Textures]\na.dds b.dds\n[Meshes]\nm.nif n.nif\n",
      "Cannot rename Meshes\\m.nif into Meshes\\n.nif"},
+    {"TargetCheckedBeforePlugins", {{"Textures\\b.dds", "b"}, {"Plugins\\z.esp", CutPlugin()}},
+     "[Textures]\na.dds b.dds\n", "Cannot rename Textures\\a.dds into Textures\\b.dds"},
     {"UnreadablePlugin", {{"Plugins\\z.esp", CutPlugin()}}, "[Textures]\na.dds b.dds\n",
      "Invalid record in file z.esp"},
     {"PluginWithoutHeader",
