@@ -105,6 +105,8 @@ void BsaArchive::Write() {
     PrintMessage("Allocating %u bytes for the buffer\n", static_cast<unsigned>(bufferSize));
     std::vector<std::uint8_t> buffer = AllocateBuffer(bufferSize);
 
+    // A folder cannot be replaced by the archive: refused now, before any file is copied.
+    if (platform::IsDirectory(archivePath)) FatalError("Cannot open file %s\n", archivePath.c_str());
     // The old archive stays as it was until the new one is complete.
     platform::ReplaceWriter archive(archivePath);
     if (!archive.IsOpen()) FatalError("Cannot open file %s\n", archivePath.c_str());

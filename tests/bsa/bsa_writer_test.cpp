@@ -23,6 +23,7 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 class BsaWriter : public ::testing::Test {
@@ -192,6 +193,12 @@ TEST_F(BsaWriter, FaultsWhileCopyingKeepThePreviousArchive) {
     // The archive's folder does not exist.
     EXPECT_EXIT(BsaArchive("missing/out.bsa", test::ExampleList()).Write(), ExitedWithCode(1),
                 HasSubstr("Cannot open file missing/out.bsa\n"));
+    // The archive's path is a folder: nothing is copied, the folder stays as it was.
+    dir.WriteFile("Plugins/mod.esp", "TES3");
+    EXPECT_EXIT(BsaArchive("Plugins", test::ExampleList()).Write(), ExitedWithCode(1),
+                AllOf(HasSubstr("Cannot open file Plugins\n"), Not(HasSubstr("Adding"))));
+    EXPECT_EQ(dir.ReadFile("Plugins/mod.esp"), "TES3");
+    ExpectOldArchiveKept(dir);
 }
 
 TEST_F(BsaWriter, DataReachingFourGibibytesIsRefusedBeforeWriting) {
