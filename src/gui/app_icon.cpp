@@ -9,8 +9,7 @@ static void RegisterIconResources() { Q_INIT_RESOURCE(zorvalith); }
 namespace zv::gui {
 
 QIcon AppIcon() {
-    static const bool registered = (RegisterIconResources(), true);
-    (void)registered;
+    [[maybe_unused]] static const bool registered = (RegisterIconResources(), true);
     QIcon icon;
     for (const int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/zorvalith-%1.png").arg(size), QSize(size, size));

@@ -1,6 +1,7 @@
 #pragma once
 // The Ui port over the dialog's widgets. The worker calls it from its own thread; every call
-// runs on the GUI thread and the caller waits for it.
+// runs on the GUI thread and the caller waits for it, so the GUI thread must never wait for
+// the worker (it keeps running its event loop while an operation runs).
 
 #include <functional>
 #include <optional>

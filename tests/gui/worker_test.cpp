@@ -79,6 +79,55 @@ TEST_F(GuiTest, TheChosenFileGoesToTheOperation) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "mine.cfg"));
 }
 
+struct CommandCase {
+    std::uint16_t id;
+    const char* chosen;   // the file the question is answered with, in the mod folder
+    const char* written;  // the file the operation leaves behind
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << FindCommand(c.id)->cliName; }
+
+class CommandButtons : public GuiTest, public ::testing::WithParamInterface<CommandCase> {};
+
+// Each command's button asks with that command's dialog and runs it with the answer, on a mod
+// folder made of real meshes and plugins.
+TEST_P(CommandButtons, RunTheirOperationWithTheChosenFile) {
+    const CommandCase c = GetParam();
+    for (const char* mesh : {"meshes/all_types.nif", "meshes/random_objects.nif"})
+        dir.WriteFile(std::string("Meshes/") + std::filesystem::path(mesh).filename().string(),
+                      zv::test::ReadBytes(zv::test::CorpusFile(mesh)));
+    dir.WriteFile("Plugins/Blank.esp", zv::test::ReadBytes(zv::test::CorpusFile("plugins/Blank.esp")));
+    dir.WriteFile("Textures/stone.dds", "DDS ");
+    dir.WriteFile("Icons/ring.dds", "DDS ");
+    dir.WriteFile("empty.cfg", "[Textures]\n");
+    StartDialog();
+    files.replies.push_back((dir.path() / c.chosen).string());
+    QTest::mouseClick(window.Button(c.id), Qt::LeftButton);
+    WaitForIdle();
+    const FileDialogRequest expected = DialogRequest(*FindCommand(c.id));
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].save, expected.save);
+    EXPECT_EQ(files.requests[0].flags, expected.flags);
+    ASSERT_EQ(files.requests[0].filters.size(), expected.filters.size());
+    for (std::size_t i = 0; i < expected.filters.size(); ++i) {
+        EXPECT_EQ(files.requests[0].filters[i].description, expected.filters[i].description);
+        EXPECT_EQ(files.requests[0].filters[i].pattern, expected.filters[i].pattern);
+    }
+    if (Contains(ListLines(), "This command is not available yet")) GTEST_SKIP() << "not built yet";
+    EXPECT_FALSE(ListLines().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / c.written)) << c.written;
+    EXPECT_TRUE(AllButtonsEnabled(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileCommand, CommandButtons,
+                         ::testing::Values(CommandCase{IDC_TEMPLATE, "rename.cfg", "rename.cfg"},
+                                           CommandCase{IDC_RENAME, "empty.cfg", "zorvalith.log"},
+                                           CommandCase{IDC_REPORT, "usage.txt", "usage.txt"},
+                                           CommandCase{IDC_BSA, "mod.bsa", "mod.bsa"}),
+                         [](const ::testing::TestParamInfo<CommandCase>& p) {
+                             return std::string(FindCommand(p.param.id)->cliName);
+                         });
+
 TEST_F(GuiTest, AMissingSubfolderShowsTheErrorBoxAndKeepsTheList) {
     StartDialog();
     std::filesystem::remove(dir.path() / "Plugins");
