@@ -1,5 +1,7 @@
 #include "tables/config_reader.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -184,6 +186,10 @@ void ConfigReader::ReadLine(char* line) {
     }
     if (!NamesAcceptable(original, newName)) return;
     if (Cfg.count >= MAX_CONFIG) FatalError("BUG!!! CFG array is too small to handle %s", Path());
+    // Names are stored with the system's separator, so that the rename step, the meshes, the
+    // plugins and the next scan of the folder all name a file alike.
+    std::replace(original.begin(), original.end(), '/', '\\');
+    std::replace(newName.begin(), newName.end(), '/', '\\');
     CheckDuplicates(original, newName);
     Append(original, newName);
 }

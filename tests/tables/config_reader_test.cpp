@@ -1,5 +1,6 @@
 #include "tables/config_reader.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{KIND_ICONS, "a.tga", "y.tga", 0}, {KIND_ICONS, "b.tga", "x.tga", 0},
                       {KIND_MESHES, "m.nif", "n.nif", 0}}},
         AcceptedCase{"ForwardSlashesAndHighBytes", "[Meshes]\nsub/a.nif sub\\\xe9t\xe9.nif\n",
-                     {{KIND_MESHES, "sub/a.nif", "sub\\\xe9t\xe9.nif", 0}}},
+                     {{KIND_MESHES, "sub\\a.nif", "sub\\\xe9t\xe9.nif", 0}}},
         AcceptedCase{"HeaderFollowedByANameIsARenameLine", "[Icons]\n[Meshes] m.tga\n",
                      {{KIND_ICONS, "[Meshes]", "m.tga", 0}}},
         AcceptedCase{"LongCommentOverflowsIntoALine",
@@ -254,6 +255,16 @@ TEST_F(ConfigReaderTest, NamesWithDotsThatStayInsideAreAccepted) {
     EXPECT_EQ(Cfg.count, 2u);
 }
 
+TEST_F(ConfigReaderTest, ForwardSlashesAreStoredAsBackslashes) {
+    ASSERT_TRUE(Load("[Textures]\nold/a.dds new/sub/b.dds\n"));
+    ASSERT_EQ(Cfg.count, 1u);
+    EXPECT_STREQ(Cfg.entries[0].originalName, "old\\a.dds");
+    EXPECT_STREQ(Cfg.entries[0].newName, "new\\sub\\b.dds");
+    // One file however it is spelled: the second line names it again.
+    EXPECT_FALSE(Load("[Meshes]\na/b.nif c.nif\na\\B.nif d.nif\n"));
+    EXPECT_THAT(ui.lines, ::testing::Contains(::testing::HasSubstr("Duplicate original filename a\\B.nif")));
+}
+
 TEST_F(ConfigReaderTest, EachLoadStartsFromAnEmptyTable) {
     ASSERT_TRUE(Load("[Icons]\na.tga b.tga\nc.tga d.tga\n"));
     ASSERT_TRUE(Load("[Icons]\nc.tga e.tga\n", "second.cfg"));
@@ -279,7 +290,7 @@ TEST_F(ConfigReaderTest, FullTableOfDistinctNamesLoads) {
 TEST_F(ConfigReaderTest, NameChecksComeBeforeTheCapacityCheck) {
     std::string text = "[Icons]\n";
     for (std::uint32_t i = 0; i < MAX_CONFIG; ++i)
-        text += "i" + std::to_string(i) + ".tga n" + std::to_string(i) + ".tga\n";
+        text += std::string("i").append(std::to_string(i)).append(".tga n").append(std::to_string(i)).append(".tga\n");
     // A full table: each of these lines is refused for its names, none ends the process.
     text += "z.tga " + N32 + "\n" + N100 + " z.tga\n" + "..\\z.tga y.tga\n";
     EXPECT_FALSE(Load(text));
