@@ -1,7 +1,6 @@
 #include "operations/rename_files.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -131,17 +130,6 @@ private:
     std::unordered_set<std::string> folders_;  // folders that planned moves may create, folded
 };
 
-// Gives every new name backslashes between its folders. The reader takes "/" as well, but the
-// new name is also what meshes and plugins are given, and every later scan compares it with
-// the walked paths, which have backslashes: a "/" there would leave the moved file unfound,
-// reported unused and deleted.
-void UseBackslashesInNewNames() {
-    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
-        char* name = Cfg.entries[i].newName;
-        std::replace(name, name + strnlen(name, CFG_NAME_SIZE), '/', '\\');
-    }
-}
-
 // Ends the run unless every mesh can be read, before the first file is changed.
 void CheckMeshesReadable(const FileList& meshes) {
     std::vector<std::uint8_t> data;
@@ -199,7 +187,6 @@ OperationStatus RenameFiles(const std::string& path) {
         CloseCurrentFile();
         return OperationStatus::Refused;
     }
-    UseBackslashesInNewNames();
     AddLogLine("Scanning files...");
     // The lists keep the paths the files have before anything moves.
     const FileList icons("Icons", true);
