@@ -6,7 +6,8 @@
 
 namespace zv::platform::native {
 
-// Renames a native path over another, replacing it in one step. False on failure.
+// Renames a native path over another, replacing it in one step. False on failure, also when
+// the target is read-only.
 bool RenameReplace(const std::string& from, const std::string& to);
 
 // Removes a native path; false on failure.

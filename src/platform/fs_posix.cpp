@@ -161,6 +161,9 @@ bool StdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 namespace native {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
+    // A read-only file is not replaced, as on Windows, even for a user whom the rename would let.
+    struct stat st;
+    if (stat(to.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) return false;
     return rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -97,6 +97,16 @@ TEST(ReplaceFile, ReplacesWholeAndLeavesNoTemporary) {
     EXPECT_EQ(dir.Snapshot().size(), 2u);  // the folder and the file
 }
 
+TEST(ReplaceFile, LeavesAReadOnlyFileAsItWas) {
+    TempDir dir;
+    dir.WriteFile("Master.esm", "old");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path() / "Master.esm", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(ReplaceFile("Master.esm", std::vector<std::uint8_t>{'n'}));
+    EXPECT_EQ(dir.ReadFile("Master.esm"), "old");
+    EXPECT_EQ(dir.Snapshot().size(), 1u);
+}
+
 TEST(ReplaceFile, KeepsTheAccessRightsOfTheReplacedFile) {
     TempDir dir;
     dir.WriteFile("a.esp", "old");
