@@ -213,7 +213,7 @@ const Refusal REFUSALS[] = {
      "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
     {"TargetFolderWithSlashIsAFile", {{"Textures\\x", "file"}}, "[Textures]\na.dds x/b.dds\n",
      "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
-    {"LaterStepTargetExists", {{"Meshes\\n.nif", Mesh({})}}, "[Textures]\na.dds b.dds\n[Meshes]\nm.nif n.nif\n",
+    {"LaterStepTargetExists", {{"Meshes\\n.nif", Mesh({})}}, "[Textures]\na.dds new\\b.dds\n[Meshes]\nm.nif n.nif\n",
      "Cannot rename Meshes\\m.nif into Meshes\\n.nif"},
     {"TargetCheckedBeforePlugins", {{"Textures\\b.dds", "b"}, {"Plugins\\z.esp", CutPlugin()}},
      "[Textures]\na.dds b.dds\n", "Cannot rename Textures\\a.dds into Textures\\b.dds"},
