@@ -18,6 +18,13 @@ void ModFixture::WritePlugin(std::string_view path, const std::vector<TestRecord
     dir.WriteFile(path, BuildPlugin(records));
 }
 
+void ModFixture::CopyCorpus(std::string_view corpusPath, std::string_view modPath) const {
+    namespace fs = std::filesystem;
+    const fs::path target = dir.path() / std::string(modPath);
+    fs::copy_file(CorpusFile(corpusPath), target);
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource) {
     return TestRecord{std::move(type), {{"NAME", Zstring(name)}, {std::move(subType), Zstring(resource)}}};
 }

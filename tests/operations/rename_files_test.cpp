@@ -260,7 +260,7 @@ TEST_F(RenameFilesTest, MissingConfigurationOrLogIsFatal) {
 }
 
 TEST_F(RenameFilesTest, RewritesARealPluginByTheMovedIconAndMesh) {
-    std::filesystem::copy_file(CorpusFile("plugins/Ashlander Crafting.ESP"), dir.path() / "Plugins" / "Ashlander Crafting.ESP");
+    CopyCorpus("plugins/Ashlander Crafting.ESP", "Plugins/Ashlander Crafting.ESP");
     dir.WriteFile("Icons\\m\\misc_prongs00.tga", "icon");
     WriteMesh("Meshes\\m\\misc_prongs00.nif", {"m\\prongs.dds"});
     dir.WriteFile("mod.cfg", "[Icons]\nm\\misc_prongs00.tga m\\prongs.tga\n[Meshes]\nm\\misc_prongs00.nif m\\prongs.nif\n");

@@ -178,8 +178,8 @@ TEST_F(UsageReportTest, RowWalksStopAtTheLastRow) {
 
 TEST_F(UsageReportTest, ReportOnRealMeshesAndPlugin) {
     for (const char* mesh : {"_card_blank.nif", "flin_deck_20.nif", "all_types.nif"})
-        std::filesystem::copy_file(CorpusFile(std::string("meshes/") + mesh), dir.path() / "Meshes" / mesh);
-    std::filesystem::copy_file(CorpusFile("plugins/Ashlander Crafting.ESP"), dir.path() / "Plugins" / "a.esp");
+        CopyCorpus(std::string("meshes/") + mesh, std::string("Meshes/") + mesh);
+    CopyCorpus("plugins/Ashlander Crafting.ESP", "Plugins/a.esp");
     dir.WriteFile("Textures\\__dan\\card\\alit.dds", "t");
     dir.WriteFile("Textures\\rf\\flin_cards.dds", "t");  // named as .tga by the mesh
     dir.WriteFile("Textures\\unused.dds", "t");
