@@ -95,6 +95,21 @@ TEST_P(TextureFateTest, TextureGoesWithTheMeshesThatUsedIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFateTest, ::testing::ValuesIn(TEXTURE_FATES),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(DeleteUnusedTest, FileWithANameTooLongForAnEntryStays) {
+    const std::string tooLong = "Textures\\sub\\" + std::string(96, 'g');  // 100 characters below Textures
+    dir.WriteFile(tooLong, "t");
+    dir.WriteFile("Textures\\sky.dds", "t");
+
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"sub/" + std::string(96, 'g')}));
+    EXPECT_EQ(Log(), Crlf(std::string(LOG_START) + "  Textures\\sky.dds\n"));
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{
+                            "Deleting unused icons...", "Deleting unused meshes...", "Deleting unused textures...",
+                            "WARNING! Skipped " + tooLong + " - its name is longer than 99 characters",
+                            "--> deleted Textures\\sky.dds", "Operation completed. Check zorvalith.log for results."}));
+}
+
 TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
     // An entry whose file went away after the scan: the removal fails.
     dir.WriteFile("Icons\\a.tga", "i");
