@@ -170,7 +170,9 @@ TEST_F(GuiTest, TheDialogOpensCentredOnTheScreen) {
     StartDialog();
     const QRect screen = window.screen()->availableGeometry();
     const QPoint offset = window.frameGeometry().center() - screen.center();
-    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+    // The toolkit centres before the window manager has given the window its frame, so it
+    // allows for a frame of its own guess.
+    EXPECT_LE(offset.manhattanLength(), 60) << offset.x() << "," << offset.y();
 }
 
 TEST_F(GuiTest, AScreenshotOfTheDialogIsSavedToTheBuildFolder) {
