@@ -130,12 +130,12 @@ private:
     std::unordered_set<std::string> folders_;  // folders that planned moves may create, folded
 };
 
-// Ends the run unless every mesh can be read, before the first file is changed.
+// Ends the run unless every mesh can be read and, where it will be rewritten, replaced, before
+// the first file is changed.
 void CheckMeshesReadable(const FileList& meshes) {
-    std::vector<std::uint8_t> data;
     for (std::uint32_t i = 0; i < meshes.count(); ++i) {
-        if (!platform::ReadWholeFile(*meshes.Item(i), data))
-            FatalError("Cannot open file %s", meshes.Item(i)->c_str());
+        const std::string& path = *meshes.Item(i);
+        if (NamesKnownTexture(path) && !platform::CanReplace(path)) FatalError("Cannot open file %s", path.c_str());
     }
 }
 

@@ -45,6 +45,10 @@ std::optional<std::uint64_t> FileSize(std::string_view path);
 // byte order); nothing when the directory cannot be listed.
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path);
 
+// Whether a crash-safe replace of the path can succeed as far as its rights go: true when it
+// does not exist or is not read-only (a read-only file is never replaced).
+bool CanReplace(std::string_view path);
+
 // Renames a file; never replaces an existing target. False on any failure.
 bool RenameNoReplace(std::string_view from, std::string_view to);
 

@@ -144,6 +144,17 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
     return rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+bool IsReadOnly(const std::string& nativePath) {
+    struct stat st;
+    return stat(nativePath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace
+
+bool CanReplace(std::string_view path) { return !IsReadOnly(NativePath(path)); }
+
 bool RemoveFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
@@ -162,8 +173,7 @@ namespace native {
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     // A read-only file is not replaced, as on Windows, even for a user whom the rename would let.
-    struct stat st;
-    if (stat(to.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) return false;
+    if (IsReadOnly(to)) return false;
     return rename(from.c_str(), to.c_str()) == 0;
 }
 

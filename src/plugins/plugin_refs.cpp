@@ -1,5 +1,7 @@
 #include "plugins/plugin_refs.h"
 
+#include "platform/fs.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -168,7 +170,9 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
 void CheckPluginForUpdate(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
     plugin.ReadAllObjects();
-    if (NamesKnownResource(plugin)) RequireHedr(plugin);
+    if (!NamesKnownResource(plugin)) return;
+    RequireHedr(plugin);
+    if (!platform::CanReplace(plugin.path())) FatalError("Cannot write file %s", plugin.path().c_str());
 }
 
 }  // namespace zv

@@ -218,6 +218,14 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
     }
 }
 
+bool NamesKnownTexture(const std::string& meshPath) {
+    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
+    if (!HasSignature(data)) return false;
+    for (const TextureBlock& block : ScanTextureBlocks(data))
+        if (FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str()) < Cfg.count) return true;
+    return false;
+}
+
 void RenameNifTextures(const std::string& meshPath) {
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);
     if (!HasSignature(data)) return;

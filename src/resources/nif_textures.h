@@ -27,6 +27,9 @@ public:
 // occurrence, with refText (the mesh relative to Meshes) as the row's text.
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
 
+// Whether a mesh names a texture of the rename table, so that RenameNifTextures rewrites it.
+bool NamesKnownTexture(const std::string& meshPath);
+
 // Rewrites the texture names of a mesh that the rename table knows; the mesh is replaced
 // whole when at least one name is found (also one that maps to itself).
 void RenameNifTextures(const std::string& meshPath);

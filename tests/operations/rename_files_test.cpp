@@ -182,6 +182,7 @@ struct Refusal {
     std::vector<std::pair<std::string, std::string>> files;
     const char* config;
     const char* message;
+    const char* readOnly = nullptr;  // a file made read-only before the run
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -222,6 +223,9 @@ const Refusal REFUSALS[] = {
     {"PluginWithoutHeader",
      {{"Plugins\\z.esp", AsText(BuildRecords({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}},
      "[Textures]\na.dds b.dds\n", "Invalid HEDR field data length"},
+    {"ReadOnlyMeshToRewrite", {}, "[Textures]\na.dds b.dds\n", "Cannot open file Meshes\\m.nif", "Meshes/m.nif"},
+    {"ReadOnlyPluginToUpdate", {}, "[Textures]\na.dds b.dds\n", "Cannot write file Plugins\\good.esp",
+     "Plugins/good.esp"},
 };
 
 class RenameRefusalTest : public ModFixture, public ::testing::WithParamInterface<Refusal> {};
@@ -231,6 +235,8 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
     for (const auto& [path, bytes] : BASE_FILES) dir.WriteFile(path, bytes);
     for (const auto& [path, bytes] : r.files) dir.WriteFile(path, bytes);
     dir.WriteFile("r.cfg", r.config);
+    if (r.readOnly != nullptr)
+        std::filesystem::permissions(dir.path() / r.readOnly, std::filesystem::perms::owner_read);
     const auto before = ModSnapshot(dir);
 
     EXPECT_EXIT(
@@ -250,6 +256,16 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
 
 INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenameFilesTest, ReadOnlyFilesThatOnlyMoveOrStayDoNotStopTheRun) {
+    for (const auto& [path, bytes] : BASE_FILES) dir.WriteFile(path, bytes);
+    dir.WriteFile("Meshes/other.nif", Mesh({"c.dds"}));
+    dir.WriteFile("r.cfg", "[Textures]\na.dds b.dds\n[Meshes]\nother.nif moved.nif\n");
+    std::filesystem::permissions(dir.path() / "Meshes/other.nif", std::filesystem::perms::owner_read);
+    EXPECT_EQ(RenameFiles("r.cfg"), OperationStatus::Completed);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Meshes/moved.nif"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Textures/b.dds"));
+}
 
 TEST_F(RenameFilesTest, MissingConfigurationOrLogIsFatal) {
     MainWindow = nullptr;
