@@ -6,7 +6,9 @@
 
 #include "app/message_log.h"
 #include "platform/fs.h"
+#include "tables/cfg_table.h"
 #include "tables/tables.h"
+#include "tables/xref_table.h"
 
 namespace zv::fuzz {
 namespace {
@@ -28,6 +30,21 @@ void SetUpOnce() {
     if (mkdtemp(pattern) == nullptr || !platform::ChangeDirectory(pattern)) std::abort();
     for (const char* folder : {"Textures", "Meshes", "Icons", "Plugins"}) platform::MakeDirectory(folder);
     SetFatalHandler(StopInput);
+}
+
+void FillRenameTable(std::initializer_list<Rename> renames) {
+    Cfg.count = 0;
+    for (const Rename& rename : renames) {
+        CfgEntry& e = Cfg.entries[Cfg.count++];
+        std::snprintf(e.originalName, sizeof e.originalName, "%s", rename.from);
+        std::snprintf(e.newName, sizeof e.newName, "%s", rename.to);
+        e.stemLength = StemLength(e.originalName);
+        e.renamedCount = 1;
+        e.refCount = 0;
+        e.kind = rename.kind;
+    }
+    SortCfgTable();
+    Xref.count = 0;
 }
 
 void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+
+#include "tables/resource_kind.h"
 
 namespace zv::fuzz {
 
@@ -13,6 +16,16 @@ struct FatalStop {};
 
 // Once per process: the tables, a scratch mod folder made current, the fatal handler.
 void SetUpOnce();
+
+// One rename the fuzz targets fill the rename table with.
+struct Rename {
+    const char* from;
+    const char* to;
+    ResourceKind kind;
+};
+
+// Fills the rename table with renames (each counted as done) and empties the reference table.
+void FillRenameTable(std::initializer_list<Rename> renames);
 
 // Writes the input to a file of the scratch folder (path with backslashes).
 void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size);
