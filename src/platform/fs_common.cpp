@@ -4,22 +4,23 @@
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace zv::platform {
 namespace {
 
-// Temporary files of writers that have not finished, removed by the fatal exit.
+// Temporary files of writers that have not finished, with the stream still open on each (or
+// none), removed by the fatal exit.
 std::mutex pendingMutex;
-std::set<std::string>& Pending() {
-    static std::set<std::string> pending;
+std::map<std::string, std::FILE*>& Pending() {
+    static std::map<std::string, std::FILE*> pending;
     return pending;
 }
 
-void Register(const std::string& temp) {
+void Register(const std::string& temp, std::FILE* file) {
     std::lock_guard lock(pendingMutex);
-    Pending().insert(temp);
+    Pending()[temp] = file;
 }
 
 void Unregister(const std::string& temp) {
@@ -31,7 +32,11 @@ void Unregister(const std::string& temp) {
 
 void RemovePendingTemporaries() {
     std::lock_guard lock(pendingMutex);
-    for (const std::string& temp : Pending()) native::Remove(temp);
+    for (const auto& [temp, file] : Pending()) {
+        // Closed first: Windows does not remove a file that is still open.
+        if (file != nullptr) std::fclose(file);
+        native::Remove(temp);
+    }
     Pending().clear();
 }
 
@@ -59,8 +64,9 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
 
 ReplaceWriter::ReplaceWriter(std::string_view target) : target_(NativePath(target)) {
     temp_ = native::TempNameBeside(target_);
-    Register(temp_);
+    Register(temp_, nullptr);
     file_ = native::Open(temp_, "wb");
+    Register(temp_, file_);
     if (file_ == nullptr)
         failed_ = true;
     else
@@ -71,6 +77,7 @@ ReplaceWriter::~ReplaceWriter() { Discard(); }
 
 void ReplaceWriter::Discard() {
     if (file_ != nullptr) {
+        Register(temp_, nullptr);
         std::fclose(file_);
         file_ = nullptr;
     }
@@ -94,6 +101,7 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
     }
     bool ok = std::fflush(file_) == 0;
     if (ok && flushToDisk) ok = SyncFile(file_);
+    Register(temp_, nullptr);
     ok = (std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     if (ok) ok = native::RenameReplace(temp_, target_);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -162,6 +163,31 @@ TEST(ReplaceWriter, DestroyedWithoutCommitRemovesItsTemporary) {
     ReplaceWriter intoMissingFolder("missing\\a.bsa");
     EXPECT_FALSE(intoMissingFolder.IsOpen());
     EXPECT_FALSE(intoMissingFolder.Commit());
+}
+
+// The number of files this process has open.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
+    return count;
+}
+
+using ReplaceWriterDeathTest = ::testing::Test;
+
+TEST(ReplaceWriterDeathTest, TheFatalExitClosesAnUnfinishedTemporaryAndRemovesIt) {
+    TempDir dir;
+    dir.WriteFile("a.bsa", "old");
+    EXPECT_EXIT(
+        {
+            ReplaceWriter writer("a.bsa");
+            writer.Write("new", 3);
+            const std::size_t open = OpenDescriptors();
+            RemovePendingTemporaries();  // what the fatal exit does, destructors skipped
+            std::_Exit(OpenDescriptors() == open - 1 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.ReadFile("a.bsa"), "old");
+    EXPECT_EQ(dir.Snapshot().size(), 1u);
 }
 
 }  // namespace
