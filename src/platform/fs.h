@@ -52,7 +52,7 @@ bool CanReplace(std::string_view path);
 // Renames a file; never replaces an existing target. False on any failure.
 bool RenameNoReplace(std::string_view from, std::string_view to);
 
-// Removes a file. False on failure.
+// Removes a file; a read-only file is left as it is. False on failure.
 bool RemoveFile(std::string_view path);
 
 // Creates one directory (its parent must exist). False on failure, also when it exists.

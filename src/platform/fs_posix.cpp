@@ -155,7 +155,12 @@ bool IsReadOnly(const std::string& nativePath) {
 
 bool CanReplace(std::string_view path) { return !IsReadOnly(NativePath(path)); }
 
-bool RemoveFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
+bool RemoveFile(std::string_view path) {
+    const std::string native = NativePath(path);
+    // A read-only file is not removed, as on Windows, even where the folder's rights would let.
+    if (IsReadOnly(native)) return false;
+    return unlink(native.c_str()) == 0;
+}
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 

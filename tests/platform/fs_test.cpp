@@ -76,6 +76,14 @@ TEST(FileServices, CreateRemoveAndCompare) {
     EXPECT_FALSE(RemoveFile("Meshes\\a.nif"));
 }
 
+TEST(RemoveFile, LeavesAReadOnlyFileAsItWas) {
+    TempDir dir;
+    dir.WriteFile("Textures/locked.dds", "x");
+    std::filesystem::permissions(dir.path() / "Textures/locked.dds", std::filesystem::perms::owner_read);
+    EXPECT_FALSE(RemoveFile("Textures\\locked.dds"));
+    EXPECT_EQ(dir.ReadFile("Textures/locked.dds"), "x");
+}
+
 TEST(TextFile, WritesCrLfLineEnds) {
     TempDir dir;
     TextFile file;
