@@ -1,6 +1,13 @@
 // File services on Windows: the file system already ignores case; paths only need their
 // separators turned into backslashes.
 
+// Without the min and max macros, which would break the standard headers' std::min and std::max.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <io.h>
 
@@ -99,7 +106,7 @@ bool SameFile(std::string_view a, std::string_view b) {
         CloseHandle(h);
         return ok;
     };
-    BY_HANDLE_FILE_INFORMATION ia, ib;
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
     return id(a, ia) && id(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
