@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 
 #include "app/commands.h"
@@ -134,6 +135,18 @@ TEST(RunCommand, AsksWithEachCommandsFileTypesAndFlags) {
     EXPECT_FALSE(ui.dialogs[1].save);
     EXPECT_EQ(ui.dialogs[1].flags, 0x1804u);
     EXPECT_EQ(ui.dialogs[3].flags, OFN_OVERWRITEPROMPT);
+}
+
+TEST(RunCommand, UsesANameWithoutExtensionAsTyped) {
+    TempDir dir;
+    dir.MakeModFolders();
+    RecordingUi ui;
+    UiScope scope(ui);
+    TablesLifetime tables;
+    ui.QueueFile("usage");
+    EXPECT_EQ(RunWorkerSteps(IDC_REPORT), WorkerResult::Completed);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "usage"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "usage.txt"));
 }
 
 TEST(RunCommand, DeletionAsksWithNoAsTheDefault) {

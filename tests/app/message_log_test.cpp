@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +125,33 @@ TEST(FatalErrorDeathTest, WritesTheAbortBlockAndExitsWithOne) {
     EXPECT_EQ(dir.ReadFile("zorvalith.log"),
               "Renaming a\r\n\r\nERROR: Cannot rename a into b\r\n\r\nOperation has been aborted.\r\n"
               "Any modified files can no longer be trusted - please, delete them!\r\n");
+}
+
+TEST(FatalErrorDeathTest, TheBoxNamesTheLogAlsoWhenTheReportIsCurrent) {
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            OpenCurrentFile("usage.txt");
+            FatalError("Cannot read file %s", "Plugins\\a.esp");
+        },
+        ::testing::ExitedWithCode(1),
+        "^Cannot read file Plugins\\\\a.esp\n\nDo not forget to check log file zorvalith.log\n$");
+    EXPECT_EQ(dir.ReadFile("usage.txt"),
+              "\r\nERROR: Cannot read file Plugins\\a.esp\r\n\r\nOperation has been aborted.\r\n"
+              "Any modified files can no longer be trusted - please, delete them!\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / LOG_FILE_NAME));
+}
+
+TEST(FatalErrorDeathTest, EndsTheProcessFromTheWorkerWithEveryOpenFileFlushed) {
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            std::FILE* other = std::fopen("other.txt", "wb");
+            std::fputs("buffered", other);
+            std::thread([] { FatalError("Cannot write file %s", "x"); }).join();
+        },
+        ::testing::ExitedWithCode(1), "^Cannot write file x\n$");
+    EXPECT_EQ(dir.ReadFile("other.txt"), "buffered");
 }
 
 TEST(FatalErrorDeathTest, WithoutAFileShowsTheBareMessage) {

@@ -86,8 +86,18 @@ TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
     dir.MakeDir("Textures/sub");
     for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) dir.WriteFile("Textures/sub/" + std::to_string(i), "");
     EXPECT_EQ(FileList("Textures", true).count(), MAX_LIST_FILES);
-    dir.WriteFile("Textures/sub/one-more", "");
+    // Files that the acceptance test rejects do not count against the limit.
+    dir.WriteFile("Textures/rejected", "");
+    class SkipsRejected : public FileList {
+    public:
+        SkipsRejected() : FileList("Textures", true, NoWalk{}) { Scan(folder); }
+        bool Accept(const std::string& path) const override { return path.find("rejected") == std::string::npos; }
+    };
+    EXPECT_EQ(SkipsRejected().count(), MAX_LIST_FILES);
+    // The plain list accepts that file too: one more than it holds.
     EXPECT_EXIT(FileList("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside Textures\n$");
+    // A list made empty names no folder.
+    EXPECT_EXIT(FileList().AddFolder("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside \n$");
 }
 
 }  // namespace
