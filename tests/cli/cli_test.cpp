@@ -53,6 +53,17 @@ TEST(Cli, RefusesWithExitCodeTwo) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cfg"));
 }
 
+TEST(Cli, TheConfigurationToRenameByMustExist) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/a.dds", "x");
+    const CliRun run = RunCli("rename 'Missing\\r.cfg'", dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "Cannot find file Missing\\r.cfg\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "zorvalith.log"));
+}
+
 TEST(Cli, DeleteWithoutATerminalNeedsYes) {
     TempDir dir;
     dir.MakeModFolders();
