@@ -1,6 +1,9 @@
 #include "gui/log_list.h"
 
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace zv::gui {
 
@@ -37,6 +40,16 @@ void LogList::SetHorizontalExtent(int pixels) {
 }
 
 int LogList::HorizontalExtent() const { return lines_->extent; }
+
+void LogList::updateGeometries() {
+    QListWidget::updateGeometries();
+    // The lines give the range only while there are some; emptying the list keeps the extent.
+    if (lines_->extent <= 0) return;
+    QScrollBar* bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    bar->setPageStep(width);
+    bar->setRange(0, std::max(0, lines_->extent - width));
+}
 
 void LogList::SetTopLine(int line) {
     if (line < 0 || line >= count()) return;

@@ -118,9 +118,12 @@ TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsFromItsFirstLine) {
     StartDialog();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
+    // Emptying the list keeps the extent: the bar stays while the list waits for new lines.
     ClearLog();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.List().horizontalScrollBar()->isVisible(); }, 2000));
     EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
     window.List().SetHorizontalExtent(0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 0);
     AddLogLine("a short line");
     EXPECT_EQ(window.List().HorizontalExtent(), 768);
