@@ -41,7 +41,12 @@ void QtUi::EnableButton(std::uint16_t id, bool enabled) {
 }
 
 int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::string& title) {
-    return CallOnThreadOf(window_, [this, type, &text, &title] { return RunMessageBox(&window_, type, text, title); });
+    return CallOnThreadOf(window_, [this, type, &text, &title] {
+        // Before the dialog is shown (a fatal error at start-up) the box stands alone, centred on
+        // the screen; over a hidden owner, which has no place yet, it opens in the screen's corner.
+        QWidget* owner = window_.isVisible() ? &window_ : nullptr;
+        return RunMessageBox(owner, type, text, title);
+    });
 }
 
 std::optional<std::string> QtUi::AskFile(const FileDialogRequest& request) {

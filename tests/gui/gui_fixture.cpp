@@ -38,6 +38,7 @@ SeenBox Describe(const QMessageBox& box) {
     seen.icon = box.icon();
     if (box.defaultButton() != nullptr) seen.defaultButton = box.defaultButton()->text().remove(u'&');
     for (QAbstractButton* button : box.buttons()) seen.buttons << button->text().remove(u'&');
+    seen.owner = box.parentWidget();
     return seen;
 }
 

@@ -40,6 +40,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultButton;
     QStringList buttons;
+    const QWidget* owner = nullptr;  // the window the box is modal over, if any
 };
 
 // Answers every message box that becomes the active modal window, from the event loop.

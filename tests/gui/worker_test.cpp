@@ -144,6 +144,17 @@ TEST_F(GuiTest, AMissingSubfolderShowsTheErrorBoxAndKeepsTheList) {
     EXPECT_TRUE(AllButtonsEnabled(true));
 }
 
+TEST_F(GuiTest, ABoxBeforeTheDialogIsShownStandsAloneAndLaterBoxesAreOwnedByTheDialog) {
+    BoxAnswerer answerer([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    // A fatal error while the start-up lines are written comes before the dialog is shown.
+    EXPECT_EQ(ui.ShowMessageBox(MB_OK | MB_ICONERROR, "Too many files inside Textures", "Zorvalith Error"), IDOK);
+    StartDialog();
+    EXPECT_EQ(ui.ShowMessageBox(MB_OK | MB_ICONERROR, "later", "Zorvalith Error"), IDOK);
+    ASSERT_EQ(answerer.seen.size(), 2u);
+    EXPECT_EQ(answerer.seen[0].owner, nullptr);
+    EXPECT_EQ(answerer.seen[1].owner, &window);
+}
+
 struct QuestionCase {
     const char* name;
     void (*answer)(QMessageBox& box);  // how the question is answered
