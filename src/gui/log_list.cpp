@@ -1,9 +1,6 @@
 #include "gui/log_list.h"
 
-#include <QScrollBar>
 #include <QStyledItemDelegate>
-
-#include <algorithm>
 
 namespace zv::gui {
 
@@ -36,20 +33,13 @@ void LogList::SetHorizontalExtent(int pixels) {
     const int extent = pixels > 0 ? pixels : 0;
     if (extent == lines_->extent) return;
     lines_->extent = extent;
+    // With an extent the sideways bar stays, also while the list is emptied for the next
+    // command; a bar shown and hidden by the lines' width would come and go with every clear.
+    setHorizontalScrollBarPolicy(extent > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     doItemsLayout();
 }
 
 int LogList::HorizontalExtent() const { return lines_->extent; }
-
-void LogList::updateGeometries() {
-    QListWidget::updateGeometries();
-    // The lines give the range only while there are some; emptying the list keeps the extent.
-    if (lines_->extent <= 0) return;
-    QScrollBar* bar = horizontalScrollBar();
-    const int width = viewport()->width();
-    bar->setPageStep(width);
-    bar->setRange(0, std::max(0, lines_->extent - width));
-}
 
 void LogList::SetTopLine(int line) {
     if (line < 0 || line >= count()) return;

@@ -24,10 +24,6 @@ public:
     // The first visible line, or -1 when the list is empty.
     int TopLine() const;
 
-protected:
-    // Keeps the sideways scroll range at the extent, also while the list holds no lines.
-    void updateGeometries() override;
-
 private:
     LineDelegate* lines_;  // owned by the list
 };
