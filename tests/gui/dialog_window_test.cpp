@@ -140,17 +140,22 @@ TEST_F(GuiTest, TheNewestLineStaysInViewAsTheThirteenth) {
     StartDialog();
     LogList& list = window.List();
     ClearLog();
-    for (int i = 0; i < 12; ++i) AddLogLine("line " + std::to_string(i));
-    EXPECT_EQ(list.TopLine(), 0);
-    for (int i = 12; i < 20; ++i) AddLogLine("line " + std::to_string(i));
-    QCoreApplication::processEvents();
-    // Line 7 on top, unless the list shows more than 13 lines and cannot scroll that far.
-    const int maxTop = list.verticalScrollBar()->maximum();
-    EXPECT_EQ(list.TopLine(), std::min(7, maxTop));
     const auto fullyVisible = [&list](int line) {
         const QRect r = list.visualItemRect(list.item(line));
         return r.top() >= 0 && r.bottom() < list.viewport()->height();
     };
+    for (int i = 0; i < 12; ++i) AddLogLine("line " + std::to_string(i));
+    EXPECT_EQ(list.TopLine(), 0);
+    // The 13th line: lines 0 to 12 in view.
+    AddLogLine("line 12");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.TopLine(), 0);
+    EXPECT_TRUE(fullyVisible(12));
+    for (int i = 13; i < 20; ++i) AddLogLine("line " + std::to_string(i));
+    QCoreApplication::processEvents();
+    // Line 7 on top, unless the list shows more than 13 lines and cannot scroll that far.
+    const int maxTop = list.verticalScrollBar()->maximum();
+    EXPECT_EQ(list.TopLine(), std::min(7, maxTop));
     EXPECT_TRUE(fullyVisible(19));
     EXPECT_TRUE(fullyVisible(7));
 
