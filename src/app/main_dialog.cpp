@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "app/commands.h"
@@ -76,7 +77,13 @@ bool PressButton(std::uint16_t id) {
     bool expected = false;
     if (!busy.compare_exchange_strong(expected, true)) return false;  // ignored, not queued
     pendingCommand = id;
-    std::thread(WorkerThread).detach();
+    try {
+        std::thread(WorkerThread).detach();
+    } catch (const std::system_error&) {
+        // No thread could be started: stay idle, so that the dialog can still be used and closed.
+        busy.store(false);
+        return false;
+    }
     return true;
 }
 
