@@ -7,15 +7,6 @@
 
 namespace zv {
 
-std::uint32_t ReadU32Le(std::span<const std::uint8_t> bytes, std::size_t position) {
-    return std::uint32_t{bytes[position]} | (std::uint32_t{bytes[position + 1]} << 8) |
-           (std::uint32_t{bytes[position + 2]} << 16) | (std::uint32_t{bytes[position + 3]} << 24);
-}
-
-void WriteU32Le(std::span<std::uint8_t> bytes, std::size_t position, std::uint32_t value) {
-    for (std::size_t k = 0; k < 4; ++k) bytes[position + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
 std::vector<std::uint8_t> EncodeHeader(const BsaHeader& header) {
     std::vector<std::uint8_t> bytes(BSA_HEADER_SIZE);
     WriteU32Le(bytes, 0, header.version);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bsa/bsa_file_entry.h"
+#include "platform/little_endian.h"
 
 namespace zv {
 
@@ -26,12 +27,6 @@ namespace zv {
 inline constexpr std::uint32_t BSA_VERSION = 0x100;
 // Bytes of the header: version, hash table offset, file count.
 inline constexpr std::size_t BSA_HEADER_SIZE = 12;
-
-// Reads a little-endian 32-bit number; the caller has checked that 4 bytes remain.
-std::uint32_t ReadU32Le(std::span<const std::uint8_t> bytes, std::size_t position);
-
-// Writes a little-endian 32-bit number; the caller has checked that 4 bytes remain.
-void WriteU32Le(std::span<std::uint8_t> bytes, std::size_t position, std::uint32_t value);
 
 // The three numbers of an archive's header.
 struct BsaHeader {

@@ -56,9 +56,9 @@ bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
     headerOffset_ = position_;
     position_ += got;
     out.type = LoadType(bytes);
-    out.size = LoadU32(bytes + 4);
-    out.headerWord1 = LoadU32(bytes + 8);
-    out.headerWord2 = LoadU32(bytes + 12);
+    out.size = ReadU32Le(bytes + 4);
+    out.headerWord1 = ReadU32Le(bytes + 8);
+    out.headerWord2 = ReadU32Le(bytes + 12);
     return true;
 }
 
@@ -112,7 +112,7 @@ void PluginFile::SaveFile() {
     SubRecord* hedr = FindHedr();
     if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
     // The count leaves out the TES3 record itself.
-    StoreU32(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
+    WriteU32Le(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
     for (const auto& record : records_) record->Serialize();
     if (!WriteRecords()) FatalError("Cannot write file %s", path_.c_str());
     if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
@@ -124,9 +124,9 @@ bool PluginFile::WriteRecords() const {
     for (const auto& record : records_) {
         std::uint8_t header[OBJECT_HEADER_SIZE];
         StoreType(header, record->type());
-        StoreU32(header + 4, record->size());
-        StoreU32(header + 8, record->headerWord1());
-        StoreU32(header + 12, record->headerWord2());
+        WriteU32Le(header + 4, record->size());
+        WriteU32Le(header + 8, record->headerWord1());
+        WriteU32Le(header + 12, record->headerWord2());
         if (!writer.Write(header, sizeof header) || !writer.Write(record->data())) return false;
     }
     // The writer removes its temporary file on every way out without a successful commit.

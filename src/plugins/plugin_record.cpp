@@ -19,7 +19,7 @@ bool PluginRecord::SplitSubRecords() {
         if (remaining < SUBRECORD_HEADER_SIZE) break;
         SubRecordHeader header;
         header.type = LoadType(&data_[p]);
-        header.length = LoadU32(&data_[p + 4]);
+        header.length = ReadU32Le(&data_[p + 4]);
         if (header.length > remaining - SUBRECORD_HEADER_SIZE) break;
         std::unique_ptr<SubRecord> sub = CreateSubRecord(header);
         // The HEDR default block goes at once: the file's data replaces it.
@@ -44,7 +44,7 @@ void PluginRecord::Serialize() {
     std::size_t p = 0;
     for (const auto& sub : subRecords_) {
         StoreType(&block[p], sub->type());
-        StoreU32(&block[p + 4], sub->length());
+        WriteU32Le(&block[p + 4], sub->length());
         p += SUBRECORD_HEADER_SIZE;
         if (sub->length() != 0) std::memcpy(&block[p], sub->data(), sub->length());
         p += sub->length();

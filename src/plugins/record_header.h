@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/little_endian.h"
+
 namespace zv {
 
 // A four-character record or subrecord type, compared as four raw bytes (case matters).
@@ -56,17 +58,6 @@ inline std::string TypeText(const RecordType& type) {
     std::size_t n = 0;
     while (n < type.size() && type[n] != '\0') ++n;
     return std::string(type.data(), n);
-}
-
-// The little-endian 32-bit word at p (four readable bytes).
-inline std::uint32_t LoadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// Stores a 32-bit word little-endian at p (four writable bytes).
-inline void StoreU32(std::uint8_t* p, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFFu);
 }
 
 // Copies a type out of four readable bytes.

@@ -49,7 +49,7 @@ void HedrSubRecord::InitFromHeader(const SubRecordHeader& header) {
     const float version = 1.2f;
     std::uint32_t bits = 0;
     std::memcpy(&bits, &version, sizeof bits);
-    StoreU32(block, bits);
+    WriteU32Le(block, bits);
 }
 
 std::unique_ptr<SubRecord> CreateSubRecord(const SubRecordHeader& header) {

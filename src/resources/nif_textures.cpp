@@ -13,6 +13,7 @@
 
 #include "app/message_log.h"
 #include "platform/fs.h"
+#include "platform/little_endian.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -53,10 +54,7 @@ struct TextureBlock {
 
 // Reads a little-endian uint32 at an offset the caller has bounds-checked.
 std::uint32_t ReadU32(std::span<const std::uint8_t> data, std::uint64_t offset) {
-    const auto at = static_cast<std::size_t>(offset);
-    return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(data[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(data[at + 3]) << 24);
+    return ReadU32Le(data, static_cast<std::size_t>(offset));
 }
 
 bool HasSignature(std::span<const std::uint8_t> data) {
@@ -158,9 +156,8 @@ public:
         }
         CopyUpTo(block.lengthField);
         const auto length = static_cast<std::uint32_t>(newName.size());
-        const std::uint8_t field[4] = {
-            static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>((length >> 8) & 0xFF),
-            static_cast<std::uint8_t>((length >> 16) & 0xFF), static_cast<std::uint8_t>(length >> 24)};
+        std::uint8_t field[4];
+        WriteU32Le(field, length);
         if (!writer_->Write(field, sizeof field) || !writer_->Write(newName.data(), newName.size()))
             Fail();
         copyPos_ = block.nameEnd;
