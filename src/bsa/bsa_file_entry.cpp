@@ -23,8 +23,7 @@ std::uint32_t RotateRight(std::uint32_t value, std::uint32_t bits) {
 }  // namespace
 
 void BsaFileEntry::SetName(std::string_view path) {
-    name.assign(path);
-    for (char& c : name) c = static_cast<char>(FoldChar(static_cast<unsigned char>(c)));
+    name = FoldedName(path);
     nameLength = static_cast<std::uint32_t>(name.size());
     ComputeHash();
 }

@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* PLUGIN_FOLDER_PREFIX = "Plugins\\";
 
-// The hash key of a file name of one kind.
-std::string EntryKey(ResourceKind kind, std::string_view name) {
-    return static_cast<char>('0' + kind) + FoldedName(name);
-}
-
 // For every kind and folded original name, the first entry in table order that renames the
 // file; entries whose new name equals the original name (up to case) rename nothing.
 std::unordered_map<std::string, std::uint32_t> IndexRenamingEntries() {
@@ -31,7 +26,7 @@ std::unordered_map<std::string, std::uint32_t> IndexRenamingEntries() {
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         const CfgEntry& e = Cfg.entries[i];
         if (EqualNoCase(e.originalName, e.newName)) continue;
-        index.emplace(EntryKey(e.kind, e.originalName), i);  // keeps the first
+        index.emplace(KindNameKey(e.kind, e.originalName), i);  // keeps the first
     }
     return index;
 }
@@ -100,7 +95,7 @@ public:
     std::vector<PlannedMove> PlanFolder(const FileList& list, ResourceKind kind) {
         std::vector<PlannedMove> moves;
         for (std::uint32_t i = 0; i < list.count(); ++i) {
-            const auto found = entries_.find(EntryKey(kind, list.RelativePath(i)));
+            const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
             std::string target = TargetPath(list.folder, Cfg.entries[found->second].newName);
             Check(*list.Item(i), target);

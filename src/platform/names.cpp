@@ -20,6 +20,12 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return CompareNoCasePrefix(a, b, std::max(a.size(), b.size()));
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(FoldChar(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            CompareNoCase(text.substr(text.size() - suffix.size()), suffix) == 0;

@@ -3,6 +3,7 @@
 // a name that ends first sorts first. Shared by the tables, the walks and the archive.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -21,6 +22,10 @@ int CompareNoCasePrefix(std::string_view a, std::string_view b, std::size_t n);
 
 // Whether two names are equal without regard to case.
 inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+// The name with A-Z folded to a-z, every other byte unchanged: two names are equal without
+// regard to case exactly when their folded forms are equal, so it serves as a hash key.
+std::string FoldedName(std::string_view name);
 
 // Whether text ends with suffix without regard to case.
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);

@@ -80,21 +80,15 @@ public:
 
     // Records the names of the entry appended at `index`.
     void Add(ResourceKind kind, std::string_view original, std::string_view newName, std::uint32_t index) {
-        originals_.try_emplace(Key(kind, original), index);
-        news_.try_emplace(Key(kind, newName), index);
+        originals_.try_emplace(KindNameKey(kind, original), index);
+        news_.try_emplace(KindNameKey(kind, newName), index);
     }
 
 private:
     using Map = std::unordered_map<std::string, std::uint32_t>;
 
-    static std::string Key(ResourceKind kind, std::string_view name) {
-        std::string key(1, static_cast<char>('0' + kind));
-        for (const char c : name) key.push_back(static_cast<char>(FoldChar(static_cast<unsigned char>(c))));
-        return key;
-    }
-
     static std::optional<std::uint32_t> First(const Map& map, ResourceKind kind, std::string_view name) {
-        const auto it = map.find(Key(kind, name));
+        const auto it = map.find(KindNameKey(kind, name));
         if (it == map.end()) return std::nullopt;
         return it->second;
     }

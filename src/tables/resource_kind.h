@@ -2,6 +2,8 @@
 // The kind of a resource folder, of a rename table entry, or of a referencing file.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -11,6 +13,9 @@ enum ResourceKind : std::uint32_t {
     KIND_MESHES = 3,
     KIND_TEXTURES = 4,
 };
+
+// The hash key of a name of one kind, compared without regard to case.
+std::string KindNameKey(ResourceKind kind, std::string_view name);
 
 // The folder of a kind: "Plugins", "Icons", "Meshes", "Textures".
 const char* KindFolder(ResourceKind kind);

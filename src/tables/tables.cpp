@@ -1,5 +1,6 @@
 #include "tables/tables.h"
 
+#include "platform/names.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -16,6 +17,10 @@ const char* KindFolder(ResourceKind kind) {
         case KIND_TEXTURES: return "Textures";
     }
     return "";
+}
+
+std::string KindNameKey(ResourceKind kind, std::string_view name) {
+    return static_cast<char>('0' + kind) + FoldedName(name);
 }
 
 void CreateTables() {
