@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"

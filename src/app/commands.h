@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ui.h"
+#include "log/ui.h"
 #include "operations/operations.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/commands.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "resources/file_list.h"
 
@@ -21,8 +21,7 @@ std::uint16_t pendingCommand = 0;
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
 
 void EnableButtons(bool enabled) {
-    if (MainWindow == nullptr) return;
-    for (const Command& command : Commands()) MainWindow->EnableButton(command.id, enabled);
+    for (const Command& command : Commands()) CurrentUi().EnableButton(command.id, enabled);
 }
 
 const char* KindWord(ResourceKind kind) {
@@ -50,7 +49,7 @@ std::string UsingLine(const std::string& currentDirectory) {
 }
 
 void InitDialog(Ui& ui) {
-    MainWindow = &ui;
+    SetUi(&ui);
     AddLogLine("Zorvalith v1.05 by Lanterfold");
     AddLogLine("");
     AddLogLine(UsingLine(platform::CurrentDirectory()));
@@ -115,8 +114,7 @@ WorkerResult RunCommand(std::uint16_t id) {
         if (ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", DELETE_QUESTION) != IDYES)
             return WorkerResult::Cancelled;
     } else {
-        if (MainWindow == nullptr) return WorkerResult::Cancelled;
-        auto chosen = MainWindow->AskFile(DialogRequest(*command));
+        auto chosen = CurrentUi().AskFile(DialogRequest(*command));
         if (!chosen) return WorkerResult::Cancelled;
         path = *chosen;
     }
@@ -126,10 +124,9 @@ WorkerResult RunCommand(std::uint16_t id) {
 
 bool CheckSubfolder(const char* name) {
     if (platform::Exists(name)) return true;
-    if (MainWindow != nullptr)
-        MainWindow->ShowMessageBox(MB_OK | MB_ICONERROR,
-                                   "Cannot find all mandatory subfolders in the working directory",
-                                   "Zorvalith Error");
+    CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR,
+                               "Cannot find all mandatory subfolders in the working directory",
+                               "Zorvalith Error");
     return false;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ui.h"
+#include "log/ui.h"
 #include "operations/operations.h"
 #include "tables/resource_kind.h"
 
@@ -19,7 +19,7 @@ enum class WorkerResult {
     Cancelled,         // the file dialog was cancelled or the question answered No
 };
 
-// The dialog's start-up: stores the port as MainWindow and writes the ten start-up lines.
+// The dialog's start-up: makes the port current and writes the ten start-up lines.
 void InitDialog(Ui& ui);
 
 // A button press: starts the worker for that command unless one runs. True when it started.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "bsa/bsa_layout.h"
 #include "platform/fs.h"
 

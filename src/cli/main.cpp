@@ -9,7 +9,7 @@
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "cli/terminal_ui.h"
 #include "platform/fs.h"
 #include "tables/tables.h"
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         zv::InitDialog(ui);
         return 0;
     }
-    zv::MainWindow = &ui;
+    zv::SetUi(&ui);
     const zv::WorkerResult result = zv::RunWorkerSteps(command->id);
     std::fflush(stdout);
     return ExitCodeOf(result);

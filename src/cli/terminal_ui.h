@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::cli {
 

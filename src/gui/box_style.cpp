@@ -1,6 +1,6 @@
 #include "gui/box_style.h"
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::gui {
 

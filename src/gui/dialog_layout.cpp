@@ -1,7 +1,7 @@
 #include "gui/dialog_layout.h"
 
 #include "app/commands.h"
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::gui {
 namespace {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/main_dialog.h"
-#include "app/ui.h"
+#include "log/ui.h"
 #include "gui/app_icon.h"
 #include "gui/dialog_layout.h"
 #include "gui/log_list.h"

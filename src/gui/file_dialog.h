@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::gui {
 

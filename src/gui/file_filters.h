@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::gui {
 

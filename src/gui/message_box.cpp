@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/ui.h"
+#include "log/ui.h"
 #include "gui/box_style.h"
 
 namespace zv::gui {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 class QWidget;
 

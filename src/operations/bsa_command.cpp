@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "bsa/bsa_archive.h"
 #include "operations/operations.h"
 #include "platform/fs.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "resources/file_list.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "platform/fs.h"

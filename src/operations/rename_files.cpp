@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"

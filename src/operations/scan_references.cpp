@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "operations/path_text.h"
 #include "plugins/plugin_refs.h"
 #include "tables/cfg_table.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "operations/scan_references.h"

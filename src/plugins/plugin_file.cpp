@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 
 namespace zv {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "plugins/plugin_file.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"

@@ -1,6 +1,6 @@
 #include "resources/file_list.h"
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "platform/little_endian.h"
 #include "platform/names.h"

@@ -9,7 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
+#include "platform/clean_line.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "app/commands.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"

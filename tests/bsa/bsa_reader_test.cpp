@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"

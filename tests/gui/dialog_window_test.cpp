@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "app/main_dialog.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "gui/app_icon.h"
 #include "gui/dialog_layout.h"
 #include "gui/log_list.h"

@@ -6,7 +6,7 @@
 #include <QThread>
 
 #include "app/main_dialog.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "gui/log_list.h"
 
 namespace zv::gui::test {
@@ -49,7 +49,7 @@ GuiTest::GuiTest()
 
 GuiTest::~GuiTest() {
     WaitForIdle();
-    MainWindow = nullptr;
+    SetUi(nullptr);
 }
 
 void GuiTest::StartDialog() {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui.h"
+#include "log/ui.h"
 #include "gui/dialog_window.h"
 #include "gui/qt_ui.h"
 #include "support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/ui.h"
+#include "log/ui.h"
 #include "gui/box_style.h"
 #include "gui/dialog_layout.h"
 #include "gui/file_filters.h"

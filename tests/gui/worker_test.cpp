@@ -10,7 +10,7 @@
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "gui/log_list.h"
 #include "gui_fixture.h"
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DeletionQuestion,
 
 // A fatal error from another thread: its box on the GUI thread, then exit code 1 at once.
 void RunFatalErrorFromWorker(DialogWindow& window, QtUi& ui) {
-    MainWindow = &ui;
+    SetUi(&ui);
     window.show();
     BoxAnswerer answerer([](QMessageBox& box) {
         const SeenBox seen = Describe(box);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "tables/cfg_table.h"
@@ -89,7 +89,7 @@ TEST_F(ConfigTemplateTest, IsReadBackAsRenamingEveryFileToItself) {
 }
 
 TEST_F(ConfigTemplateTest, FileThatCannotBeCreatedIsFatal) {
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(GenerateConfigTemplate("no\\such\\folder\\t.cfg"), ::testing::ExitedWithCode(1),
                 "Cannot create file no\\\\such\\\\folder\\\\t.cfg");
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/delete_unused.h"
 #include "operations/operations.h"
@@ -118,7 +118,7 @@ TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
     ScanReferences(icons, KIND_ICONS, nullptr, nullptr);
     fs::remove(dir.path() / "Icons" / "b.tga");
     ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(DeleteUnreferenced("Icons"), ::testing::ExitedWithCode(1),
                 "^Cannot remove file Icons\\\\b\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
     CloseCurrentFile();
@@ -131,7 +131,7 @@ TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
 TEST_F(DeleteUnusedTest, LogThatCannotBeCreatedIsFatal) {
     dir.WriteFile("Icons\\x.tga", "i");
     dir.MakeDir("zorvalith.log");
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), "^Cannot create log file zorvalith\\.log\n$");
     EXPECT_EQ(FilesBelow(dir, "Icons"), std::vector<std::string>{"x.tga"});
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "plugins/plugin_refs.h"
@@ -241,7 +241,7 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
 
     EXPECT_EXIT(
         {
-            MainWindow = nullptr;  // the box text goes to stderr
+            SetUi(nullptr);  // the box text goes to stderr
             RenameFiles("r.cfg");
         },
         ::testing::ExitedWithCode(1), Literal(r.message) + ".*\n\nDo not forget to check log file zorvalith\\.log");
@@ -268,7 +268,7 @@ TEST_F(RenameFilesTest, ReadOnlyFilesThatOnlyMoveOrStayDoNotStopTheRun) {
 }
 
 TEST_F(RenameFilesTest, MissingConfigurationOrLogIsFatal) {
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(RenameFiles("none.cfg"), ::testing::ExitedWithCode(1), "^Cannot find configuration file none\\.cfg\n$");
     dir.WriteFile("mod.cfg", "[Textures]\n");
     dir.MakeDir("zorvalith.log");

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/scan_references.h"
 #include "tables/cfg_table.h"
@@ -111,7 +111,7 @@ TEST_F(ScanReferencesTest, EmptyFolderStillReadsTheMeshesAndPlugins) {
     dir.WriteFile("Plugins\\broken.esp", cut);
     const FileList textures("Textures", true);
     const FileList plugins("Plugins", false);
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr), ::testing::ExitedWithCode(1),
                 "^Cannot open file Meshes\\\\m\\.nif\n$");
     EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins), ::testing::ExitedWithCode(1),
@@ -134,7 +134,7 @@ TEST_F(ScanReferencesTest, ReadsEveryFileDirectlyInPluginsInListOrder) {
     cut.resize(cut.size() - 5);
     dir.WriteFile("Plugins\\a.esp", cut);
     dir.WriteFile("Plugins\\b.esm", cut);
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(ScanReferences(icons, KIND_ICONS, nullptr, &plugins), ::testing::ExitedWithCode(1),
                 "Invalid record in file a\\.esp");
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
@@ -197,7 +197,7 @@ TEST_F(UsageReportTest, ReportOnRealMeshesAndPlugin) {
 }
 
 TEST_F(UsageReportTest, ReportThatCannotBeCreatedIsFatal) {
-    MainWindow = nullptr;
+    SetUi(nullptr);
     EXPECT_EXIT(CreateUsageReport("missing\\r.txt"), ::testing::ExitedWithCode(1),
                 "^Cannot create file missing\\\\r\\.txt\n$");
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "support/recording_ui.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "support/nif_builder.h"
 #include "support/temp_dir.h"
 #include "tables/cfg_table.h"

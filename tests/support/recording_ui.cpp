@@ -1,6 +1,6 @@
 #include "support/recording_ui.h"
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 
 namespace zv::test {
 
@@ -33,7 +33,7 @@ std::optional<std::string> RecordingUi::AskFile(const FileDialogRequest& request
 void RecordingUi::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 void RecordingUi::QueueBoxAnswer(int answer) { answers_.push_back(answer); }
 
-UiScope::UiScope(Ui& ui) { MainWindow = &ui; }
-UiScope::~UiScope() { MainWindow = nullptr; }
+UiScope::UiScope(Ui& ui) { SetUi(&ui); }
+UiScope::~UiScope() { SetUi(nullptr); }
 
 }  // namespace zv::test

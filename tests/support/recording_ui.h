@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 namespace zv::test {
 

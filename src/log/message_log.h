@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ui.h"
+#include "log/ui.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ZV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -17,8 +17,12 @@ namespace zv {
 // The log file that the operations keep in the working directory.
 inline constexpr const char* LOG_FILE_NAME = "zorvalith.log";
 
-// The main dialog's port; none until the dialog's start-up stores it.
-extern Ui* MainWindow;
+// The port that lines, boxes and file questions go to: the one last given to SetUi, or until
+// then (and after SetUi(nullptr)) one that drops list lines and writes boxes to stderr.
+Ui& CurrentUi();
+
+// Makes ui the current port; nullptr restores the stderr one.
+void SetUi(Ui* ui);
 
 // Formats a message and routes it: a format beginning with "!" goes, without the "!" and
 // cleaned, to the list only; any other goes to the current file only (dropped when none).
@@ -42,11 +46,6 @@ void SetFatalHandler(FatalHandler handler);
 // Formats a message, shows it in a box titled "Zorvalith" of the given MB_ type and returns
 // the button that closed it.
 int ShowMessage(unsigned type, const char* format, ...) ZV_PRINTF(2, 3);
-
-// Cleans a line in place: leading and trailing white space and a ";" comment outside double
-// quotes removed. Returns the text.
-char* CleanLine(char* text);
-std::string CleanLine(std::string text);
 
 // Opens (truncating) the file that file messages go to and makes it current. False when it
 // cannot be opened; then none is current.

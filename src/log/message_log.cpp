@@ -1,4 +1,4 @@
-#include "app/message_log.h"
+#include "log/message_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,12 +7,30 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/clean_line.h"
 
 namespace zv {
 
-Ui* MainWindow = nullptr;
-
 namespace {
+
+// The port before a front end sets one: list lines have nowhere to go, boxes go to stderr.
+class StderrUi final : public Ui {
+public:
+    void AddListLine(std::string_view) override {}
+    int ListLineCount() override { return 0; }
+    void ClearList() override {}
+    void SetListHorizontalExtent(int) override {}
+    void SetListTopLine(int) override {}
+    void EnableButton(std::uint16_t, bool) override {}
+    int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return IDOK;
+    }
+    std::optional<std::string> AskFile(const FileDialogRequest&) override { return std::nullopt; }
+};
+
+StderrUi stderrUi;
+Ui* currentUi = &stderrUi;
 
 platform::TextFile currentFile;
 FatalHandler fatalHandler = nullptr;
@@ -36,10 +54,6 @@ std::string FormatV(const char* format, va_list args) {
     return std::string(big.data(), static_cast<std::size_t>(needed));
 }
 
-bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
 void PrintMessage(const char* format, ...) {
@@ -55,20 +69,22 @@ void PrintMessage(const char* format, ...) {
     }
 }
 
+Ui& CurrentUi() { return *currentUi; }
+
+void SetUi(Ui* ui) { currentUi = ui != nullptr ? ui : &stderrUi; }
+
 void AddLogLine(std::string_view text) {
-    if (MainWindow == nullptr) return;
-    MainWindow->AddListLine(text);
-    const int n = MainWindow->ListLineCount();
+    Ui& ui = CurrentUi();
+    ui.AddListLine(text);
+    const int n = ui.ListLineCount();
     if (n == 1) {
-        MainWindow->SetListHorizontalExtent(LIST_EXTENT_PIXELS);
+        ui.SetListHorizontalExtent(LIST_EXTENT_PIXELS);
     } else if (n >= VISIBLE_LINES) {
-        MainWindow->SetListTopLine(n - VISIBLE_LINES);
+        ui.SetListTopLine(n - VISIBLE_LINES);
     }
 }
 
-void ClearLog() {
-    if (MainWindow != nullptr) MainWindow->ClearList();
-}
+void ClearLog() { CurrentUi().ClearList(); }
 
 void FatalError(const char* format, ...) {
     va_list args;
@@ -84,10 +100,8 @@ void FatalError(const char* format, ...) {
     }
     if (fatalHandler != nullptr) {
         fatalHandler(message);
-    } else if (MainWindow != nullptr) {
-        MainWindow->ShowMessageBox(MB_OK | MB_ICONERROR, message, "Zorvalith Error");
     } else {
-        std::fprintf(stderr, "%s\n", message.c_str());
+        CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, message, "Zorvalith Error");
     }
     // End at once from whichever thread: flush every C stream, drop unfinished temporaries,
     // and skip the destructors that the other thread may still be using.
@@ -103,46 +117,7 @@ int ShowMessage(unsigned type, const char* format, ...) {
     va_start(args, format);
     std::string message = FormatV(format, args);
     va_end(args);
-    if (MainWindow == nullptr) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        return IDOK;
-    }
-    return MainWindow->ShowMessageBox(type, message, "Zorvalith");
-}
-
-char* CleanLine(char* text) {
-    char* src = text;
-    while (*src != '\0' && IsWhite(*src)) ++src;
-    if (*src == '\0' || *src == ';') {
-        text[0] = '\0';
-        return text;
-    }
-    char* out = text;
-    char* runStart = nullptr;  // where the open run of white space began in the output
-    while (*src != '\0' && *src != ';') {
-        if (*src == '"') {
-            runStart = nullptr;
-            *out++ = *src++;
-            while (*src != '\0' && *src != '"') *out++ = *src++;
-            if (*src == '\0') break;
-            *out++ = *src++;
-            continue;
-        }
-        if (IsWhite(*src)) {
-            if (runStart == nullptr) runStart = out;
-        } else {
-            runStart = nullptr;
-        }
-        *out++ = *src++;
-    }
-    *(runStart != nullptr ? runStart : out) = '\0';
-    return text;
-}
-
-std::string CleanLine(std::string text) {
-    CleanLine(text.data());
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    return CurrentUi().ShowMessageBox(type, message, "Zorvalith");
 }
 
 bool OpenCurrentFile(std::string_view path) { return currentFile.Open(path); }

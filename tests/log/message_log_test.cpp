@@ -1,4 +1,4 @@
-#include "app/message_log.h"
+#include "log/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +15,6 @@ namespace {
 using test::RecordingUi;
 using test::TempDir;
 using test::UiScope;
-
-struct CleanCase {
-    const char* input;
-    const char* result;
-};
-
-class CleanLineTest : public ::testing::TestWithParam<CleanCase> {};
-
-TEST_P(CleanLineTest, CleansInPlace) {
-    std::string text = GetParam().input;
-    EXPECT_EQ(std::string(CleanLine(text.data())), GetParam().result);
-    EXPECT_EQ(CleanLine(std::string(GetParam().input)), GetParam().result);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, CleanLineTest,
-                         ::testing::Values(CleanCase{"   abc   ", "abc"},
-                                           CleanCase{"abc ; a comment", "abc"},
-                                           CleanCase{"   ; a comment", ""},
-                                           CleanCase{"\tfoo\r\n", "foo"},
-                                           CleanCase{"a \"b c\" ", "a \"b c\""},
-                                           CleanCase{"\"a;b\" x ; y", "\"a;b\" x"},
-                                           CleanCase{"\"a b   ", "\"a b   "},
-                                           CleanCase{"\"\"", "\"\""},
-                                           CleanCase{"     ", ""},
-                                           CleanCase{"", ""},
-                                           CleanCase{"a\v\fb \t", "a\v\fb"}));
 
 TEST(PrintMessage, RoutesListFormatsToTheListAndOthersToTheFile) {
     TempDir dir;
@@ -92,7 +66,7 @@ TEST(AddLogLine, SetsTheExtentOnceAndKeepsTheNewestLineThirteenth) {
 }
 
 TEST(AddLogLine, DoesNothingBeforeTheDialogExists) {
-    MainWindow = nullptr;
+    SetUi(nullptr);
     AddLogLine("lost");
     ClearLog();
     PrintMessage("!lost too");
@@ -170,7 +144,7 @@ TEST(FatalErrorDeathTest, ShowsTheBoxThroughTheDialog) {
     EXPECT_EXIT(
         {
             PrintingUi ui;
-            MainWindow = &ui;
+            SetUi(&ui);
             FatalError("Too many files inside %s", "Textures");
         },
         ::testing::ExitedWithCode(1), "^\\[Zorvalith Error\\|10\\] Too many files inside Textures$");
