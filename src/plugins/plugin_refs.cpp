@@ -76,16 +76,6 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-// Whether any record of the plugin names a resource that the table knows.
-bool NamesKnownResource(const PluginFile& plugin) {
-    bool any = false;
-    for (const auto& record : plugin.records()) {
-        ForEachKnownName(*record, [&any](SubRecord&, std::uint32_t) { any = true; });
-        if (any) return true;
-    }
-    return false;
-}
-
 // The HEDR subrecord that takes the note and the record count; ends the run when it is not
 // there with its 300 bytes.
 SubRecord& RequireHedr(const PluginFile& plugin) {
@@ -167,12 +157,21 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
     PrintMessage("\n");
 }
 
-void CheckPluginForUpdate(const std::string& folderPrefix, const std::string& fileName) {
+PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
     plugin.ReadAllObjects();
-    if (!NamesKnownResource(plugin)) return;
+    PluginUpdatePlan plan{plugin.path(), fileName, {}};
+    for (const auto& record : plugin.records()) {
+        ForEachKnownName(*record, [&](SubRecord& sub, std::uint32_t index) {
+            const CfgEntry& e = Cfg.entries[index];
+            plan.changes.push_back({TypeText(record->type()), RecordName(*record), TypeText(sub.type()),
+                                    sub.Text(), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});
+        });
+    }
+    if (plan.changes.empty()) return plan;
     RequireHedr(plugin);
     if (!platform::CanReplace(plugin.path())) FatalError("Cannot write file %s", plugin.path().c_str());
+    return plan;
 }
 
 }  // namespace zv

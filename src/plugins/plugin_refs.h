@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tables/resource_kind.h"
 
@@ -27,10 +28,28 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
 // the plugin's header and writes it back.
 void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName);
 
-// Ends the run with the message reading or updating the plugin would give when it cannot be
-// read whole, or when it names a resource of the rename table but has no TES3 record with a
-// 300-byte HEDR. Writes nothing; for a check of every plugin before any file is changed.
-void CheckPluginForUpdate(const std::string& folderPrefix, const std::string& fileName);
+// One resource name of a plugin record that the updater changes.
+struct PluginNameChange {
+    std::string recordType;  // the record's type, for example STAT
+    std::string recordName;  // the text of its NAME subrecord
+    std::string field;       // the subrecord that holds the resource name, for example MODL
+    std::string oldName;     // the name as stored
+    std::string newName;     // the rename table's new name
+    bool tooLong = false;    // the new name does not fit: the field keeps its name
+};
+
+// What UpdatePluginReferences would do to one plugin.
+struct PluginUpdatePlan {
+    std::string path;      // the plugin's path (folder prefix and file name)
+    std::string fileName;
+    std::vector<PluginNameChange> changes;  // in record order; empty: the plugin is not written
+};
+
+// Reads a plugin whole and lists the names the updater would change. Ends the run with the
+// message reading or updating the plugin would give when it cannot be read whole, or when it
+// names a resource of the rename table but has no TES3 record with a 300-byte HEDR or cannot be
+// replaced. Writes nothing; for a check of every plugin before any file is changed.
+PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName);
 
 // The rename table entry for a subrecord's name among entries of a kind; Cfg.count when the
 // subrecord is none or its name is not in the table.

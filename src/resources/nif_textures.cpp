@@ -215,12 +215,15 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
     }
 }
 
-bool NamesKnownTexture(const std::string& meshPath) {
+std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
+    std::vector<MeshNameChange> changes;
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);
-    if (!HasSignature(data)) return false;
-    for (const TextureBlock& block : ScanTextureBlocks(data))
-        if (FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str()) < Cfg.count) return true;
-    return false;
+    if (!HasSignature(data)) return changes;
+    for (const TextureBlock& block : ScanTextureBlocks(data)) {
+        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str());
+        if (index < Cfg.count) changes.push_back({block.lookupName, NewStoredName(Cfg.entries[index])});
+    }
+    return changes;
 }
 
 void RenameNifTextures(const std::string& meshPath) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resources/file_list.h"
 
@@ -27,8 +28,16 @@ public:
 // occurrence, with refText (the mesh relative to Meshes) as the row's text.
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
 
-// Whether a mesh names a texture of the rename table, so that RenameNifTextures rewrites it.
-bool NamesKnownTexture(const std::string& meshPath);
+// One texture name of a mesh that the rewriter changes: as stored (without a leading
+// "Textures\\") and as it will be stored.
+struct MeshNameChange {
+    std::string oldName;
+    std::string newName;
+};
+
+// The names RenameNifTextures would rewrite in a mesh, in file order; empty when it would leave
+// the mesh as it is. Ends the run when the mesh cannot be read.
+std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
 
 // Rewrites the texture names of a mesh that the rename table knows; the mesh is replaced
 // whole when at least one name is found (also one that maps to itself).

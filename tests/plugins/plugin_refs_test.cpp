@@ -334,14 +334,14 @@ class PluginBadHeader : public PluginRefs, public ::testing::WithParamInterface<
 TEST_P(PluginBadHeader, FoundNamesWithoutAHeaderAreNeverSaved) {
     dir.WriteFile("Plugins/a.esp", GetParam().bytes);
     const std::string bytes = AsString(GetParam().bytes);
-    EXPECT_EXIT(CheckPluginForUpdate(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
                 Literal("Invalid HEDR field data length"));
     EXPECT_EXIT(UpdatePluginReferences(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
                 Literal("Invalid HEDR field data length"));
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(bytes));
     // Without a known name the same file is fine: nothing would be written.
     Cfg.count = 0;
-    CheckPluginForUpdate(PLUGINS, "a.esp");
+    PlanPluginUpdate(PLUGINS, "a.esp");
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(bytes));
 }
 
@@ -351,16 +351,16 @@ INSTANTIATE_TEST_SUITE_P(Headers, PluginBadHeader, ::testing::ValuesIn(BadHeader
 TEST_F(PluginRefs, CheckBeforeUpdateChangesNothing) {
     const std::string bytes = Write({TestRecord{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}}}});
     ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
-    CheckPluginForUpdate(PLUGINS, "a.esp");
+    PlanPluginUpdate(PLUGINS, "a.esp");
     ASSERT_TRUE(CloseCurrentFile());
     EXPECT_EQ(dir.ReadFile(LOG_FILE_NAME), "");
     EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), bytes);
     EXPECT_EQ(RefCount(KIND_MESHES, "m\\a.nif"), 0u);
-    EXPECT_EXIT(CheckPluginForUpdate(PLUGINS, "missing.esp"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "missing.esp"), ::testing::ExitedWithCode(1),
                 Literal("Cannot find file missing.esp"));
     std::string damaged = bytes.substr(0, bytes.size() - 2);
     dir.WriteFile("Plugins/b.esp", damaged);
-    EXPECT_EXIT(CheckPluginForUpdate(PLUGINS, "b.esp"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "b.esp"), ::testing::ExitedWithCode(1),
                 Literal("Invalid record in file b.esp at offset"));
 }
 

@@ -1,0 +1,177 @@
+#include "operations/rename_plan.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "log/message_log.h"
+#include "operations/path_text.h"
+#include "platform/fs.h"
+#include "tables/cfg_table.h"
+
+namespace zv {
+namespace {
+
+// For every kind and folded original name, the first entry in table order that renames the
+// file; entries whose new name equals the original name (up to case) rename nothing.
+std::unordered_map<std::string, std::uint32_t> IndexRenamingEntries() {
+    std::unordered_map<std::string, std::uint32_t> index;
+    index.reserve(Cfg.count);
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        const CfgEntry& e = Cfg.entries[i];
+        if (EqualNoCase(e.originalName, e.newName)) continue;
+        index.emplace(KindNameKey(e.kind, e.originalName), i);  // keeps the first
+    }
+    return index;
+}
+
+// The folders of a target path that a move may have to create, from the top down: every
+// prefix ending before a backslash after the first one (the list's own folder exists).
+std::vector<std::string> TargetFolders(const std::string& target) {
+    std::vector<std::string> folders;
+    const std::size_t last = target.rfind('\\');
+    const std::size_t first = target.find('\\');
+    if (last == std::string::npos || last == first) return folders;
+    for (std::size_t pos = target.find('\\', first + 1); pos != std::string::npos && pos <= last;
+         pos = target.find('\\', pos + 1))
+        folders.push_back(target.substr(0, pos));
+    return folders;
+}
+
+// What lies on disk, listed once per folder and compared without regard to case. A target is
+// looked up in its folder's listing rather than resolved on its own, which on a case-sensitive
+// file system would list the folder again for every missing target.
+class DiskEntries {
+public:
+    enum class Found { Nothing, File, Folder };
+
+    // What the path names on disk.
+    Found Find(const std::string& path) {
+        const std::size_t slash = path.rfind('\\');
+        const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        const auto& names = Listing(folder);
+        const auto found = names.find(FoldedName(std::string_view(path).substr(slash + 1)));
+        if (found == names.end()) return Found::Nothing;
+        return found->second ? Found::Folder : Found::File;
+    }
+
+private:
+    // Folded entry name to whether it is a folder; empty for a folder that cannot be listed.
+    using Names = std::unordered_map<std::string, bool>;
+
+    const Names& Listing(const std::string& folder) {
+        const auto [it, inserted] = listings_.try_emplace(FoldedName(folder));
+        if (inserted) {
+            if (const auto entries = platform::ListDirectory(folder)) {
+                for (const platform::DirEntry& entry : *entries)
+                    it->second.emplace(FoldedName(entry.name), entry.isDirectory);
+            }
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, Names> listings_;
+};
+
+// The target of a file: the list's folder and the new name, every separator a backslash.
+std::string TargetPath(const std::string& folder, const char* newName) {
+    std::string target = folder + "\\" + newName;
+    std::replace(target.begin(), target.end(), '/', '\\');
+    return target;
+}
+
+// Plans the moves of the three steps and keeps track of what the planned moves take.
+class MovePlanner {
+public:
+    MovePlanner() : entries_(IndexRenamingEntries()) {}
+
+    // The moves of one folder list by the entries of its kind, in list order.
+    MoveStep PlanFolder(const FileList& list, ResourceKind kind, const char* label) {
+        MoveStep step{&list, label, {}};
+        for (std::uint32_t i = 0; i < list.count(); ++i) {
+            const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
+            if (found == entries_.end()) continue;
+            PlannedMove move{i, found->second, *list.Item(i),
+                             TargetPath(list.folder, Cfg.entries[found->second].newName), {}};
+            Take(move);
+            step.moves.push_back(std::move(move));
+        }
+        return step;
+    }
+
+private:
+    // Ends the run unless the move can be made after the moves planned before it; notes the
+    // folders it has to create.
+    void Take(PlannedMove& move) {
+        const std::string key = FoldedName(move.target);
+        bool free = disk_.Find(move.target) == DiskEntries::Found::Nothing && !files_.contains(key) &&
+                    !folders_.contains(key);
+        const std::vector<std::string> levels = TargetFolders(move.target);
+        for (const std::string& level : levels) {
+            if (files_.contains(FoldedName(level)) || disk_.Find(level) == DiskEntries::Found::File) free = false;
+        }
+        if (!free) FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+        files_.insert(key);
+        for (const std::string& level : levels) {
+            const bool planned = !folders_.insert(FoldedName(level)).second;
+            if (!planned && disk_.Find(level) == DiskEntries::Found::Nothing) move.newFolders.push_back(level);
+        }
+    }
+
+    std::unordered_map<std::string, std::uint32_t> entries_;
+    DiskEntries disk_;
+    std::unordered_set<std::string> files_;    // targets taken by planned moves, folded
+    std::unordered_set<std::string> folders_;  // folders that planned moves need, folded
+};
+
+// The meshes whose texture names change, in list order.
+std::vector<MeshRewrite> PlanMeshRewrites(const FileList& meshes) {
+    std::vector<MeshRewrite> rewrites;
+    for (std::uint32_t i = 0; i < meshes.count(); ++i) {
+        std::vector<MeshNameChange> names = PlanNifTextures(*meshes.Item(i));
+        if (!names.empty()) rewrites.push_back({*meshes.Item(i), std::move(names)});
+    }
+    return rewrites;
+}
+
+// The plugins whose resource names change, in list order; each is read whole and checked.
+std::vector<PluginUpdatePlan> PlanPluginRewrites(const FileList& plugins) {
+    std::vector<PluginUpdatePlan> rewrites;
+    for (std::uint32_t i = 0; i < plugins.count(); ++i) {
+        PluginUpdatePlan plan = PlanPluginUpdate(PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)));
+        if (!plan.changes.empty()) rewrites.push_back(std::move(plan));
+    }
+    return rewrites;
+}
+
+}  // namespace
+
+RenameLists::RenameLists()
+    : icons("Icons", true), textures("Textures", true), meshes("Meshes", true), plugins("Plugins", false) {}
+
+RenamePlan PlanRename(const RenameLists& lists) {
+    MovePlanner planner;
+    RenamePlan plan;
+    plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
+    plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
+    plan.meshes = planner.PlanFolder(lists.meshes, KIND_MESHES, "mesh files");
+    plan.meshRewrites = PlanMeshRewrites(lists.meshes);
+    plan.pluginRewrites = PlanPluginRewrites(lists.plugins);
+    CheckBeforeChange(plan);
+    return plan;
+}
+
+void CheckBeforeChange(const RenamePlan& plan) {
+    for (const MeshRewrite& mesh : plan.meshRewrites)
+        if (!platform::CanReplace(mesh.path)) FatalError("Cannot open file %s", mesh.path.c_str());
+}
+
+std::vector<std::string> PlannedFolders(const RenamePlan& plan) {
+    std::vector<std::string> folders;
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes})
+        for (const PlannedMove& move : step->moves)
+            folders.insert(folders.end(), move.newFolders.begin(), move.newFolders.end());
+    return folders;
+}
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#pragma once
+// The rename plan: everything a rename will do, worked out whole before the first change. One
+// function plans; the preview prints the plan, the rename carries it out, the journal records it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugins/plugin_refs.h"
+#include "resources/file_list.h"
+#include "resources/nif_textures.h"
+
+namespace zv {
+
+// The four folder lists of a rename, walked once before anything moves: they keep the paths
+// the files have before the run.
+struct RenameLists {
+    RenameLists();
+    FileList icons;
+    FileList textures;
+    NifFileList meshes;
+    FileList plugins;
+};
+
+// One file of a folder list that the rename table moves.
+struct PlannedMove {
+    std::uint32_t item;   // the file's index in its folder list
+    std::uint32_t entry;  // the rename table entry that renames it
+    std::string from;     // the file's stored path, for example Textures\a.dds
+    std::string target;   // the list's folder, a backslash and the entry's new name
+    std::vector<std::string> newFolders;  // folders this move creates first, from the top down
+};
+
+// One rename step: a folder list and the moves of its files, in list order.
+struct MoveStep {
+    const FileList* list;
+    const char* label;  // for the step's log block: "texture files", ...
+    std::vector<PlannedMove> moves;
+};
+
+// A mesh whose texture names the rename rewrites.
+struct MeshRewrite {
+    std::string path;  // the mesh's path before any move, for example Meshes\chair.nif
+    std::vector<MeshNameChange> names;
+};
+
+struct RenamePlan {
+    // The three rename steps in run order: textures, icons, meshes. Meshes are rewritten
+    // between the first and the second step, plugins after the last.
+    MoveStep textures;
+    MoveStep icons;
+    MoveStep meshes;
+    std::vector<MeshRewrite> meshRewrites;       // in mesh list order
+    std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written
+};
+
+// The plugin folder as the plugin updater is handed it.
+inline constexpr const char* PLUGIN_FOLDER_PREFIX = "Plugins\\";
+
+// Plans a rename by the loaded rename table over the lists, running the pre-change check as it
+// goes: any refusal ends the run (through FatalError) before anything has changed.
+RenamePlan PlanRename(const RenameLists& lists);
+
+// The pre-change check over a whole plan: every mesh that will be rewritten can be replaced.
+// (Targets are checked as the moves are planned, plugins as they are read.)
+void CheckBeforeChange(const RenamePlan& plan);
+
+// Every folder the plan creates, in the order it creates them.
+std::vector<std::string> PlannedFolders(const RenamePlan& plan);
+
+}  // namespace zv
