@@ -12,6 +12,7 @@
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"
+#include "support/corpus.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -187,6 +188,7 @@ TEST_F(BsaReader, ListsAnEmptyArchiveWithTheHeadingsOnly) {
 }
 
 TEST_F(BsaReader, ReadsTheRealArchive) {
+    ZV_REQUIRE_CORPUS("archives/read_test.bsa");
     CopyCorpus("read_test.bsa");
     const BsaArchive archive("test.bsa");
     EXPECT_EQ(archive.version, 0x100u);
@@ -204,6 +206,8 @@ TEST_F(BsaReader, ReadsTheRealArchive) {
 }
 
 TEST_F(BsaReader, RealDamagedArchivesEndTheRun) {
+    ZV_REQUIRE_CORPUS("archives/invalid_exhausted.bsa");
+    ZV_REQUIRE_CORPUS("archives/invalid_magic.bsa");
     CopyCorpus("invalid_exhausted.bsa");
     EXPECT_EXIT(BsaArchive("test.bsa"), ExitedWithCode(1), HasSubstr("BSA archive test.bsa is damaged"));
     std::filesystem::remove(dir.path() / "test.bsa");

@@ -13,6 +13,8 @@
 #include "log/message_log.h"
 #include "gui/log_list.h"
 #include "gui_fixture.h"
+#include "support/nif_builder.h"
+#include "support/plugin_builder.h"
 
 namespace zv::gui::test {
 namespace {
@@ -90,13 +92,15 @@ void PrintTo(const CommandCase& c, std::ostream* out) { *out << FindCommand(c.id
 class CommandButtons : public GuiTest, public ::testing::WithParamInterface<CommandCase> {};
 
 // Each command's button asks with that command's dialog and runs it with the answer, on a mod
-// folder made of real meshes and plugins.
+// folder whose meshes and plugin name its textures, icon and meshes.
 TEST_P(CommandButtons, RunTheirOperationWithTheChosenFile) {
     const CommandCase c = GetParam();
-    for (const char* mesh : {"meshes/all_types.nif", "meshes/random_objects.nif"})
-        dir.WriteFile(std::string("Meshes/") + std::filesystem::path(mesh).filename().string(),
-                      zv::test::ReadBytes(zv::test::CorpusFile(mesh)));
-    dir.WriteFile("Plugins/Blank.esp", zv::test::ReadBytes(zv::test::CorpusFile("plugins/Blank.esp")));
+    dir.WriteFile("Meshes/stool.nif", zv::test::BuildNif({{"textures\\stone.dds"}}));
+    dir.WriteFile("Meshes/ring.nif", zv::test::BuildNif({{"stone.dds"}, {"", false}}));
+    dir.WriteFile("Plugins/Blank.esp",
+                  zv::test::BuildPlugin({{"MISC", {{"NAME", zv::test::Zstring("ring")},
+                                                   {"MODL", zv::test::Zstring("ring.nif")},
+                                                   {"ITEX", zv::test::Zstring("ring.dds")}}}}));
     dir.WriteFile("Textures/stone.dds", "DDS ");
     dir.WriteFile("Icons/ring.dds", "DDS ");
     dir.WriteFile("empty.cfg", "[Textures]\n");

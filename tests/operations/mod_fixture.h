@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/nif_builder.h"
+#include "support/corpus.h"
 #include "support/plugin_builder.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -24,8 +25,8 @@ public:
     void WriteMesh(std::string_view path, const std::vector<std::string>& textures) const;
     // Writes a plugin: a TES3 header record, then the records.
     void WritePlugin(std::string_view path, const std::vector<TestRecord>& records) const;
-    // Copies a file of the shared corpus into the mod, writable like a file of the user's own
-    // (the corpus keeps its files read-only).
+    // Copies a file of the corpus into the mod, writable like a file of the user's own (the
+    // corpus keeps its files read-only). The test starts with ZV_REQUIRE_CORPUS for the file.
     void CopyCorpus(std::string_view corpusPath, std::string_view modPath) const;
     // The log file that the operations keep, as written (CR LF line ends).
     std::string Log() const { return dir.ReadFile("zorvalith.log"); }

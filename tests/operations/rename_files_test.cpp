@@ -276,6 +276,7 @@ TEST_F(RenameFilesTest, MissingConfigurationOrLogIsFatal) {
 }
 
 TEST_F(RenameFilesTest, RewritesARealPluginByTheMovedIconAndMesh) {
+    ZV_REQUIRE_CORPUS("plugins/Ashlander Crafting.ESP");
     CopyCorpus("plugins/Ashlander Crafting.ESP", "Plugins/Ashlander Crafting.ESP");
     dir.WriteFile("Icons\\m\\misc_prongs00.tga", "icon");
     WriteMesh("Meshes\\m\\misc_prongs00.nif", {"m\\prongs.dds"});

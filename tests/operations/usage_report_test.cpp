@@ -177,8 +177,11 @@ TEST_F(UsageReportTest, RowWalksStopAtTheLastRow) {
 }
 
 TEST_F(UsageReportTest, ReportOnRealMeshesAndPlugin) {
-    for (const char* mesh : {"_card_blank.nif", "flin_deck_20.nif", "all_types.nif"})
+    ZV_REQUIRE_CORPUS("plugins/Ashlander Crafting.ESP");
+    for (const char* mesh : {"_card_blank.nif", "flin_deck_20.nif", "all_types.nif"}) {
+        ZV_REQUIRE_CORPUS(std::string("meshes/") + mesh);
         CopyCorpus(std::string("meshes/") + mesh, std::string("Meshes/") + mesh);
+    }
     CopyCorpus("plugins/Ashlander Crafting.ESP", "Plugins/a.esp");
     dir.WriteFile("Textures\\__dan\\card\\alit.dds", "t");
     dir.WriteFile("Textures\\rf\\flin_cards.dds", "t");  // named as .tga by the mesh

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "plugins/plugin_refs.h"
+#include "support/corpus.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "tables/xref_table.h"
@@ -21,11 +23,14 @@ namespace fs = std::filesystem;
 using test::PLUGINS;
 using test::TempDir;
 
+// The plugins of the corpus; without the corpus one empty name, whose tests are skipped.
 std::vector<std::string> CorpusPlugins() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(test::CorpusFile("plugins")))
-        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::error_code error;
+    for (fs::directory_iterator it(test::CorpusFile("plugins"), error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error)) names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
+    if (names.empty()) names.emplace_back();
     return names;
 }
 
@@ -39,6 +44,8 @@ std::size_t CountOffset(const PluginFile& plugin) {
 class CorpusPlugin : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
+        ZV_REQUIRE_CORPUS("plugins/" + GetParam());
+        if (GetParam().empty()) GTEST_SKIP() << "the corpus folder of plugins holds no plugin";
         original = test::ReadBytes(test::CorpusFile("plugins/" + GetParam()));
         dir.WriteFile("Plugins/" + GetParam(), original);
     }
@@ -139,7 +146,7 @@ TEST_P(CorpusPlugin, RenamingEveryMeshChangesOnlyTheMeshNames) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPlugin, ::testing::ValuesIn(CorpusPlugins()),
                          [](const auto& p) {
-                             std::string name;
+                             std::string name = p.param.empty() ? "NoCorpus" : "";
                              for (char c : p.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

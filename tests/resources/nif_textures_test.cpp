@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "support/corpus.h"
 #include "support/nif_builder.h"
 #include "support/temp_dir.h"
 #include "tables/cfg_table.h"
@@ -441,9 +442,11 @@ protected:
     void SetUp() override {
         NifTest::SetUp();
         for (const char* name : {"_card_blank.nif", "all_types.nif", "flin_deck_20.nif",
-                                 "random_objects.nif"})
+                                 "random_objects.nif"}) {
+            ZV_REQUIRE_CORPUS(std::string("meshes/") + name);
             dir.WriteFile(std::string("Meshes/real/") + name,
                           test::ReadBytes(test::CorpusFile(std::string("meshes/") + name)));
+        }
     }
 };
 

@@ -67,8 +67,6 @@ std::vector<std::pair<std::string, std::string>> TempDir::Snapshot() const {
     return files;
 }
 
-fs::path CorpusFile(std::string_view relative) { return fs::path(ZV_CORPUS_DIR) / std::string(relative); }
-
 std::string Crlf(std::string_view text) {
     std::string out;
     for (char c : text) {

@@ -38,9 +38,6 @@ private:
     bool entered_;
 };
 
-// The path of a file of the shared corpus of real plugins, meshes and archives.
-std::filesystem::path CorpusFile(std::string_view relative);
-
 // The text with each "\n" turned into CR LF, as the text files are written.
 std::string Crlf(std::string_view text);
 
