@@ -122,6 +122,12 @@ WorkerResult RunCommand(std::uint16_t id) {
                                                               : WorkerResult::Refused;
 }
 
+std::size_t PresentSubfolders() {
+    std::size_t present = 0;
+    for (const char* name : MANDATORY_SUBFOLDERS) present += platform::Exists(name) ? 1 : 0;
+    return present;
+}
+
 bool CheckSubfolder(const char* name) {
     if (platform::Exists(name)) return true;
     CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR,

@@ -2,6 +2,8 @@
 // The main dialog's logic, free of any toolkit: start-up lines, button presses, the worker
 // thread and the commands it runs. The front ends drive it through the Ui port.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +45,12 @@ WorkerResult RunCommand(std::uint16_t id);
 
 // Whether an entry of that name exists; else shows the subfolder error box.
 bool CheckSubfolder(const char* name);
+
+// The four mandatory subfolders of a mod folder, in the order the worker checks them.
+inline constexpr std::array<const char*, 4> MANDATORY_SUBFOLDERS = {"Textures", "Meshes", "Icons", "Plugins"};
+
+// How many of the four mandatory subfolders the working directory holds.
+std::size_t PresentSubfolders();
 
 // Writes one start-up line about one subfolder.
 void ShowFolderCount(ResourceKind kind, const char* name);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
@@ -18,8 +20,39 @@ namespace {
 
 constexpr int EXIT_REFUSED = 2;
 
+constexpr const char* EXIT_CODES =
+    "Exit codes:\n"
+    "  0  the command ran to its end\n"
+    "  1  fatal error (the details are in zorvalith.log)\n"
+    "  2  the command did not run or refused (usage error, missing subfolder, configuration\n"
+    "     with errors, nothing to pack, deletion not confirmed, ...)\n"
+    "  3  the command ran and found problems";
+
 int ExitCodeOf(zv::WorkerResult result) {
     return result == zv::WorkerResult::Completed ? 0 : EXIT_REFUSED;
+}
+
+// The command word of the arguments: the first one that is neither an option nor the value of
+// -C; empty when there is none.
+std::string CommandWord(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--") return i + 1 < args.size() ? args[i + 1] : std::string();
+        if (arg == "-C") {
+            ++i;  // its value
+            continue;
+        }
+        if (!arg.empty() && arg.front() == '-') continue;
+        return args[i];
+    }
+    return {};
+}
+
+// Whether the program has a command of that name.
+bool IsCommand(const CLI::App& app, const std::string& name) {
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        if (sub->get_name() == name) return true;
+    return false;
 }
 
 }  // namespace
@@ -27,8 +60,11 @@ int ExitCodeOf(zv::WorkerResult result) {
 int main(int argc, char** argv) {
     CLI::App app{"Zorvalith: rename, report, clean up and pack the resources of a mod folder"};
     app.require_subcommand(1, 1);
+    app.set_version_flag("-V,--version", "zorvalith-cli " ZV_VERSION, "print the program's name and version");
+    app.footer(EXIT_CODES);
     std::string directory;
-    app.add_option("-C", directory, "change to DIR first; DIR is then the working directory");
+    app.add_option("-C", directory, "change to DIR first; DIR is then the working directory")
+        ->type_name("DIR");
 
     app.add_subcommand("status", "print the start-up lines: the working directory and the file counts");
     std::string file;
@@ -46,6 +82,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        const std::string word = CommandWord(std::vector<std::string>(argv + 1, argv + argc));
+        if (!word.empty() && !IsCommand(app, word)) {
+            std::fprintf(stderr, "Unknown command %s; run zorvalith-cli --help\n", word.c_str());
+            return EXIT_REFUSED;
+        }
         app.exit(e);
         return EXIT_REFUSED;
     }
@@ -64,7 +105,8 @@ int main(int argc, char** argv) {
                            assumeYes);
     if (command == nullptr) {  // status
         zv::InitDialog(ui);
-        return 0;
+        std::fflush(stdout);
+        return zv::PresentSubfolders() == zv::MANDATORY_SUBFOLDERS.size() ? 0 : EXIT_REFUSED;
     }
     zv::SetUi(&ui);
     const zv::WorkerResult result = zv::RunWorkerSteps(command->id);

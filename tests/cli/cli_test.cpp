@@ -53,6 +53,64 @@ TEST(Cli, RefusesWithExitCodeTwo) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cfg"));
 }
 
+// What the program answers about itself and to a command it does not have, in any folder.
+struct MannersCase {
+    const char* args;
+    int exitCode;
+    const char* out;  // the whole of stdout
+    const char* err;  // the whole of stderr
+};
+
+class CliManners : public ::testing::TestWithParam<MannersCase> {};
+
+TEST_P(CliManners, AnswerWithTheirOutputAndExitCode) {
+    const MannersCase c = GetParam();
+    TempDir dir;
+    const CliRun run = RunCli(c.args, dir);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliManners,
+    ::testing::Values(MannersCase{"--version", 0, "zorvalith-cli " ZV_VERSION "\n", ""},
+                      MannersCase{"-V", 0, "zorvalith-cli " ZV_VERSION "\n", ""},
+                      MannersCase{"frobnicate", 2, "", "Unknown command frobnicate; run zorvalith-cli --help\n"},
+                      MannersCase{"-C . frobnicate FILE", 2, "", "Unknown command frobnicate; run zorvalith-cli --help\n"},
+                      MannersCase{"-- Status", 2, "", "Unknown command Status; run zorvalith-cli --help\n"}));
+
+TEST(Cli, HelpNamesTheFolderOptionAndEveryExitCode) {
+    TempDir dir;
+    const CliRun run = RunCli("--help", dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("-C DIR "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("-V,--version"), std::string::npos) << run.out;
+    const std::size_t codes = run.out.find("Exit codes:\n");
+    ASSERT_NE(codes, std::string::npos) << run.out;
+    for (const char* line : {"\n  0  the command ran to its end\n", "\n  1  fatal error",
+                             "\n  2  the command did not run or refused", "\n  3  the command ran and found problems"})
+        EXPECT_NE(run.out.find(line, codes), std::string::npos) << line;
+}
+
+// status prints its lines whatever is missing, and exits 2 unless all four subfolders are there.
+TEST(Cli, StatusWithAMissingSubfolderExitsTwoAfterItsLines) {
+    TempDir dir;
+    dir.MakeDir("Textures");
+    dir.MakeDir("Icons");
+    dir.MakeDir("Plugins");
+    dir.WriteFile("Textures/a.dds", "x");
+    const CliRun run = RunCli("status", dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "Zorvalith v1.05 by Lanterfold\n\nUsing " + dir.path().string() +
+                           "\n\nFound 0 icon file(s)\nFound 1 texture file(s)\nERROR: Cannot find subfolder Meshes\n"
+                           "Found 0 ESP/ESM file(s)\n\n"
+                           "Please READ documentation (zorvalith.txt) before running this program\n");
+    const TempDir empty;
+    EXPECT_EQ(RunCli("status", empty).exitCode, 2);
+}
+
 TEST(Cli, TheConfigurationToRenameByMustExist) {
     TempDir dir;
     dir.MakeModFolders();
