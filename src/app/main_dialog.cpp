@@ -99,8 +99,15 @@ WorkerResult RunWorkerSteps(std::uint16_t id) {
     WorkerResult result = WorkerResult::MissingSubfolder;
     if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
         CheckSubfolder("Plugins")) {
-        ClearLog();
-        result = RunCommand(id);
+        // Held for the command's whole run, so that two commands never change one folder at once.
+        platform::FolderLock lock;
+        if (TakeFolderLock(lock)) {
+            ClearLog();
+            RemoveLeftoverTemporaries("");
+            result = RunCommand(id);
+        } else {
+            result = WorkerResult::Refused;
+        }
     }
     EnableButtons(true);
     return result;
@@ -126,6 +133,14 @@ std::size_t PresentSubfolders() {
     std::size_t present = 0;
     for (const char* name : MANDATORY_SUBFOLDERS) present += platform::Exists(name) ? 1 : 0;
     return present;
+}
+
+bool TakeFolderLock(platform::FolderLock& lock) {
+    // A folder where the lock file cannot be made cannot be changed by anyone else either.
+    if (lock.Acquire() != platform::FolderLock::State::Busy) return true;
+    CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, "Another Zorvalith command is running in this folder",
+                               "Zorvalith Error");
+    return false;
 }
 
 bool CheckSubfolder(const char* name) {

@@ -9,6 +9,7 @@
 
 #include "log/ui.h"
 #include "operations/operations.h"
+#include "platform/fs.h"
 #include "tables/resource_kind.h"
 
 namespace zv {
@@ -42,6 +43,10 @@ WorkerResult RunWorkerSteps(std::uint16_t id);
 
 // Asks for the file or the confirmation and runs the operation.
 WorkerResult RunCommand(std::uint16_t id);
+
+// Takes the mod folder's lock for one command; when another command holds it, shows the error
+// box and returns false.
+bool TakeFolderLock(platform::FolderLock& lock);
 
 // Whether an entry of that name exists; else shows the subfolder error box.
 bool CheckSubfolder(const char* name);

@@ -108,7 +108,7 @@ void BsaArchive::Write() {
     // A folder cannot be replaced by the archive: refused now, before any file is copied.
     if (platform::IsDirectory(archivePath)) FatalError("Cannot open file %s\n", archivePath.c_str());
     // The old archive stays as it was until the new one is complete.
-    platform::ReplaceWriter archive(archivePath);
+    platform::ReplaceWriter archive(archivePath, platform::LinkPolicy::FollowLink);
     if (!archive.IsOpen()) FatalError("Cannot open file %s\n", archivePath.c_str());
     FillDirectory(buffer);
     if (!archive.Write(EncodeHeader(header)))

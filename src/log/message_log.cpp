@@ -120,7 +120,21 @@ int ShowMessage(unsigned type, const char* format, ...) {
     return CurrentUi().ShowMessageBox(type, message, "Zorvalith");
 }
 
-bool OpenCurrentFile(std::string_view path) { return currentFile.Open(path); }
+bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links) { return currentFile.Open(path, links); }
+
+CurrentFileScope::CurrentFileScope() {
+    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
+}
+
+CurrentFileScope::CurrentFileScope(std::string chosenPath) : path_(std::move(chosenPath)) {
+    if (!OpenCurrentFile(path_, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path_.c_str());
+}
+
+void CurrentFileScope::Finish() {
+    if (CloseCurrentFile()) return;
+    if (path_.empty()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    FatalError("Cannot write file %s", path_.c_str());
+}
 
 bool CloseCurrentFile() { return currentFile.Close(); }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "log/ui.h"
+#include "platform/fs.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ZV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -47,23 +48,34 @@ void SetFatalHandler(FatalHandler handler);
 // the button that closed it.
 int ShowMessage(unsigned type, const char* format, ...) ZV_PRINTF(2, 3);
 
-// Opens (truncating) the file that file messages go to and makes it current. False when it
-// cannot be opened; then none is current.
-bool OpenCurrentFile(std::string_view path);
+// Starts the file that file messages go to and makes it current; it replaces the old file of
+// that name whole when it is closed. False when it cannot be started; then none is current.
+bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links = platform::LinkPolicy::ReplaceLink);
 
-// Closes the current file; none is current afterwards. False when a write to it failed.
+// Closes the current file, putting it in place; none is current afterwards. False when a write
+// to it failed (the old file then stays).
 bool CloseCurrentFile();
 
 // Whether a file is current.
 bool HasCurrentFile();
 
-// Closes the current file when it goes out of scope, on every way out of an operation.
+// The current file of one operation: opened and made current at once (the run ends when it
+// cannot be), closed on every way out of the operation.
 class CurrentFileScope {
 public:
-    CurrentFileScope() = default;
+    // The log file LOG_FILE_NAME; a link in its place is replaced, never written through.
+    CurrentFileScope();
+    // A file that the user chose (the usage report); a link there is followed.
+    explicit CurrentFileScope(std::string chosenPath);
     ~CurrentFileScope() { CloseCurrentFile(); }
     CurrentFileScope(const CurrentFileScope&) = delete;
     CurrentFileScope& operator=(const CurrentFileScope&) = delete;
+
+    // Closes the file at the operation's end; ends the run when a write to it failed.
+    void Finish();
+
+private:
+    std::string path_;  // empty for the log file
 };
 
 }  // namespace zv

@@ -133,8 +133,7 @@ OperationStatus CreateBsaArchive(const std::string& path) {
         ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be created inside the Icons, Textures or Meshes folder");
         return OperationStatus::Refused;
     }
-    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
-    const CurrentFileScope log;
+    CurrentFileScope log;
     PrintMessage("!Creating BSA archive %s:", path.c_str());
     {
         const std::vector<std::string> files = ListPackedFiles();
@@ -145,7 +144,7 @@ OperationStatus CreateBsaArchive(const std::string& path) {
         WriteArchive(path, files);
     }
     ValidateArchive(path);
-    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    log.Finish();
     PrintMessage("!Operation completed. Check %s for results", LOG_FILE_NAME);
     return OperationStatus::Completed;
 }

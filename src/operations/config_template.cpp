@@ -67,7 +67,7 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
     const FileList plugins("Plugins", false);
 
     platform::TextFile file;
-    if (!file.Open(path)) FatalError("Cannot create file %s", path.c_str());
+    if (!file.Open(path, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path.c_str());
     for (const char* text : TEMPLATE_HEADER) file.Write(text);
 
     AddLogLine("Scanning references...");

@@ -24,7 +24,6 @@ void DeleteUnreferenced(const char* folderName) {
 }
 
 OperationStatus DeleteUnusedFiles() {
-    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
     CurrentFileScope log;
     const FileList plugins("Plugins", false);
     PrintMessage("Deleting unreferenced resource files:\n");
@@ -47,7 +46,7 @@ OperationStatus DeleteUnusedFiles() {
     ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins);
     DeleteUnreferenced("Textures");
 
-    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    log.Finish();
     PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);
     return OperationStatus::Completed;
 }

@@ -37,7 +37,6 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan) {
 
 OperationStatus RenameFiles(const std::string& path) {
     if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
-    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
     CurrentFileScope log;
     if (!LoadConfigFile(path)) {
         AddLogLine("Failed to load configuration file. Please, fix errors above.");
@@ -50,7 +49,7 @@ OperationStatus RenameFiles(const std::string& path) {
     const RenamePlan plan = PlanRename(lists);
     ExecuteRenamePlan(lists, plan);
 
-    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    log.Finish();
     PrintMessage("!Renaming completed. Check %s for results.", LOG_FILE_NAME);
     return OperationStatus::Completed;
 }

@@ -84,8 +84,7 @@ void ListDependants(const char* label) {
 }
 
 OperationStatus CreateUsageReport(const std::string& path) {
-    if (!OpenCurrentFile(path)) FatalError("Cannot create file %s", path.c_str());
-    CurrentFileScope report;
+    CurrentFileScope report(path);
     WriteReportHeader();
     AddLogLine("Scanning files...");
     const FileList icons("Icons", true);
@@ -112,7 +111,7 @@ OperationStatus CreateUsageReport(const std::string& path) {
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
     ListDependants("MESH");
 
-    if (!CloseCurrentFile()) FatalError("Cannot write file %s", path.c_str());
+    report.Finish();
     PrintMessage("!Report file %s has been created", path.c_str());
     return OperationStatus::Completed;
 }

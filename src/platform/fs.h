@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,10 +18,19 @@
 
 namespace zv::platform {
 
+// What a directory entry is, as a walk must tell it apart.
+enum class EntryType {
+    File,             // a regular file, or a link to one
+    Directory,        // a folder, not reached through a link
+    LinkToDirectory,  // a symbolic link to a folder, a junction or another reparse point
+    Other,            // a pipe, socket or device, or a link that leads nowhere
+};
+
 // One entry of a directory listing.
 struct DirEntry {
     std::string name;
-    bool isDirectory = false;
+    bool isDirectory = false;  // a folder, also through a link
+    EntryType type = EntryType::File;
 };
 
 // The native path that a system path names (case-resolved on case-sensitive file systems).
@@ -73,12 +83,23 @@ std::FILE* OpenFile(std::string_view path, const char* mode);
 // Flushes a file's data to the disk. False on failure.
 bool SyncFile(std::FILE* file);
 
+// What a replace does when the target is a symbolic link.
+enum class LinkPolicy {
+    // The link itself is replaced by the new file: for the files of the mod folder and the log,
+    // whose fixed names may come from a download.
+    ReplaceLink,
+    // The link is followed and its final target replaced, beside that target; the link stays.
+    // A final target that exists and is not a regular file (a device, a pipe) is written
+    // directly, never replaced. For the paths that the user chose.
+    FollowLink,
+};
+
 // A file written whole to a temporary file beside the target and then renamed over it, so that
 // the target is either the old file or the complete new one. Every write is checked; a writer
 // that is destroyed without a successful Commit removes its temporary file.
 class ReplaceWriter {
 public:
-    explicit ReplaceWriter(std::string_view target);
+    explicit ReplaceWriter(std::string_view target, LinkPolicy links = LinkPolicy::ReplaceLink);
     ~ReplaceWriter();
     ReplaceWriter(const ReplaceWriter&) = delete;
     ReplaceWriter& operator=(const ReplaceWriter&) = delete;
@@ -90,27 +111,66 @@ public:
     bool Write(std::span<const std::uint8_t> data) { return Write(data.data(), data.size()); }
     // Flushes (unless told not to), closes and renames over the target. False on any failure.
     bool Commit(bool flushToDisk = true);
-    // The native path of the target.
+    // The native path of the target (after the links, when followed).
     const std::string& NativeTarget() const { return target_; }
 
 private:
     void Discard();
     std::string target_;
-    std::string temp_;
+    std::string temp_;  // empty when the target is written directly
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
 
+// Whether a directory entry's name is that of a temporary file that an earlier run of the tool
+// left behind: "<name>.zvtmp<pid>-<n>" (with or without the leading dot) of another process.
+bool IsLeftoverTemporaryName(std::string_view name);
+
 // Removes the temporary file of every writer that has not finished; for the fatal exit, which
 // ends the process without running destructors.
 void RemovePendingTemporaries();
+
+// The lock that lets one command at a time work in a mod folder: an operating-system lock on a
+// file in the tool's state folder, released by the system when the process ends however it
+// ends (flock on POSIX, LockFileEx on Windows).
+class FolderLock {
+public:
+    enum class State {
+        Held,         // this process holds the lock
+        Busy,         // another process holds it
+        Unavailable,  // the lock file cannot be made (a folder that cannot be written)
+    };
+
+    FolderLock() = default;
+    ~FolderLock() { Release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Tries, without waiting, to take the lock of the folder whose state folder is given
+    // (".zorvalith" of the working directory), creating the folder and "lock" in it as needed.
+    State Acquire(std::string_view stateFolder = STATE_FOLDER);
+    // Gives the lock back; nothing when it is not held.
+    void Release();
+    bool IsHeld() const { return handle_ != NO_HANDLE; }
+
+    // Whether some lock of this process is held now: the walks then may tidy the folder.
+    static bool HeldByThisProcess();
+
+    // The tool's own state folder in the mod folder.
+    static constexpr const char* STATE_FOLDER = ".zorvalith";
+
+private:
+    static constexpr std::intptr_t NO_HANDLE = -1;
+    std::intptr_t handle_ = NO_HANDLE;  // the native descriptor or handle of the lock file
+};
 
 // Replaces a whole file crash-safely with the given bytes. False on failure; the old file then
 // stays as it was and no temporary file is left.
 bool ReplaceFile(std::string_view path, std::span<const std::uint8_t> data, bool flushToDisk = true);
 
 // A text file written with CR LF line ends on every platform: each "\n" written becomes CR LF.
-// Opening truncates an existing file. Write failures are remembered and reported by Close.
+// It is written through the crash-safe replace: the old file stays whole until Close has
+// written the new one completely. Write failures are remembered and reported by Close.
 class TextFile {
 public:
     TextFile() = default;
@@ -118,18 +178,16 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    // Opens (creates or truncates) the file. False when it cannot be opened.
-    bool Open(std::string_view path);
-    bool IsOpen() const { return file_ != nullptr; }
+    // Starts the new file. False when it cannot be started.
+    bool Open(std::string_view path, LinkPolicy links = LinkPolicy::ReplaceLink);
+    bool IsOpen() const { return writer_ != nullptr; }
     // Writes text, turning each "\n" into CR LF.
     void Write(std::string_view text);
-    // Flushes the C runtime's buffer.
-    void Flush();
-    // Closes the file; false when any write or the close failed.
+    // Puts the file in place of the old one; false when any write or the replace failed.
     bool Close();
 
 private:
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<ReplaceWriter> writer_;
     bool failed_ = false;
 };
 

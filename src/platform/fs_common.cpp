@@ -4,6 +4,7 @@
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -28,7 +29,57 @@ void Unregister(const std::string& temp) {
     Pending().erase(temp);
 }
 
+constexpr std::string_view TEMP_MARK = ".zvtmp";
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace
+
+std::string native::TempNameFor(const std::string& target, unsigned long processId, unsigned n) {
+    const std::size_t slash = target.find_last_of("/\\");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, nameStart) + "." + target.substr(nameStart) + std::string(TEMP_MARK) +
+           std::to_string(processId) + "-" + std::to_string(n);
+}
+
+bool IsLeftoverTemporaryName(std::string_view name) {
+    const std::size_t mark = name.rfind(TEMP_MARK);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view numbers = name.substr(mark + TEMP_MARK.size());
+    const std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view pid = numbers.substr(0, dash);
+    if (!AllDigits(pid) || !AllDigits(numbers.substr(dash + 1))) return false;
+    // The files of this process's own writers are not left over: they are being written.
+    return pid != std::to_string(native::ProcessId());
+}
+
+namespace {
+std::atomic<int> locksHeld{0};
+}  // namespace
+
+bool FolderLock::HeldByThisProcess() { return locksHeld.load() > 0; }
+
+FolderLock::State FolderLock::Acquire(std::string_view stateFolder) {
+    if (IsHeld()) return State::Held;
+    const std::string folder = NativePath(stateFolder);
+    native::MakeFolder(folder);  // fails harmlessly when it exists
+    const State state = native::LockFile(folder + native::SEPARATOR + "lock", handle_);
+    if (state == State::Held) ++locksHeld;
+    return state;
+}
+
+void FolderLock::Release() {
+    if (!IsHeld()) return;
+    native::UnlockFile(handle_);
+    handle_ = NO_HANDLE;
+    --locksHeld;
+}
 
 void RemovePendingTemporaries() {
     std::lock_guard lock(pendingMutex);
@@ -62,7 +113,20 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
     return ok;
 }
 
-ReplaceWriter::ReplaceWriter(std::string_view target) : target_(NativePath(target)) {
+ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target_(NativePath(target)) {
+    if (links == LinkPolicy::FollowLink) {
+        target_ = native::FollowLinks(target_);
+        if (!native::IsRegularOrMissing(target_)) {
+            // A device or a pipe cannot be replaced, only written.
+            file_ = native::Open(target_, "wb");
+            failed_ = file_ == nullptr;
+            return;
+        }
+    }
+    if (native::IsFolderEntry(target_)) {  // a folder is never replaced by a file
+        failed_ = true;
+        return;
+    }
     temp_ = native::TempNameBeside(target_);
     Register(temp_, nullptr);
     file_ = native::Open(temp_, "wb");
@@ -100,6 +164,12 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
         return false;
     }
     bool ok = std::fflush(file_) == 0;
+    if (temp_.empty()) {  // written directly
+        ok = (std::fclose(file_) == 0) && ok;
+        file_ = nullptr;
+        failed_ = !ok;
+        return ok;
+    }
     if (ok && flushToDisk) ok = SyncFile(file_);
     Register(temp_, nullptr);
     ok = (std::fclose(file_) == 0) && ok;
@@ -119,37 +189,33 @@ bool ReplaceFile(std::string_view path, std::span<const std::uint8_t> data, bool
     return writer.Write(data) && writer.Commit(flushToDisk);
 }
 
-TextFile::~TextFile() { Close(); }
+// Not closed here: a text file that an operation did not finish leaves the old file in place.
+TextFile::~TextFile() = default;
 
-bool TextFile::Open(std::string_view path) {
-    Close();
+bool TextFile::Open(std::string_view path, LinkPolicy links) {
+    writer_ = std::make_unique<ReplaceWriter>(path, links);
     failed_ = false;
-    file_ = OpenFile(path, "wb");
-    return file_ != nullptr;
+    if (!writer_->IsOpen()) writer_.reset();
+    return writer_ != nullptr;
 }
 
 void TextFile::Write(std::string_view text) {
-    if (file_ == nullptr) return;
+    if (!writer_) return;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t lf = text.find('\n', start);
         const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        if (end > start && std::fwrite(text.data() + start, 1, end - start, file_) != end - start)
-            failed_ = true;
+        if (end > start && !writer_->Write(text.data() + start, end - start)) failed_ = true;
         if (lf == std::string_view::npos) break;
-        if (std::fwrite("\r\n", 1, 2, file_) != 2) failed_ = true;
+        if (!writer_->Write("\r\n", 2)) failed_ = true;
         start = lf + 1;
     }
 }
 
-void TextFile::Flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
-}
-
 bool TextFile::Close() {
-    if (file_ == nullptr) return !failed_;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (!writer_) return !failed_;
+    if (!writer_->Commit()) failed_ = true;
+    writer_.reset();
     return !failed_;
 }
 

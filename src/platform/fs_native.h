@@ -1,8 +1,11 @@
 #pragma once
 // What each platform's source file provides to the shared file services (fs_common.cpp).
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/fs.h"
 
 namespace zv::platform::native {
 
@@ -10,11 +13,41 @@ namespace zv::platform::native {
 // the target is read-only.
 bool RenameReplace(const std::string& from, const std::string& to);
 
+// The native path that a path's links lead to, link after link (a link that leads nowhere
+// gives the path it names); the path itself when it is no link.
+std::string FollowLinks(const std::string& path);
+
+// Whether a native path itself (not where a link leads) is a folder.
+bool IsFolderEntry(const std::string& path);
+
+// Whether a native path names a regular file or nothing at all.
+bool IsRegularOrMissing(const std::string& path);
+
 // Removes a native path; false on failure.
 bool Remove(const std::string& path);
 
 // A name for a temporary file beside the native target that does not exist yet.
 std::string TempNameBeside(const std::string& target);
+
+// The name of the n-th temporary file of a process beside a native target: a dot name
+// (".a.esp.zvtmp<pid>-<n>" beside "a.esp"), which no walk lists. Shared by the platforms.
+std::string TempNameFor(const std::string& target, unsigned long processId, unsigned n);
+
+// The separator of native paths.
+extern const char SEPARATOR;
+
+// Creates a native folder; false on failure, also when it exists.
+bool MakeFolder(const std::string& path);
+
+// Opens (creating it) a lock file and locks it whole without waiting; on success the native
+// handle is stored in handle.
+FolderLock::State LockFile(const std::string& path, std::intptr_t& handle);
+
+// Unlocks and closes a lock file opened by LockFile.
+void UnlockFile(std::intptr_t handle);
+
+// The id of the running process.
+unsigned long ProcessId();
 
 // Gives a new file the access rights of the file it is to replace, when that exists.
 void CopyPermissions(const std::string& from, std::FILE* to);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,25 @@ std::optional<std::string> FindNoCase(const std::string& dir, std::string_view n
 bool StatDirectory(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// What an entry is: the listing's own type where it is sure, lstat and stat otherwise.
+EntryType TypeOf(const std::string& path, unsigned char listedType) {
+    if (listedType == DT_REG) return EntryType::File;
+    if (listedType == DT_DIR) return EntryType::Directory;
+    struct stat st;
+    if (listedType == DT_UNKNOWN) {
+        if (lstat(path.c_str(), &st) != 0) return EntryType::Other;
+        if (S_ISREG(st.st_mode)) return EntryType::File;
+        if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+        if (!S_ISLNK(st.st_mode)) return EntryType::Other;
+    } else if (listedType != DT_LNK) {
+        return EntryType::Other;
+    }
+    // A link: what it leads to decides; a link that leads nowhere is no regular file.
+    if (stat(path.c_str(), &st) != 0) return EntryType::Other;
+    if (S_ISDIR(st.st_mode)) return EntryType::LinkToDirectory;
+    return S_ISREG(st.st_mode) ? EntryType::File : EntryType::Other;
 }
 
 }  // namespace
@@ -116,9 +136,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     while (dirent* e = readdir(d.get())) {
         std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
-        bool isDir = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = StatDirectory(Join(dir, name));
-        entries.push_back({std::string(name), isDir});
+        const EntryType type = TypeOf(Join(dir, name), e->d_type);
+        entries.push_back({std::string(name),
+                           type == EntryType::Directory || type == EntryType::LinkToDirectory, type});
     }
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const int c = CompareNoCase(a.name, b.name);
@@ -184,14 +204,69 @@ bool RenameReplace(const std::string& from, const std::string& to) {
 
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+std::string FollowLinks(const std::string& path) {
+    // As many links as the system itself follows before it gives up on a loop.
+    constexpr int MAX_LINKS = 40;
+    std::string current = path;
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t got = readlink(current.c_str(), target.data(), target.size());
+        if (got < 0 || static_cast<std::size_t>(got) >= target.size()) return current;
+        target.resize(static_cast<std::size_t>(got));
+        const std::size_t slash = current.rfind('/');
+        if (target.empty() || target[0] == '/' || slash == std::string::npos)
+            current = std::move(target);
+        else
+            current = current.substr(0, slash + 1) + target;
+    }
+    return current;
+}
+
+bool IsFolderEntry(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularOrMissing(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 std::string TempNameBeside(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        std::string name = target + ".zvtmp" + std::to_string(getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1));
+        std::string name = TempNameFor(target, ProcessId(), counter.fetch_add(1));
         if (!LstatExists(name)) return name;
     }
 }
+
+const char SEPARATOR = '/';
+
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+FolderLock::State LockFile(const std::string& path, std::intptr_t& handle) {
+    // Not through a link: a lock file that leads elsewhere would lock something else.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return FolderLock::State::Unavailable;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        close(fd);
+        return busy ? FolderLock::State::Busy : FolderLock::State::Unavailable;
+    }
+    handle = fd;
+    return FolderLock::State::Held;
+}
+
+void UnlockFile(std::intptr_t handle) {
+    const int fd = static_cast<int>(handle);
+    flock(fd, LOCK_UN);
+    close(fd);
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 void CopyPermissions(const std::string& from, std::FILE* to) {
     struct stat st;

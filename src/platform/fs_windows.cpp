@@ -73,7 +73,14 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     do {
         std::string name(data.cFileName);
         if (name == "." || name == "..") continue;
-        entries.push_back({name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A folder that is a reparse point (a junction, a link) leads elsewhere; a file that is
+        // one is a link to a file and read as that file.
+        EntryType type = EntryType::File;
+        if (isDir)
+            type = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryType::LinkToDirectory
+                                                                               : EntryType::Directory;
+        entries.push_back({name, isDir, type});
     } while (FindNextFileA(h, &data));
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const int c = CompareNoCase(a.name, b.name);
@@ -125,14 +132,64 @@ bool RenameReplace(const std::string& from, const std::string& to) {
 
 bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+std::string FollowLinks(const std::string& path) {
+    const DWORD a = Attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return path;
+    char buffer[MAX_PATH * 4];
+    const DWORD got = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (got == 0 || got >= sizeof buffer) return path;
+    return std::string(buffer, got);
+}
+
+bool IsFolderEntry(const std::string& path) {
+    const DWORD a = Attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+bool IsRegularOrMissing(const std::string& path) {
+    const DWORD a = Attributes(path);
+    return a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 std::string TempNameBeside(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        std::string name = target + ".zvtmp" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(counter.fetch_add(1));
+        std::string name = TempNameFor(target, ProcessId(), counter.fetch_add(1));
         if (Attributes(name) == INVALID_FILE_ATTRIBUTES) return name;
     }
 }
+
+const char SEPARATOR = '\\';
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+FolderLock::State LockFile(const std::string& path, std::intptr_t& handle) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return FolderLock::State::Unavailable;
+    OVERLAPPED at{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at)) {
+        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(h);
+        return busy ? FolderLock::State::Busy : FolderLock::State::Unavailable;
+    }
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return FolderLock::State::Held;
+}
+
+void UnlockFile(std::intptr_t handle) {
+    HANDLE h = reinterpret_cast<HANDLE>(handle);
+    OVERLAPPED at{};
+    UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &at);
+    CloseHandle(h);
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
 // A new file on Windows inherits its folder's access rights, as the replaced file did.
 void CopyPermissions(const std::string&, std::FILE*) {}

@@ -24,16 +24,53 @@ bool FileList::Accept(const std::string&) const { return true; }
 
 std::string FileList::Pattern() const { return "*.*"; }
 
+namespace {
+
+// Removes a temporary file that an earlier run left in a walked folder, while this process
+// holds the folder's lock (so that no other command of the folder can still be writing it).
+// True when it was removed.
+bool RemoveIfLeftover(const std::string& path, std::string_view name) {
+    if (!platform::FolderLock::HeldByThisProcess() || !platform::IsLeftoverTemporaryName(name)) return false;
+    if (!platform::RemoveFile(path)) return false;
+    PrintMessage("!Removed leftover temporary file %s", path.c_str());
+    return true;
+}
+
+}  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& directory) {
+    const auto entries = platform::ListDirectory(directory.empty() ? std::string(".") : directory);
+    if (!entries) return;
+    for (const platform::DirEntry& entry : *entries) {
+        if (entry.type != platform::EntryType::File) continue;
+        RemoveIfLeftover(directory.empty() ? entry.name : directory + "\\" + entry.name, entry.name);
+    }
+}
+
 void FileList::Scan(const std::string& directory) {
     const auto entries = platform::ListDirectory(directory);
     if (!entries) return;
     const std::string pattern = Pattern();
     for (const platform::DirEntry& entry : *entries) {
-        if (entry.name.empty() || entry.name[0] == '.') continue;
-        if (!MatchesPattern(entry.name, pattern)) continue;
+        if (entry.name.empty()) continue;
         std::string path = directory + "\\" + entry.name;
-        if (entry.isDirectory) {
+        if (entry.type == platform::EntryType::File && RemoveIfLeftover(path, entry.name)) continue;
+        if (entry.name[0] == '.' || !MatchesPattern(entry.name, pattern)) continue;
+        // Entries that the walk passes over, in this order; nothing is ever done to them.
+        if (entry.name.find('\\') != std::string::npos) {
+            PrintMessage("!WARNING! Skipped %s - its name holds a backslash", path.c_str());
+            continue;
+        }
+        if (entry.type == platform::EntryType::LinkToDirectory) {
+            PrintMessage("!WARNING! Skipped %s - it is a link to a folder", path.c_str());
+            continue;
+        }
+        if (entry.type == platform::EntryType::Directory) {
             if (recursive) Scan(path);
+            continue;
+        }
+        if (entry.type != platform::EntryType::File) {
+            PrintMessage("!WARNING! Skipped %s - it is not a regular file", path.c_str());
             continue;
         }
         if (!Accept(path)) continue;

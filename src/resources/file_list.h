@@ -54,6 +54,10 @@ private:
     std::vector<std::string> items_;
 };
 
+// Removes the temporary files that earlier runs left in one folder (the working directory for
+// an empty name), each with a list line, while this process holds the folder's lock.
+void RemoveLeftoverTemporaries(const std::string& directory);
+
 // Whether a name matches a wildcard pattern ("*" any run, "?" one character) without regard
 // to case; "*.*" matches every name, also one without a dot.
 bool MatchesPattern(std::string_view name, std::string_view pattern);

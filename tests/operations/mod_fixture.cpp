@@ -49,7 +49,10 @@ std::string Literal(std::string_view text) {
 
 std::vector<std::pair<std::string, std::string>> ModSnapshot(const TempDir& dir) {
     auto files = dir.Snapshot();
-    std::erase_if(files, [](const auto& file) { return file.first == "zorvalith.log"; });
+    // The log and the tool's own state folder (its lock) are not the mod's files.
+    std::erase_if(files, [](const auto& file) {
+        return file.first == "zorvalith.log" || file.first.starts_with(".zorvalith");
+    });
     return files;
 }
 

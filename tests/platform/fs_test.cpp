@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "support/temp_dir.h"
 
 namespace zv::platform {
 namespace {
 
+using test::ReadBytes;
 using test::TempDir;
 
 TEST(NativePath, ResolvesEachComponentWithoutRegardToCase) {
@@ -82,6 +86,105 @@ TEST(RemoveFile, LeavesAReadOnlyFileAsItWas) {
     std::filesystem::permissions(dir.path() / "Textures/locked.dds", std::filesystem::perms::owner_read);
     EXPECT_FALSE(RemoveFile("Textures\\locked.dds"));
     EXPECT_EQ(dir.ReadFile("Textures/locked.dds"), "x");
+}
+
+TEST(ListDirectory, TellsLinksToFoldersPipesAndLinksToFilesApart) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    dir.WriteFile("file.dds", "x");
+    dir.MakeDir("folder");
+    fs::create_symlink("folder", dir.path() / "link-folder");
+    fs::create_symlink("file.dds", dir.path() / "link-file");
+    fs::create_symlink("nowhere", dir.path() / "link-nowhere");
+    ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    const auto entries = ListDirectory(".");
+    ASSERT_TRUE(entries.has_value());
+    std::vector<std::pair<std::string, EntryType>> got;
+    for (const DirEntry& e : *entries) got.emplace_back(e.name, e.type);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, EntryType>>{
+                       {"file.dds", EntryType::File},
+                       {"folder", EntryType::Directory},
+                       {"link-file", EntryType::File},
+                       {"link-folder", EntryType::LinkToDirectory},
+                       {"link-nowhere", EntryType::Other},
+                       {"pipe", EntryType::Other}}));
+}
+
+struct TemporaryName {
+    const char* name;
+    bool leftover;
+};
+
+class LeftoverTemporary : public ::testing::TestWithParam<TemporaryName> {};
+
+TEST_P(LeftoverTemporary, IsKnownByItsName) {
+    EXPECT_EQ(IsLeftoverTemporaryName(GetParam().name), GetParam().leftover) << GetParam().name;
+}
+
+const std::string OWN_TEMPORARY = ".a.esp.zvtmp" + std::to_string(getpid()) + "-0";
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftoverTemporary,
+                         ::testing::Values(TemporaryName{".a.esp.zvtmp1-0", true}, TemporaryName{"a.esp.zvtmp12-30", true},
+                                           TemporaryName{".zorvalith.log.zvtmp7-2", true},
+                                           TemporaryName{OWN_TEMPORARY.c_str(), false},  // being written
+                                           TemporaryName{".a.esp.zvtmp-1", false}, TemporaryName{".a.esp.zvtmp1-", false},
+                                           TemporaryName{".a.esp.zvtmp1-2x", false}, TemporaryName{".zvtmp1-2", false},
+                                           TemporaryName{"a.esp", false}));
+
+TEST(ReplaceWriter, WritesItsTemporaryAsADotFileBesideTheTarget) {
+    TempDir dir;
+    dir.WriteFile("Plugins/a.esp", "old");
+    ReplaceWriter writer("Plugins\\a.esp");
+    ASSERT_TRUE(writer.IsOpen());
+    const auto entries = *ListDirectory("Plugins");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, ".a.esp.zvtmp" + std::to_string(getpid()) + "-" + entries[0].name.substr(entries[0].name.rfind('-') + 1));
+}
+
+TEST(ReplaceWriter, ReplacesALinkAtAFixedNameAndFollowsOneAtAChosenPath) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    dir.WriteFile("elsewhere/target.txt", "old");
+    fs::create_symlink("elsewhere/target.txt", dir.path() / "fixed.log");
+    fs::create_symlink("elsewhere/target.txt", dir.path() / "chosen.txt");
+    ASSERT_TRUE(ReplaceFile("fixed.log", std::vector<std::uint8_t>{'1'}));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "fixed.log"));
+    EXPECT_EQ(dir.ReadFile("fixed.log"), "1");
+    EXPECT_EQ(dir.ReadFile("elsewhere/target.txt"), "old");
+
+    ReplaceWriter chosen("chosen.txt", LinkPolicy::FollowLink);
+    ASSERT_TRUE(chosen.Write("2", 1) && chosen.Commit());
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "chosen.txt"));
+    EXPECT_EQ(dir.ReadFile("elsewhere/target.txt"), "2");
+    EXPECT_EQ(dir.Snapshot().size(), 4u);  // the folder, its file and the two names
+}
+
+TEST(ReplaceWriter, WritesAChosenPipeDirectly) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadBytes(dir.path() / "pipe"); });
+    {
+        ReplaceWriter writer("pipe", LinkPolicy::FollowLink);
+        EXPECT_TRUE(writer.IsOpen() && writer.Write("through", 7) && writer.Commit());
+    }
+    reader.join();
+    EXPECT_EQ(received, "through");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe"));
+}
+
+TEST(FolderLock, OneHolderAtATime) {
+    TempDir dir;
+    FolderLock first;
+    EXPECT_FALSE(FolderLock::HeldByThisProcess());
+    ASSERT_EQ(first.Acquire(), FolderLock::State::Held);
+    EXPECT_TRUE(FolderLock::HeldByThisProcess());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / ".zorvalith/lock"));
+    FolderLock second;
+    EXPECT_EQ(second.Acquire(), FolderLock::State::Busy);
+    first.Release();
+    EXPECT_FALSE(FolderLock::HeldByThisProcess());
+    EXPECT_EQ(second.Acquire(), FolderLock::State::Held);
 }
 
 TEST(TextFile, WritesCrLfLineEnds) {
@@ -156,6 +259,20 @@ TEST(ReplaceFile, FailedWriteLeavesTheOriginalIntact) {
         EXPECT_FALSE(ReplaceFile("Meshes\\a.nif", big));
     }
     EXPECT_EQ(dir.Snapshot(), before);
+}
+
+TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    dir.WriteFile("report.txt", "old report");
+    TextFile file;
+    ASSERT_TRUE(file.Open("report.txt", LinkPolicy::FollowLink));
+    {
+        FileSizeLimit limit(4096);
+        file.Write(std::string(200000, 'x'));
+        EXPECT_FALSE(file.Close());
+    }
+    EXPECT_EQ(dir.ReadFile("report.txt"), "old report");
+    EXPECT_EQ(dir.Snapshot().size(), 1u);
 }
 
 TEST(ReplaceWriter, DestroyedWithoutCommitRemovesItsTemporary) {

@@ -17,6 +17,7 @@
 #include "log/message_log.h"
 #include "support/corpus.h"
 #include "support/nif_builder.h"
+#include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
@@ -144,11 +145,15 @@ TEST_F(NifTest, OnlyNifFilesCountAgainstTheMeshListLimit) {
     EXPECT_EQ(NifFileList("Meshes", true).count(), MAX_LIST_FILES);
 }
 
-TEST_F(NifTest, MeshListEndsTheRunOnAFileItCannotRead) {
+TEST_F(NifTest, MeshListPassesOverALinkThatLeadsNowhere) {
     dir.WriteFile("Meshes/a.nif", BuildNif({}));
     fs::create_symlink(dir.path() / "nowhere.nif", dir.path() / "Meshes" / "broken.nif");
-    EXPECT_EXIT(NifFileList("Meshes", true), ::testing::ExitedWithCode(1),
-                "Cannot read file Meshes.broken\\.nif");
+    test::RecordingUi ui;
+    const test::UiScope scope(ui);
+    const NifFileList meshes("Meshes", true);
+    ASSERT_EQ(meshes.count(), 1u);
+    EXPECT_EQ(*meshes.Item(0), "Meshes\\a.nif");
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"WARNING! Skipped Meshes\\broken.nif - it is not a regular file"}));
 }
 
 // ---- The collector ----
