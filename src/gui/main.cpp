@@ -1,16 +1,29 @@
-// zorvalith: the main dialog in the working directory. No arguments, no settings.
+// zorvalith [DIR]: the main dialog in the mod folder DIR, by default the current folder; where
+// that holds none of the four subfolders, in the folder the user chooses.
 
 #include <QApplication>
+#include <QSettings>
 
 #include "app/main_dialog.h"
 #include "gui/app_icon.h"
 #include "gui/dialog_window.h"
+#include "gui/message_box.h"
+#include "gui/mod_folder.h"
 #include "gui/qt_ui.h"
+#include "log/ui.h"
 #include "tables/tables.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(zv::gui::AppIcon());
+    {
+        QSettings settings(QStringLiteral("zorvalith"), QStringLiteral("zorvalith"));
+        zv::gui::EnterModFolder(QApplication::arguments().mid(1), settings, zv::gui::AskFolderWithDialog,
+                                [](const QString& text) {
+                                    zv::gui::RunMessageBox(nullptr, zv::MB_OK | zv::MB_ICONERROR,
+                                                           text.toStdString(), "Zorvalith Error");
+                                });
+    }
     zv::TablesLifetime tables;
     zv::gui::DialogWindow window;
     zv::gui::QtUi ui(window);
