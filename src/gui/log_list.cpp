@@ -33,6 +33,9 @@ void LogList::SetHorizontalExtent(int pixels) {
     const int extent = pixels > 0 ? pixels : 0;
     if (extent == lines_->extent) return;
     lines_->extent = extent;
+    // Lines as wide as the extent are all of one size: the list then lays out a new line without
+    // asking every line for its size again.
+    setUniformItemSizes(extent > 0);
     // With an extent the sideways bar stays, also while the list is emptied for the next
     // command; a bar shown and hidden by the lines' width would come and go with every clear.
     setHorizontalScrollBarPolicy(extent > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
@@ -43,7 +46,8 @@ int LogList::HorizontalExtent() const { return lines_->extent; }
 
 void LogList::SetTopLine(int line) {
     if (line < 0 || line >= count()) return;
-    // Lay the new lines out now, so the scroll range already covers them.
+    // Lay the new lines out now, so the scroll range already covers them (once per batch of
+    // lines, and cheap with lines of one size).
     executeDelayedItemsLayout();
     scrollToItem(item(line), QAbstractItemView::PositionAtTop);
 }

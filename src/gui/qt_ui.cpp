@@ -1,6 +1,8 @@
 #include "gui/qt_ui.h"
 
 #include <QPushButton>
+#include <QStringList>
+#include <QThread>
 
 #include "gui/dialog_window.h"
 #include "gui/file_dialog.h"
@@ -13,35 +15,89 @@ namespace zv::gui {
 QtUi::QtUi(DialogWindow& window, FileAsker askFile)
     : window_(window), askFile_(askFile ? std::move(askFile) : FileAsker(AskFileWithDialog)) {}
 
+bool QtUi::OnGuiThread() const { return QThread::currentThread() == window_.thread(); }
+
+template <class Change>
+void QtUi::Queue(Change change) {
+    bool post = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        change(queued_);
+        post = !applyPosted_;
+        applyPosted_ = true;
+    }
+    if (post) QMetaObject::invokeMethod(&window_, [this] { ApplyQueued(); }, Qt::QueuedConnection);
+}
+
+template <class F>
+auto QtUi::Call(F f) {
+    return CallOnThreadOf(window_, [this, &f] {
+        ApplyQueued();
+        struct Recount {
+            QtUi& ui;
+            ~Recount() { ui.lines_ = ui.window_.List().count(); }
+        } recount{*this};
+        return f();
+    });
+}
+
+void QtUi::ApplyQueued() {
+    Queued batch;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        batch = std::move(queued_);
+        queued_ = Queued{};
+        applyPosted_ = false;
+    }
+    LogList& list = window_.List();
+    if (!batch.lines.empty()) list.addItems(QStringList(batch.lines.begin(), batch.lines.end()));
+    if (batch.extent) list.SetHorizontalExtent(*batch.extent);
+    if (batch.topLine) list.SetTopLine(*batch.topLine);
+}
+
 void QtUi::AddListLine(std::string_view text) {
-    const QString line = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    CallOnThreadOf(window_, [this, &line] { window_.List().addItem(line); });
+    QString line = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    if (OnGuiThread()) {
+        Call([this, &line] { window_.List().addItem(line); });
+        return;
+    }
+    Queue([&line](Queued& q) { q.lines.push_back(std::move(line)); });
+    ++lines_;
 }
 
 int QtUi::ListLineCount() {
-    return CallOnThreadOf(window_, [this] { return window_.List().count(); });
+    if (OnGuiThread()) return Call([this] { return window_.List().count(); });
+    return lines_;
 }
 
 void QtUi::ClearList() {
-    CallOnThreadOf(window_, [this] { window_.List().clear(); });
+    Call([this] { window_.List().clear(); });
 }
 
 void QtUi::SetListHorizontalExtent(int pixels) {
-    CallOnThreadOf(window_, [this, pixels] { window_.List().SetHorizontalExtent(pixels); });
+    if (OnGuiThread()) {
+        Call([this, pixels] { window_.List().SetHorizontalExtent(pixels); });
+        return;
+    }
+    Queue([pixels](Queued& q) { q.extent = pixels; });
 }
 
 void QtUi::SetListTopLine(int line) {
-    CallOnThreadOf(window_, [this, line] { window_.List().SetTopLine(line); });
+    if (OnGuiThread()) {
+        Call([this, line] { window_.List().SetTopLine(line); });
+        return;
+    }
+    Queue([line](Queued& q) { q.topLine = line; });
 }
 
 void QtUi::EnableButton(std::uint16_t id, bool enabled) {
-    CallOnThreadOf(window_, [this, id, enabled] {
+    Call([this, id, enabled] {
         if (QPushButton* button = window_.Button(id)) button->setEnabled(enabled);
     });
 }
 
 int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::string& title) {
-    return CallOnThreadOf(window_, [this, type, &text, &title] {
+    return Call([this, type, &text, &title] {
         // Before the dialog is shown (a fatal error at start-up) the box stands alone, centred on
         // the screen; over a hidden owner, which has no place yet, it opens in the screen's corner.
         QWidget* owner = window_.isVisible() ? &window_ : nullptr;
@@ -50,7 +106,7 @@ int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::stri
 }
 
 std::optional<std::string> QtUi::AskFile(const FileDialogRequest& request) {
-    return CallOnThreadOf(window_, [this, &request] { return askFile_(&window_, request); });
+    return Call([this, &request] { return askFile_(&window_, request); });
 }
 
 }  // namespace zv::gui

@@ -1,11 +1,19 @@
 #pragma once
-// The Ui port over the dialog's widgets. The worker calls it from its own thread; every call
-// runs on the GUI thread and the caller waits for it, so the GUI thread must never wait for
-// the worker (it keeps running its event loop while an operation runs).
+// The Ui port over the dialog's widgets. The worker calls it from its own thread. List lines
+// and the list's view (extent, top line) are queued and applied by the GUI thread in batches,
+// in order, so that a command writing thousands of lines does not wait for the GUI thread once
+// per line; every other call runs on the GUI thread after the queued lines and the caller waits
+// for it, so the GUI thread must never wait for the worker (it keeps running its event loop
+// while an operation runs).
 
+#include <QString>
+
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "log/ui.h"
 
@@ -32,9 +40,34 @@ public:
     int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override;
     std::optional<std::string> AskFile(const FileDialogRequest& request) override;
 
+    // Applies the queued lines and view changes; GUI thread only.
+    void ApplyQueued();
+
 private:
+    // What the worker has asked of the list and the GUI thread has not applied yet: the lines
+    // in order, then the last extent and the last top line asked for.
+    struct Queued {
+        std::vector<QString> lines;
+        std::optional<int> extent;
+        std::optional<int> topLine;
+    };
+
+    bool OnGuiThread() const;
+    // Queues a change from the worker; the first change of a batch asks the GUI thread to apply it.
+    template <class Change>
+    void Queue(Change change);
+    // Runs f on the GUI thread after the queued changes and waits for its result.
+    template <class F>
+    auto Call(F f);
+
     DialogWindow& window_;
     FileAsker askFile_;
+    std::mutex mutex_;
+    Queued queued_;            // guarded by mutex_
+    bool applyPosted_ = false;  // guarded by mutex_
+    // The list's lines as the caller sees them: the list's own count after each call that
+    // waited for the GUI thread, plus the lines queued since.
+    std::atomic<int> lines_{0};
 };
 
 }  // namespace zv::gui

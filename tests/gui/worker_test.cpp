@@ -2,8 +2,10 @@
 // waits for each call; buttons, closing, file questions, the deletion question, fatal errors.
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -131,6 +133,47 @@ INSTANTIATE_TEST_SUITE_P(EachFileCommand, CommandButtons,
                          [](const ::testing::TestParamInfo<CommandCase>& p) {
                              return std::string(FindCommand(p.param.id)->cliName);
                          });
+
+TEST_F(GuiTest, LinesFromTheWorkerArriveInOrderWithTheNewestThirteenthAndLinesCounted) {
+    StartDialog();
+    ClearLog();
+    constexpr int LINES = 600;
+    std::vector<int> counted;
+    std::atomic<bool> done{false};
+    // Lines written while the GUI thread is busy elsewhere still come in order, as one batch.
+    std::thread worker([&] {
+        for (int i = 0; i < LINES; ++i) {
+            AddLogLine("line " + std::to_string(i));
+            counted.push_back(CurrentUi().ListLineCount());
+            if (i == LINES / 2) ShowMessage(MB_OK | MB_ICONINFORMATION, "half way");
+        }
+        done = true;
+    });
+    int linesAtBox = -1;
+    BoxAnswerer answer([&](QMessageBox& box) {
+        linesAtBox = window.List().count();
+        box.accept();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    worker.join();
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> expected;
+    std::vector<int> counts;
+    for (int i = 0; i < LINES; ++i) {
+        expected.push_back("line " + std::to_string(i));
+        counts.push_back(i + 1);
+    }
+    EXPECT_EQ(ListLines(), expected);
+    EXPECT_EQ(counted, counts);
+    // The box showed over every line written before it.
+    ASSERT_EQ(answer.seen.size(), 1u);
+    EXPECT_EQ(linesAtBox, LINES / 2 + 1);
+    LogList& list = window.List();
+    EXPECT_EQ(list.TopLine(), std::min(LINES - 13, list.verticalScrollBar()->maximum()));
+    const QRect newest = list.visualItemRect(list.item(LINES - 1));
+    EXPECT_TRUE(newest.top() >= 0 && newest.bottom() < list.viewport()->height());
+}
 
 TEST_F(GuiTest, AMissingSubfolderShowsTheErrorBoxAndKeepsTheList) {
     StartDialog();
