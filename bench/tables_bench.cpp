@@ -1,4 +1,4 @@
-// The rename table and reference table at their full sizes.
+// The rename table and reference table at the sizes of a large mod.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,10 @@
 
 namespace zv {
 namespace {
+
+// A table of the size a large mod fills.
+constexpr std::uint32_t ENTRIES = 50000;
+constexpr std::uint32_t ROWS = 100000;
 
 std::string TextureName(std::uint32_t i) {
     char name[64];
@@ -36,12 +40,12 @@ void FillTextures(std::uint32_t count) {
 
 void BM_FindCfgEntry(benchmark::State& state) {
     TablesLifetime tables;
-    FillTextures(MAX_CONFIG);
+    FillTextures(ENTRIES);
     SortCfgTable();
     std::mt19937 random(1);
     std::vector<std::string> keys;
     for (int i = 0; i < 1024; ++i) {
-        std::string key = TextureName(static_cast<std::uint32_t>(random() % MAX_CONFIG));
+        std::string key = TextureName(static_cast<std::uint32_t>(random() % ENTRIES));
         key.replace(key.size() - 3, 3, "tga");  // found by the stem
         keys.push_back(key);
     }
@@ -54,7 +58,7 @@ void BM_SortCfgTable(benchmark::State& state) {
     TablesLifetime tables;
     for (auto _ : state) {
         state.PauseTiming();
-        FillTextures(MAX_CONFIG);
+        FillTextures(ENTRIES);
         std::shuffle(Cfg.entries.get(), Cfg.entries.get() + Cfg.count, std::mt19937(2));
         state.ResumeTiming();
         SortCfgTable();
@@ -64,13 +68,13 @@ BENCHMARK(BM_SortCfgTable)->Unit(benchmark::kMillisecond);
 
 void BM_SortXrefTable(benchmark::State& state) {
     TablesLifetime tables;
-    FillTextures(MAX_CONFIG);
+    FillTextures(ENTRIES);
     for (auto _ : state) {
         state.PauseTiming();
         Xref.count = 0;
         std::mt19937 random(3);
-        for (std::uint32_t i = 0; i < MAX_XREF; ++i)
-            AppendXrefRow(static_cast<std::uint32_t>(random() % MAX_CONFIG), i % 2 ? KIND_MESHES : KIND_PLUGINS,
+        for (std::uint32_t i = 0; i < ROWS; ++i)
+            AppendXrefRow(static_cast<std::uint32_t>(random() % ENTRIES), i % 2 ? KIND_MESHES : KIND_PLUGINS,
                           TextureName(static_cast<std::uint32_t>(random() % 5000)));
         state.ResumeTiming();
         SortXrefTable();
@@ -82,7 +86,7 @@ void BM_LoadConfigFile(benchmark::State& state) {
     TablesLifetime tables;
     test::TempDir dir;
     std::string text = "[Textures]\r\n";
-    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i) text += TextureName(i) + "  new\\" + TextureName(i) + "\r\n";
+    for (std::uint32_t i = 0; i < ENTRIES; ++i) text += TextureName(i) + "  new\\" + TextureName(i) + "\r\n";
     dir.WriteFile("big.cfg", text);
     for (auto _ : state) benchmark::DoNotOptimize(LoadConfigFile("big.cfg"));
 }

@@ -100,6 +100,7 @@ bool LiesInsidePackedFolder(std::string_view path) {
 // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
 std::vector<std::string> ListPackedFiles() {
     FileList list;
+    list.limitName = "Icons, Textures and Meshes";
     for (const char* folder : PACKED_FOLDERS) list.AddFolder(folder, true);
     std::vector<std::string> files;
     files.reserve(list.count());

@@ -26,7 +26,7 @@ void FillTable(const FileList& folderList, ResourceKind kind) {
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < folderList.count(); ++i)
         if (folderList.RelativePath(i).size() <= MAX_ENTRY_NAME) ++kept;
-    if (kept > MAX_CONFIG)
+    if (kept > Cfg.capacity)
         FatalError("CFG array overloaded - increase MAX_CONFIG value to at least %u", kept);
     Cfg.count = 0;
     for (std::uint32_t i = 0; i < folderList.count(); ++i) {

@@ -74,7 +74,8 @@ void FileList::Scan(const std::string& directory) {
             continue;
         }
         if (!Accept(path)) continue;
-        if (items_.size() >= MAX_LIST_FILES) FatalError("Too many files inside %s", folder.c_str());
+        if (items_.size() >= walkLimit)
+            FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
         items_.push_back(std::move(path));
     }
 }

@@ -9,8 +9,8 @@
 
 namespace zv {
 
-// The most files one walk stores.
-inline constexpr std::uint32_t MAX_LIST_FILES = 25000;
+// The most files one list's walks store.
+inline constexpr std::uint32_t MAX_LIST_FILES = 1000000;
 
 class FileList {
 public:
@@ -31,7 +31,7 @@ public:
     void Scan(const std::string& directory);
     // Walks a further folder into the list with the given recursion.
     void AddFolder(std::string_view folder, bool recursive);
-    // Appends a path; grows past MAX_LIST_FILES (only walks keep the limit).
+    // Appends a path; grows past the walk limit (only walks keep it).
     void Add(std::string_view text);
     // The stored path at an index, or none past the end.
     const std::string* Item(std::uint32_t index) const;
@@ -40,7 +40,11 @@ public:
 
     std::uint32_t count() const { return static_cast<std::uint32_t>(items_.size()); }
 
+    // The most files the walks of any list store: MAX_LIST_FILES (a test may set less).
+    static inline std::uint32_t walkLimit = MAX_LIST_FILES;
+
     std::string folder;        // the list's folder; empty for a list made empty
+    std::string limitName;     // what the message at the limit names, when not the folder
     bool recursive = true;     // whether walks descend into subfolders
     std::uint32_t prefixLength = 0;  // folder length plus one; 0 for a list made empty
 

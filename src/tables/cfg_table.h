@@ -2,15 +2,15 @@
 // The rename table (the CFG array): one entry per resource file name, sorted by kind and name.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "tables/resource_kind.h"
+#include "tables/table_store.h"
 
 namespace zv {
 
-inline constexpr std::uint32_t MAX_CONFIG = 50000;
+inline constexpr std::uint32_t MAX_CONFIG = 1000000;
 // Room for a name of at most 99 characters and its terminator.
 inline constexpr std::size_t CFG_NAME_SIZE = 100;
 
@@ -25,8 +25,9 @@ struct CfgEntry {
 };
 
 struct CfgTable {
-    std::unique_ptr<CfgEntry[]> entries;  // MAX_CONFIG entries, not cleared at creation
+    TableStore<CfgEntry> entries;  // grows as entries are written
     std::uint32_t count = 0;
+    std::uint32_t capacity = MAX_CONFIG;  // the most entries it takes (a test may set less)
 };
 
 // The process-wide rename table.

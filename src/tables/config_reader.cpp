@@ -180,7 +180,7 @@ void ConfigReader::ReadLine(char* line) {
         return;
     }
     if (!NamesAcceptable(original, newName)) return;
-    if (Cfg.count >= MAX_CONFIG) FatalError("BUG!!! CFG array is too small to handle %s", Path());
+    if (Cfg.count >= Cfg.capacity) FatalError("BUG!!! CFG array is too small to handle %s", Path());
     // Names are stored with the system's separator, so that the rename step, the meshes, the
     // plugins and the next scan of the folder all name a file alike.
     std::replace(original.begin(), original.end(), '/', '\\');

@@ -24,10 +24,10 @@ std::string KindNameKey(ResourceKind kind, std::string_view name) {
 }
 
 void CreateTables() {
-    // Uninitialised, like the tables they stand for: every fill sets what it uses.
-    Cfg.entries = std::make_unique_for_overwrite<CfgEntry[]>(MAX_CONFIG);
+    // Empty: the tables grow with what they hold, up to their capacities.
+    Cfg.entries.reset();
     Cfg.count = 0;
-    Xref.rows = std::make_unique_for_overwrite<XrefEntry[]>(MAX_XREF);
+    Xref.rows.reset();
     Xref.count = 0;
 }
 

@@ -3,7 +3,7 @@
 
 namespace zv {
 
-// Creates the rename table and the reference table with room for their full capacity.
+// Creates the rename table and the reference table empty; they grow up to their capacities.
 void CreateTables();
 
 // Releases the reference table, then the rename table.

@@ -9,7 +9,7 @@
 namespace zv {
 
 bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text) {
-    if (Xref.count >= MAX_XREF) return false;
+    if (Xref.count >= Xref.capacity) return false;
     XrefEntry& row = Xref.rows[Xref.count];
     row.entryIndex = entryIndex;
     row.sourceKind = sourceKind;

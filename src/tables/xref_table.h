@@ -2,14 +2,14 @@
 // The reference table (the XREF array): one row per reference found during a scan.
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "tables/resource_kind.h"
+#include "tables/table_store.h"
 
 namespace zv {
 
-inline constexpr std::uint32_t MAX_XREF = 100000;
+inline constexpr std::uint32_t MAX_XREF = 10000000;
 inline constexpr std::size_t XREF_TEXT_SIZE = 100;
 
 struct XrefEntry {
@@ -19,8 +19,9 @@ struct XrefEntry {
 };
 
 struct XrefTable {
-    std::unique_ptr<XrefEntry[]> rows;  // MAX_XREF rows, not cleared at creation
+    TableStore<XrefEntry> rows;  // grows as rows are written
     std::uint32_t count = 0;
+    std::uint32_t capacity = MAX_XREF;  // the most rows it takes (a test may set less)
 };
 
 // The process-wide reference table.

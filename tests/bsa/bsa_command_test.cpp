@@ -15,6 +15,7 @@
 #include "resources/file_list.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -106,11 +107,12 @@ TEST_F(CreateBsa, NoResourceFilesShowsTheBoxAndWritesNoArchive) {
 }
 
 TEST_F(CreateBsa, MoreFilesThanOneListHoldsEndTheRunWhateverTheirFolders) {
+    const test::LowLimits limits;
     // Neither folder alone reaches the limit; the three folders share one list.
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES / 2; ++i) dir.WriteFile("Icons/i" + std::to_string(i), "");
-    for (std::uint32_t i = 0; i <= MAX_LIST_FILES / 2; ++i) dir.WriteFile("Meshes/m" + std::to_string(i), "");
+    for (std::uint32_t i = 0; i < test::TEST_LIST_FILES / 2; ++i) dir.WriteFile("Icons/i" + std::to_string(i), "");
+    for (std::uint32_t i = 0; i <= test::TEST_LIST_FILES / 2; ++i) dir.WriteFile("Meshes/m" + std::to_string(i), "");
     EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1),
-                HasSubstr("Too many files inside \n\nDo not forget to check log file zorvalith.log"));
+                HasSubstr("Too many files inside Icons, Textures and Meshes\n\nDo not forget to check log file zorvalith.log"));
     EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
 }
 

@@ -14,6 +14,7 @@
 #include "operations/usage_report.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
+#include "support/low_limits.h"
 
 namespace zv::test {
 namespace {
@@ -131,21 +132,22 @@ void AddUnreferencedEntry(const std::string& name) {
 }
 
 TEST_F(UsageReportTest, UnusedListGrowsPastOneWalksLimit) {
+    const test::LowLimits limits;
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     FileList unused;
     Xref.count = 0;
     Cfg.count = 0;
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) AddUnreferencedEntry(std::string("i").append(std::to_string(i)));
+    for (std::uint32_t i = 0; i < test::TEST_LIST_FILES; ++i) AddUnreferencedEntry(std::string("i").append(std::to_string(i)));
     CollectUnreferenced(unused, icons);
     Cfg.count = 0;
     for (std::uint32_t i = 0; i < 10; ++i) AddUnreferencedEntry(std::string("t").append(std::to_string(i)));
     CollectUnreferenced(unused, textures);
 
-    ASSERT_EQ(unused.count(), MAX_LIST_FILES + 10);
+    ASSERT_EQ(unused.count(), test::TEST_LIST_FILES + 10);
     EXPECT_EQ(*unused.Item(0), "Icons\\i0");
-    EXPECT_EQ(*unused.Item(MAX_LIST_FILES), "Textures\\t0");
-    EXPECT_EQ(*unused.Item(MAX_LIST_FILES + 9), "Textures\\t9");
+    EXPECT_EQ(*unused.Item(test::TEST_LIST_FILES), "Textures\\t0");
+    EXPECT_EQ(*unused.Item(test::TEST_LIST_FILES + 9), "Textures\\t9");
 }
 
 TEST_F(UsageReportTest, RowWalksStopAtTheLastRow) {

@@ -14,6 +14,7 @@
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "tables/xref_table.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -183,8 +184,9 @@ TEST_F(PluginRefs, LongRowTextIsCutTo99) {
 }
 
 TEST_F(PluginRefs, FullReferenceTableEndsTheRun) {
+    const test::LowLimits limits;
     Write({TestRecord{"MISC", {{"MODL", Zstring("m\\a.nif")}}}});
-    Xref.count = MAX_XREF;
+    Xref.count = test::TEST_XREF;
     EXPECT_EXIT(CollectPluginReferences(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
                 Literal("Bug - XREF array is too small to handle data"));
 }

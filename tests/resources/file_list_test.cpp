@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -67,9 +68,10 @@ TEST(FileList, AnEmptyListCollectsSeveralFoldersAndTexts) {
 }
 
 TEST(FileList, AddGrowsPastTheWalkLimit) {
+    const test::LowLimits limits;
     FileList list;
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES + 10; ++i) list.Add("Textures\\x.dds");
-    EXPECT_EQ(list.count(), MAX_LIST_FILES + 10);
+    for (std::uint32_t i = 0; i < test::TEST_LIST_FILES + 10; ++i) list.Add("Textures\\x.dds");
+    EXPECT_EQ(list.count(), test::TEST_LIST_FILES + 10);
 }
 
 TEST(MatchesPattern, Wildcards) {
@@ -82,10 +84,11 @@ TEST(MatchesPattern, Wildcards) {
 using FileListDeathTest = ::testing::Test;
 
 TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
+    const test::LowLimits limits;
     TempDir dir;
     dir.MakeDir("Textures/sub");
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i) dir.WriteFile("Textures/sub/" + std::to_string(i), "");
-    EXPECT_EQ(FileList("Textures", true).count(), MAX_LIST_FILES);
+    for (std::uint32_t i = 0; i < test::TEST_LIST_FILES; ++i) dir.WriteFile("Textures/sub/" + std::to_string(i), "");
+    EXPECT_EQ(FileList("Textures", true).count(), test::TEST_LIST_FILES);
     // Files that the acceptance test rejects do not count against the limit.
     dir.WriteFile("Textures/rejected", "");
     class SkipsRejected : public FileList {
@@ -93,7 +96,7 @@ TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
         SkipsRejected() : FileList("Textures", true, NoWalk{}) { Scan(folder); }
         bool Accept(const std::string& path) const override { return path.find("rejected") == std::string::npos; }
     };
-    EXPECT_EQ(SkipsRejected().count(), MAX_LIST_FILES);
+    EXPECT_EQ(SkipsRejected().count(), test::TEST_LIST_FILES);
     // The plain list accepts that file too: one more than it holds.
     EXPECT_EXIT(FileList("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside Textures\n$");
     // A list made empty names no folder.

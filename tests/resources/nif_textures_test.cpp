@@ -22,6 +22,7 @@
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "tables/xref_table.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -138,11 +139,12 @@ TEST_F(NifTest, MeshListHoldsOnlyFilesWithTheSignature) {
 }
 
 TEST_F(NifTest, OnlyNifFilesCountAgainstTheMeshListLimit) {
+    const test::LowLimits limits;
     const std::vector<std::uint8_t> nif = BuildNif({});
-    for (std::uint32_t i = 0; i < MAX_LIST_FILES; ++i)
+    for (std::uint32_t i = 0; i < test::TEST_LIST_FILES; ++i)
         dir.WriteFile("Meshes/sub/" + std::to_string(i) + ".nif", nif);
     for (int i = 0; i < 5000; ++i) dir.WriteFile("Meshes/" + std::to_string(i) + ".txt", "notes");
-    EXPECT_EQ(NifFileList("Meshes", true).count(), MAX_LIST_FILES);
+    EXPECT_EQ(NifFileList("Meshes", true).count(), test::TEST_LIST_FILES);
 }
 
 TEST_F(NifTest, MeshListPassesOverALinkThatLeadsNowhere) {
@@ -234,14 +236,15 @@ TEST_F(NifTest, CollectorCutsALongMeshPathInTheRow) {
 }
 
 TEST_F(NifTest, CollectorStopsAtTheReferenceTableLimit) {
+    const test::LowLimits limits;
     AddTexture("a.dds", "a.dds");
     dir.WriteFile("Meshes/x.nif", BuildNif({{"a.dds"}, {"a.dds"}}));
-    Xref.count = MAX_XREF - 1;
+    Xref.count = test::TEST_XREF - 1;
     EXPECT_EXIT(CollectNifTextureRefs("Meshes\\x.nif", "x.nif"), ::testing::ExitedWithCode(1),
                 "Bug - XREF array is too small to handle data");
-    Xref.count = MAX_XREF - 2;
+    Xref.count = test::TEST_XREF - 2;
     CollectNifTextureRefs("Meshes\\x.nif", "x.nif");  // exactly fills the table
-    EXPECT_EQ(Xref.count, MAX_XREF);
+    EXPECT_EQ(Xref.count, test::TEST_XREF);
 }
 
 // ---- Both operations ----

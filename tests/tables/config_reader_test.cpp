@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -280,25 +281,27 @@ TEST_F(ConfigReaderTest, FailedLoadIsStillSorted) {
 }
 
 TEST_F(ConfigReaderTest, FullTableOfDistinctNamesLoads) {
+    const test::LowLimits limits;
     std::string text = "[Icons]\n";
-    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga n").append(std::to_string(i)).append(".tga\n");
+    for (std::uint32_t i = 0; i < test::TEST_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga n").append(std::to_string(i)).append(".tga\n");
     ASSERT_TRUE(Load(text));
-    EXPECT_EQ(Cfg.count, MAX_CONFIG);
+    EXPECT_EQ(Cfg.count, test::TEST_CONFIG);
     EXPECT_EQ(log, "Loaded 50000 entries from test.cfg\r\n\r\n");
 }
 
 TEST_F(ConfigReaderTest, NameChecksComeBeforeTheCapacityCheck) {
+    const test::LowLimits limits;
     std::string text = "[Icons]\n";
-    for (std::uint32_t i = 0; i < MAX_CONFIG; ++i)
+    for (std::uint32_t i = 0; i < test::TEST_CONFIG; ++i)
         text += std::string("i").append(std::to_string(i)).append(".tga n").append(std::to_string(i)).append(".tga\n");
     // A full table: each of these lines is refused for its names, none ends the process.
     text += "z.tga " + N32 + "\n" + N100 + " z.tga\n" + "..\\z.tga y.tga\n";
     EXPECT_FALSE(Load(text));
-    const unsigned first = MAX_CONFIG + 2;
+    const unsigned first = test::TEST_CONFIG + 2;
     EXPECT_EQ(ui.lines, (Lines{Error("New filename must contain LESS than 32 characters", first),
                                Error("Filename is too long (more than 99 characters)", first + 1),
                                Error("Filename ..\\z.tga leaves its folder", first + 2)}));
-    EXPECT_EQ(Cfg.count, MAX_CONFIG);
+    EXPECT_EQ(Cfg.count, test::TEST_CONFIG);
 }
 
 // Fatal errors end the process; the message then goes to the error stream (no dialog here).
@@ -327,8 +330,9 @@ TEST_F(ConfigReaderDeathTest, MissingFileIsFatal) {
 }
 
 TEST_F(ConfigReaderDeathTest, OneEntryOverTheCapacityIsFatal) {
+    const test::LowLimits limits;
     std::string text = "[Icons]\n";
-    for (std::uint32_t i = 0; i <= MAX_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga i").append(std::to_string(i)).append(".tga\n");
+    for (std::uint32_t i = 0; i <= test::TEST_CONFIG; ++i) text += std::string("i").append(std::to_string(i)).append(".tga i").append(std::to_string(i)).append(".tga\n");
     dir.WriteFile("big.cfg", text);
     EXPECT_EXIT(LoadConfigFile("big.cfg"), ::testing::ExitedWithCode(1), "BUG!!! CFG array is too small to handle big.cfg");
 }

@@ -8,6 +8,7 @@
 
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
+#include "support/low_limits.h"
 
 namespace zv {
 namespace {
@@ -109,12 +110,32 @@ TEST_F(XrefTableTest, ComparesByEntryThenSourceThenFoldedText) {
 }
 
 TEST_F(XrefTableTest, AppendRefusesAFullTable) {
-    Xref.count = MAX_XREF - 1;
+    const test::LowLimits limits;
+    Xref.count = test::TEST_XREF - 1;
     EXPECT_TRUE(AppendXrefRow(1, KIND_MESHES, "last.nif"));
-    EXPECT_EQ(Xref.count, MAX_XREF);
+    EXPECT_EQ(Xref.count, test::TEST_XREF);
     EXPECT_FALSE(AppendXrefRow(1, KIND_MESHES, "one.too.many"));
-    EXPECT_EQ(Xref.count, MAX_XREF);
-    EXPECT_STREQ(Xref.rows[MAX_XREF - 1].text, "last.nif");
+    EXPECT_EQ(Xref.count, test::TEST_XREF);
+    EXPECT_STREQ(Xref.rows[test::TEST_XREF - 1].text, "last.nif");
+}
+
+TEST(Tables, StartEmptyAndGrowWithWhatTheyHoldPastTheirOldSizes) {
+    TablesLifetime tables;
+    EXPECT_EQ(Cfg.entries.allocated(), 0u);
+    EXPECT_EQ(Xref.rows.allocated(), 0u);
+    EXPECT_EQ(Cfg.capacity, 1000000u);
+    EXPECT_EQ(Xref.capacity, 10000000u);
+    constexpr std::uint32_t ROWS = 150000;
+    for (std::uint32_t i = 0; i < ROWS; ++i)
+        ASSERT_TRUE(AppendXrefRow(i % 7, KIND_MESHES, std::to_string(i)));
+    EXPECT_EQ(Xref.count, ROWS);
+    EXPECT_STREQ(Xref.rows[0].text, "0");
+    EXPECT_EQ(std::string(Xref.rows[ROWS - 1].text), std::to_string(ROWS - 1));
+    EXPECT_GE(Xref.rows.allocated(), ROWS);
+    EXPECT_LT(Xref.rows.allocated(), 2 * ROWS);
+    Cfg.entries[59999].refCount = 5;  // a write past the end grows the table to hold it
+    EXPECT_EQ(Cfg.entries[59999].refCount, 5u);
+    EXPECT_LT(Cfg.entries.allocated(), 2u * 60000);
 }
 
 TEST_F(XrefTableTest, RowTextAlwaysEndsWithinItsField) {
