@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "support/cli_runner.h"
 #include "support/sample_mod.h"
 #include "support/temp_dir.h"
@@ -130,6 +131,22 @@ TEST(Cli, DeleteWithoutATerminalNeedsYes) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "Not deleting without confirmation: pass --yes\n");
     EXPECT_EQ(dir.ReadFile("Textures/unused.dds"), "x");
+}
+
+// The user guide that the banner names and the manual page describe every button's command,
+// by the button's text and the command line's name.
+TEST(Documentation, TheUserGuideAndTheManualPageDescribeEveryButton) {
+    const std::string guide = test::ReadBytes(std::filesystem::path(ZV_SOURCE_DIR) / "docs/zorvalith.txt");
+    const std::string manual = test::ReadBytes(std::filesystem::path(ZV_SOURCE_DIR) / "docs/zorvalith-cli.1");
+    for (std::uint16_t id = IDC_TEMPLATE; id <= IDC_BSA; ++id) {
+        const Command& command = *FindCommand(id);
+        EXPECT_NE(guide.find(command.buttonText), std::string::npos) << command.buttonText;
+        EXPECT_NE(guide.find(std::string("zorvalith-cli ") + command.cliName), std::string::npos) << command.cliName;
+        EXPECT_NE(manual.find(std::string("\n.B") + (command.ask == CommandAsk::Confirm ? "R " : "I ") +
+                              command.cliName),
+                  std::string::npos)
+            << command.cliName;
+    }
 }
 
 TEST(SampleMod, TheCheckedInCopyIsWhatTheGeneratorWrites) {
