@@ -1,12 +1,14 @@
 #include "app/main_dialog.h"
 
 #include <atomic>
+#include <exception>
 #include <system_error>
 #include <thread>
 
 #include "app/commands.h"
 #include "log/message_log.h"
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 #include "resources/file_list.h"
 
 namespace zv {
@@ -46,6 +48,19 @@ std::string UsingLine(const std::string& currentDirectory) {
     std::string line = "Using ";
     if (currentDirectory.size() < MAX_USING_DIRECTORY) line += currentDirectory;
     return line;
+}
+
+void InstallProcessHandlers() {
+    platform::HandleInterrupts([] { FatalError("Interrupted"); });
+    std::set_terminate([] {
+        try {
+            if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+        } catch (const std::exception& e) {
+            FatalOnException(e);
+        } catch (...) {
+        }
+        FatalError("Internal error: %s", "unknown exception");
+    });
 }
 
 void InitDialog(Ui& ui) {
@@ -125,8 +140,13 @@ WorkerResult RunCommand(std::uint16_t id) {
         if (!chosen) return WorkerResult::Cancelled;
         path = *chosen;
     }
-    return command->run(path) == OperationStatus::Completed ? WorkerResult::Completed
-                                                              : WorkerResult::Refused;
+    OperationStatus status = OperationStatus::Refused;
+    try {
+        status = command->run(path);
+    } catch (const std::exception& e) {
+        FatalOnException(e);  // the last resort: nothing below caught it
+    }
+    return status == OperationStatus::Completed ? WorkerResult::Completed : WorkerResult::Refused;
 }
 
 std::size_t PresentSubfolders() {

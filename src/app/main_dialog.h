@@ -22,6 +22,11 @@ enum class WorkerResult {
     Cancelled,         // the file dialog was cancelled or the question answered No
 };
 
+// For the front ends' main, before any other thread starts: Ctrl-C, a termination request or a
+// closed terminal ends the run as the fatal error "Interrupted" (unfinished files removed, the
+// log's abort block written, exit code 1); an exception that nothing caught, as "Internal error".
+void InstallProcessHandlers();
+
 // The dialog's start-up: makes the port current and writes the ten start-up lines.
 void InitDialog(Ui& ui);
 

@@ -58,6 +58,7 @@ bool IsCommand(const CLI::App& app, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zv::InstallProcessHandlers();
     CLI::App app{"Zorvalith: rename, report, clean up and pack the resources of a mod folder"};
     app.require_subcommand(1, 1);
     app.set_version_flag("-V,--version", "zorvalith-cli " ZV_VERSION, "print the program's name and version");
@@ -110,6 +111,5 @@ int main(int argc, char** argv) {
     }
     zv::SetUi(&ui);
     const zv::WorkerResult result = zv::RunWorkerSteps(command->id);
-    std::fflush(stdout);
-    return ExitCodeOf(result);
+    zv::ExitProcess(ExitCodeOf(result));
 }

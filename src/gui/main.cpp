@@ -14,6 +14,7 @@
 #include "tables/tables.h"
 
 int main(int argc, char** argv) {
+    zv::InstallProcessHandlers();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(zv::gui::AppIcon());
     {

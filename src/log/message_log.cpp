@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/fs.h"
@@ -33,6 +34,12 @@ StderrUi stderrUi;
 Ui* currentUi = &stderrUi;
 
 platform::TextFile currentFile;
+// Guards the current file: an interruption's fatal exit writes to it from a thread of its own.
+std::mutex currentFileMutex;
+// Held by the fatal exit from its start to the end of the process, so that a second one (or a
+// normal exit) waits for it instead of running at the same time. Recursive, in case a fatal
+// error happens while the first one is being reported.
+std::recursive_mutex fatalMutex;
 FatalHandler fatalHandler = nullptr;
 
 // The list keeps lines scrollable sideways up to this width.
@@ -64,7 +71,8 @@ void PrintMessage(const char* format, ...) {
     va_end(args);
     if (forList) {
         AddLogLine(CleanLine(std::move(text)));
-    } else if (currentFile.IsOpen()) {
+    } else {
+        std::lock_guard lock(currentFileMutex);
         currentFile.Write(text);
     }
 }
@@ -91,12 +99,17 @@ void FatalError(const char* format, ...) {
     va_start(args, format);
     std::string message = FormatV(format, args);
     va_end(args);
-    if (currentFile.IsOpen()) {
-        currentFile.Write("\nERROR: " + message + "\n\nOperation has been aborted.\n");
-        currentFile.Write("Any modified files can no longer be trusted - please, delete them!\n");
-        message += "\n\nDo not forget to check log file ";
-        message += LOG_FILE_NAME;
-        currentFile.Close();
+    // Unlocked only when a fuzz target's handler throws out of here.
+    std::unique_lock fatal(fatalMutex);
+    {
+        std::lock_guard lock(currentFileMutex);
+        if (currentFile.IsOpen()) {
+            currentFile.Write("\nERROR: " + message + "\n\nOperation has been aborted.\n");
+            currentFile.Write("Any modified files can no longer be trusted - please, delete them!\n");
+            message += "\n\nDo not forget to check log file ";
+            message += LOG_FILE_NAME;
+            currentFile.Close();
+        }
     }
     if (fatalHandler != nullptr) {
         fatalHandler(message);
@@ -112,6 +125,15 @@ void FatalError(const char* format, ...) {
 
 void SetFatalHandler(FatalHandler handler) { fatalHandler = handler; }
 
+void ExitProcess(int code) {
+    // Waits for a fatal exit that has begun on another thread; that one then ends the process.
+    fatalMutex.lock();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void FatalOnException(const std::exception& e) { FatalError("Internal error: %s", e.what()); }
+
 int ShowMessage(unsigned type, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -120,7 +142,10 @@ int ShowMessage(unsigned type, const char* format, ...) {
     return CurrentUi().ShowMessageBox(type, message, "Zorvalith");
 }
 
-bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links) { return currentFile.Open(path, links); }
+bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links) {
+    std::lock_guard lock(currentFileMutex);
+    return currentFile.Open(path, links);
+}
 
 CurrentFileScope::CurrentFileScope() {
     if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
@@ -136,8 +161,14 @@ void CurrentFileScope::Finish() {
     FatalError("Cannot write file %s", path_.c_str());
 }
 
-bool CloseCurrentFile() { return currentFile.Close(); }
+bool CloseCurrentFile() {
+    std::lock_guard lock(currentFileMutex);
+    return currentFile.Close();
+}
 
-bool HasCurrentFile() { return currentFile.IsOpen(); }
+bool HasCurrentFile() {
+    std::lock_guard lock(currentFileMutex);
+    return currentFile.IsOpen();
+}
 
 }  // namespace zv

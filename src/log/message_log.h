@@ -1,6 +1,7 @@
 #pragma once
 // The message log: list lines, the current output file, message boxes and the fatal exit.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ void ClearLog();
 // text once the abort block is written. Should it return, the process ends as usual.
 using FatalHandler = void (*)(const std::string& message);
 void SetFatalHandler(FatalHandler handler);
+
+// Ends the process normally with the exit code, unless a fatal exit has begun on another thread
+// (an interruption): then that one ends it, with code 1.
+[[noreturn]] void ExitProcess(int code);
+
+// The last resort for an exception that no code below caught: FatalError "Internal error: %s"
+// with its text.
+[[noreturn]] void FatalOnException(const std::exception& e);
 
 // Formats a message, shows it in a box titled "Zorvalith" of the given MB_ type and returns
 // the button that closed it.

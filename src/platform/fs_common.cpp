@@ -19,9 +19,15 @@ std::map<std::string, std::FILE*>& Pending() {
     return pending;
 }
 
-void Register(const std::string& temp, std::FILE* file) {
+// Set by the fatal exit: no new temporary file is started after it has removed the others.
+bool stopping = false;
+
+// False once the fatal exit has begun.
+bool Register(const std::string& temp, std::FILE* file) {
     std::lock_guard lock(pendingMutex);
+    if (stopping) return false;
     Pending()[temp] = file;
+    return true;
 }
 
 void Unregister(const std::string& temp) {
@@ -83,9 +89,9 @@ void FolderLock::Release() {
 
 void RemovePendingTemporaries() {
     std::lock_guard lock(pendingMutex);
+    stopping = true;
     for (const auto& [temp, file] : Pending()) {
-        // Closed first: Windows does not remove a file that is still open.
-        if (file != nullptr) std::fclose(file);
+        if (file != nullptr && native::REMOVE_NEEDS_CLOSE) std::fclose(file);
         native::Remove(temp);
     }
     Pending().clear();
@@ -128,7 +134,11 @@ ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target
         return;
     }
     temp_ = native::TempNameBeside(target_);
-    Register(temp_, nullptr);
+    if (!Register(temp_, nullptr)) {
+        temp_.clear();
+        failed_ = true;
+        return;
+    }
     file_ = native::Open(temp_, "wb");
     Register(temp_, file_);
     if (file_ == nullptr)

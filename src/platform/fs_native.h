@@ -33,6 +33,9 @@ std::string TempNameBeside(const std::string& target);
 // (".a.esp.zvtmp<pid>-<n>" beside "a.esp"), which no walk lists. Shared by the platforms.
 std::string TempNameFor(const std::string& target, unsigned long processId, unsigned n);
 
+// Whether a file must be closed before it can be removed.
+extern const bool REMOVE_NEEDS_CLOSE;
+
 // The separator of native paths.
 extern const char SEPARATOR;
 

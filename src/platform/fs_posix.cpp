@@ -1,6 +1,8 @@
 // File services on POSIX systems (Linux): case-resolving paths over a case-sensitive file system.
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -12,9 +14,11 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/fs.h"
 #include "platform/fs_native.h"
+#include "platform/interrupt.h"
 #include "platform/names.h"
 
 namespace zv::platform {
@@ -194,7 +198,26 @@ bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+void HandleInterrupts(void (*onInterrupt)()) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+    // Blocked here and in every thread started later, so that only the waiting thread takes
+    // them, where the program may do anything, not only what a signal handler may.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, onInterrupt] {
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {
+        }
+        onInterrupt();
+    }).detach();
+}
+
 namespace native {
+
+// POSIX removes a file that is still open: the fatal exit need not close it, which another
+// thread may still be writing.
+const bool REMOVE_NEEDS_CLOSE = false;
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     // A read-only file is not replaced, as on Windows, even for a user whom the rename would let.

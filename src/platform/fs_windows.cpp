@@ -17,6 +17,7 @@
 
 #include "platform/fs.h"
 #include "platform/fs_native.h"
+#include "platform/interrupt.h"
 #include "platform/names.h"
 
 namespace zv::platform {
@@ -124,7 +125,36 @@ bool SyncFile(std::FILE* file) {
 
 bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
+namespace {
+
+void (*interruptHandler)() = nullptr;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            if (interruptHandler != nullptr) interruptHandler();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void HandleInterrupts(void (*onInterrupt)()) {
+    interruptHandler = onInterrupt;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
 namespace native {
+
+// Windows does not remove a file that is still open.
+const bool REMOVE_NEEDS_CLOSE = true;
 
 bool RenameReplace(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

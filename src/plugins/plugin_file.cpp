@@ -1,6 +1,8 @@
 #include "plugins/plugin_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "log/message_log.h"
 #include "platform/fs.h"
@@ -82,19 +84,22 @@ std::unique_ptr<PluginRecord> PluginFile::ReadObject(const ObjectHeader& header)
     return record;
 }
 
-void PluginFile::ReadFirstObject() {
-    FreeObjects();
-    OpenFile();
-    ObjectHeader header;
-    if (ReadObjectHeader(header)) records_.push_back(ReadObject(header));
-    CloseStream();
-}
+void PluginFile::ReadFirstObject() { ReadObjects(1); }
 
-void PluginFile::ReadAllObjects() {
+void PluginFile::ReadAllObjects() { ReadObjects(SIZE_MAX); }
+
+void PluginFile::ReadObjects(std::size_t most) {
     FreeObjects();
     OpenFile();
-    ObjectHeader header;
-    while (ReadObjectHeader(header)) records_.push_back(ReadObject(header));
+    try {
+        ObjectHeader header;
+        while (records_.size() < most && ReadObjectHeader(header)) records_.push_back(ReadObject(header));
+    } catch (const std::bad_alloc&) {
+        // What was read is given back first, so that the fatal exit has memory to work with.
+        FreeObjects();
+        CloseStream();
+        FatalError("Not enough memory to read file %s", path_.c_str());
+    }
     CloseStream();
 }
 

@@ -66,6 +66,8 @@ private:
 
     // Closes the read stream if it is open.
     void CloseStream();
+    // Reads at most that many records from the start; a file too large for memory ends the run.
+    void ReadObjects(std::size_t most);
     // Writes every record to a temporary file and replaces the plugin with it; false on failure.
     bool WriteRecords() const;
 

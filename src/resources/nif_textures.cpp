@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -130,7 +131,14 @@ std::vector<TextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) 
 // Reads a mesh whole; ends the run when it cannot be read.
 std::vector<std::uint8_t> LoadMesh(const std::string& path) {
     std::vector<std::uint8_t> data;
-    if (!platform::ReadWholeFile(path, data)) FatalError("Cannot open file %s", path.c_str());
+    bool read = false;
+    try {
+        read = platform::ReadWholeFile(path, data);
+    } catch (const std::bad_alloc&) {
+        data = {};
+        FatalError("Not enough memory to read file %s", path.c_str());
+    }
+    if (!read) FatalError("Cannot open file %s", path.c_str());
     return data;
 }
 

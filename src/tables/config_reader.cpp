@@ -135,6 +135,13 @@ bool ConfigReader::Read(const std::vector<std::uint8_t>& data) {
         ++lineNumber_;
         // The line feed ends the line and is no part of it, also after a quote left open.
         if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+        // Checked before anything else, comments and blank lines too: a NUL would cut the line
+        // short unseen.
+        if (piece.find('\0') != std::string::npos) {
+            PrintMessage("!ERROR: NUL character in the %s, line %u", Path(), lineNumber_);
+            failed_ = true;
+            continue;
+        }
         ReadLine(piece.data());
     }
     return !failed_;

@@ -299,7 +299,9 @@ std::size_t OpenDescriptors() {
 
 using ReplaceWriterDeathTest = ::testing::Test;
 
-TEST(ReplaceWriterDeathTest, TheFatalExitClosesAnUnfinishedTemporaryAndRemovesIt) {
+// The temporary is removed while it stays open: on POSIX a removed file may stay open, and the
+// thread that writes it may still be writing when an interruption ends the process.
+TEST(ReplaceWriterDeathTest, TheFatalExitRemovesAnUnfinishedTemporaryWithoutClosingIt) {
     TempDir dir;
     dir.WriteFile("a.bsa", "old");
     EXPECT_EXIT(
@@ -308,7 +310,9 @@ TEST(ReplaceWriterDeathTest, TheFatalExitClosesAnUnfinishedTemporaryAndRemovesIt
             writer.Write("new", 3);
             const std::size_t open = OpenDescriptors();
             RemovePendingTemporaries();  // what the fatal exit does, destructors skipped
-            std::_Exit(OpenDescriptors() == open - 1 ? 0 : 3);
+            const bool stillWritable = writer.Write("more", 4);
+            const ReplaceWriter late("b.bsa");  // nothing new is started once the exit has begun
+            std::_Exit(OpenDescriptors() == open && stillWritable && !late.IsOpen() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.ReadFile("a.bsa"), "old");

@@ -184,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest,
     ::testing::Values(
         RefusedCase{"EmptyQuotedOriginal", "[Icons]\n\"\" b.tga\n", {Error("Missing filenames", 2)}, 0},
+        // A NUL is found first on every line, comments and blank ones too, and the line skipped.
+        RefusedCase{"NulCharacters", std::string("[Icons]\na.tga b.tga\0 ; x\n; note\0\n\0\nc.tga d.tga\n", 47),
+                    {Error("NUL character", 2), Error("NUL character", 3), Error("NUL character", 4)}, 1},
+        RefusedCase{"NulInAHeader", std::string("[Ic\0ons]\na.tga b.tga\n", 21),
+                    {Error("NUL character", 1), "ERROR: Section has not been defined in the test.cfg prior to line 2"}, 0},
         RefusedCase{"OneName", "[Icons]\na.tga\n", {Error("Missing new filename", 2)}, 0},
         RefusedCase{"OneNameAndComment", "[Icons]\na.tga   ; b.tga\n", {Error("Missing new filename", 2)}, 0},
         RefusedCase{"EmptyQuotedNew", "[Icons]\na.tga \"\"\n", {Error("Missing new filename", 2)}, 0},
