@@ -6,6 +6,7 @@
 #include <new>
 
 #include "log/message_log.h"
+#include "log/progress.h"
 #include "bsa/bsa_layout.h"
 #include "platform/fs.h"
 
@@ -117,7 +118,11 @@ void BsaArchive::Write() {
         FatalError("Cannot write the directory of BSA archive %s\n", archivePath.c_str());
 
     SortByName(entries);  // the order in which the data offsets were given out
-    for (const BsaFileEntry& e : entries) CopyFile(e, buffer, archive);
+    ProgressScope progress("Adding files", fileCount);
+    for (const BsaFileEntry& e : entries) {
+        CopyFile(e, buffer, archive);
+        progress.Advance();
+    }
     if (!archive.Commit()) FatalError("Cannot write BSA archive %s\n", archivePath.c_str());
 }
 

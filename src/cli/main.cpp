@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     zv::cli::TerminalUi ui(command != nullptr && command->ask != zv::CommandAsk::Confirm
                                ? std::optional<std::string>(file)
                                : std::nullopt,
-                           assumeYes);
+                           assumeYes, zv::platform::StderrIsTerminal() ? stderr : nullptr);
     if (command == nullptr) {  // status
         zv::InitDialog(ui);
         std::fflush(stdout);

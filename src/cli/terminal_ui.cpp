@@ -9,12 +9,14 @@
 namespace zv::cli {
 
 void TerminalUi::AddListLine(std::string_view text) {
+    EndProgress();  // the line takes the terminal's line; the next update shows the progress again
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     ++lines_;
 }
 
 int TerminalUi::ShowMessageBox(unsigned type, const std::string& text, const std::string&) {
+    EndProgress();
     if ((type & MB_BUTTONS_MASK) != MB_YESNO) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -41,6 +43,23 @@ std::optional<std::string> TerminalUi::AskFile(const FileDialogRequest& request)
         return std::nullopt;
     }
     return file_;
+}
+
+void TerminalUi::ShowProgress(const std::string& text) {
+    if (progress_ == nullptr) return;
+    // Blanks over what is left of a longer line before: no terminal control sequences needed.
+    const std::size_t blanks = progressWidth_ > text.size() ? progressWidth_ - text.size() : 0;
+    std::fprintf(progress_, "\r%s%*s", text.c_str(), static_cast<int>(blanks), "");
+    if (blanks > 0) std::fprintf(progress_, "\r%s", text.c_str());
+    std::fflush(progress_);
+    progressWidth_ = text.size();
+}
+
+void TerminalUi::EndProgress() {
+    if (progress_ == nullptr || progressWidth_ == 0) return;
+    std::fprintf(progress_, "\r%*s\r", static_cast<int>(progressWidth_), "");
+    std::fflush(progress_);
+    progressWidth_ = 0;
 }
 
 }  // namespace zv::cli

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include "gui/dialog_layout.h"
 #include "gui/dialog_window.h"
 #include "gui/file_dialog.h"
 #include "gui/gui_thread.h"
@@ -53,6 +54,7 @@ void QtUi::ApplyQueued() {
     if (!batch.lines.empty()) list.addItems(QStringList(batch.lines.begin(), batch.lines.end()));
     if (batch.extent) list.SetHorizontalExtent(*batch.extent);
     if (batch.topLine) list.SetTopLine(*batch.topLine);
+    if (batch.title) window_.setWindowTitle(*batch.title);
 }
 
 void QtUi::AddListLine(std::string_view text) {
@@ -108,5 +110,19 @@ int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::stri
 std::optional<std::string> QtUi::AskFile(const FileDialogRequest& request) {
     return Call([this, &request] { return askFile_(&window_, request); });
 }
+
+void QtUi::SetTitle(QString title) {
+    if (OnGuiThread()) {
+        Call([this, &title] { window_.setWindowTitle(title); });
+        return;
+    }
+    Queue([&title](Queued& q) { q.title = std::move(title); });
+}
+
+void QtUi::ShowProgress(const std::string& text) {
+    SetTitle(QString::fromLatin1(DIALOG_CAPTION) + QStringLiteral(" - ") + QString::fromLocal8Bit(text.c_str()));
+}
+
+void QtUi::EndProgress() { SetTitle(QString::fromLatin1(DIALOG_CAPTION)); }
 
 }  // namespace zv::gui

@@ -39,18 +39,25 @@ public:
     void EnableButton(std::uint16_t id, bool enabled) override;
     int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override;
     std::optional<std::string> AskFile(const FileDialogRequest& request) override;
+    // The progress goes into the window's title, after the dialog's caption.
+    void ShowProgress(const std::string& text) override;
+    void EndProgress() override;
 
     // Applies the queued lines and view changes; GUI thread only.
     void ApplyQueued();
 
 private:
     // What the worker has asked of the list and the GUI thread has not applied yet: the lines
-    // in order, then the last extent and the last top line asked for.
+    // in order, then the last extent, top line and window title asked for.
     struct Queued {
         std::vector<QString> lines;
         std::optional<int> extent;
         std::optional<int> topLine;
+        std::optional<QString> title;
     };
+
+    // Sets the window's title, queued when the worker asks.
+    void SetTitle(QString title);
 
     bool OnGuiThread() const;
     // Queues a change from the worker; the first change of a batch asks the GUI thread to apply it.

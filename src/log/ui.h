@@ -73,6 +73,11 @@ public:
     virtual int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) = 0;
     // Asks for a file; the chosen path as given, or nothing when cancelled.
     virtual std::optional<std::string> AskFile(const FileDialogRequest& request) = 0;
+    // Shows how far a long step is ("Updating meshes 1234/7300") until EndProgress; a front
+    // end without a place for it shows nothing.
+    virtual void ShowProgress(const std::string& text) { static_cast<void>(text); }
+    // Takes the progress away.
+    virtual void EndProgress() {}
 };
 
 }  // namespace zv

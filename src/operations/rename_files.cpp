@@ -1,6 +1,7 @@
 #include "operations/rename_files.h"
 
 #include "log/message_log.h"
+#include "log/progress.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
@@ -11,6 +12,7 @@ namespace zv {
 
 void RenameFolderFiles(const MoveStep& step) {
     PrintMessage("Renaming %s\n", step.label);
+    ProgressScope progress(std::string("Renaming ") + step.label, static_cast<std::uint32_t>(step.moves.size()));
     for (const PlannedMove& move : step.moves) {
         CfgEntry& e = Cfg.entries[move.entry];
         // A folder that cannot be made shows in the move that follows.
@@ -19,6 +21,7 @@ void RenameFolderFiles(const MoveStep& step) {
         if (!platform::RenameNoReplace(move.from, move.target))
             FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
         ++e.renamedCount;
+        progress.Advance();
     }
     PrintMessage("\n");
 }
@@ -27,12 +30,21 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan) {
     RenameFolderFiles(plan.textures);
     AddLogLine("Updating meshes...");
     // The meshes still lie at their old paths; they move, already updated, below.
-    for (std::uint32_t i = 0; i < lists.meshes.count(); ++i) RenameNifTextures(*lists.meshes.Item(i));
+    {
+        ProgressScope progress("Updating meshes", lists.meshes.count());
+        for (std::uint32_t i = 0; i < lists.meshes.count(); ++i) {
+            RenameNifTextures(*lists.meshes.Item(i));
+            progress.Advance();
+        }
+    }
     RenameFolderFiles(plan.icons);
     RenameFolderFiles(plan.meshes);
     AddLogLine("Updating plugins...");
-    for (std::uint32_t i = 0; i < lists.plugins.count(); ++i)
+    ProgressScope progress("Updating plugins", lists.plugins.count());
+    for (std::uint32_t i = 0; i < lists.plugins.count(); ++i) {
         UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, FileNameOf(*lists.plugins.Item(i)));
+        progress.Advance();
+    }
 }
 
 OperationStatus RenameFiles(const std::string& path) {

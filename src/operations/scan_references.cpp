@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log/message_log.h"
+#include "log/progress.h"
 #include "operations/path_text.h"
 #include "plugins/plugin_refs.h"
 #include "tables/cfg_table.h"
@@ -53,13 +54,19 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
     SortCfgTable();
     Xref.count = 0;
     if (meshList != nullptr) {
-        for (std::uint32_t i = 0; i < meshList->count(); ++i)
+        ProgressScope progress("Scanning meshes", meshList->count());
+        for (std::uint32_t i = 0; i < meshList->count(); ++i) {
             CollectNifTextureRefs(*meshList->Item(i), meshList->RelativePath(i));
+            progress.Advance();
+        }
     }
     if (pluginList != nullptr) {
         const std::string folderPrefix = pluginList->folder + "\\";
-        for (std::uint32_t i = 0; i < pluginList->count(); ++i)
+        ProgressScope progress("Scanning plugins", pluginList->count());
+        for (std::uint32_t i = 0; i < pluginList->count(); ++i) {
             CollectPluginReferences(folderPrefix, FileNameOf(*pluginList->Item(i)));
+            progress.Advance();
+        }
     }
     SortXrefTable();
 }

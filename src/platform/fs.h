@@ -77,6 +77,9 @@ bool SameFile(std::string_view a, std::string_view b);
 // Whether standard input is a terminal (someone can answer a question).
 bool StdinIsTerminal();
 
+// Whether standard error is a terminal (a progress line can be shown and erased there).
+bool StderrIsTerminal();
+
 // Opens a file in binary mode as the C runtime does (mode "rb", "wb", ...), path resolved.
 std::FILE* OpenFile(std::string_view path, const char* mode);
 

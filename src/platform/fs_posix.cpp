@@ -213,6 +213,8 @@ void HandleInterrupts(void (*onInterrupt)()) {
     }).detach();
 }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
 namespace native {
 
 // POSIX removes a file that is still open: the fatal exit need not close it, which another

@@ -151,6 +151,8 @@ void HandleInterrupts(void (*onInterrupt)()) {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 namespace native {
 
 // Windows does not remove a file that is still open.

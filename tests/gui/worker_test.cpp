@@ -175,6 +175,16 @@ TEST_F(GuiTest, LinesFromTheWorkerArriveInOrderWithTheNewestThirteenthAndLinesCo
     EXPECT_TRUE(newest.top() >= 0 && newest.bottom() < list.viewport()->height());
 }
 
+TEST_F(GuiTest, ProgressFromTheWorkerShowsInTheTitleUntilItEnds) {
+    StartDialog();
+    std::thread([this] { ui.ShowProgress("Updating meshes 1234/7300"); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zorvalith - Updating meshes 1234/7300"));
+    std::thread([this] { ui.EndProgress(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zorvalith"));
+}
+
 TEST_F(GuiTest, AMissingSubfolderShowsTheErrorBoxAndKeepsTheList) {
     StartDialog();
     std::filesystem::remove(dir.path() / "Plugins");

@@ -67,6 +67,21 @@ TEST_F(ScanReferencesTest, CountsMeshAndPluginReferencesPluginRowsFirst) {
     EXPECT_EQ(Xref.count, 4u);
 }
 
+TEST_F(ScanReferencesTest, ReportsProgressThroughTheMeshesAndThePlugins) {
+    const EveryProgressUpdate every;
+    dir.WriteFile("Textures\\a.dds", "t");
+    WriteMesh("Meshes\\a.nif", {"a.dds"});
+    WriteMesh("Meshes\\b.nif", {"a.dds"});
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("LTEX", "stone", "DATA", "a.dds")});
+    const FileList textures("Textures", true);
+    const NifFileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    EXPECT_EQ(ui.progress, (std::vector<std::string>{"Scanning meshes 1/2", "Scanning meshes 2/2", "(end)",
+                                                     "Scanning plugins 1/1", "(end)"}));
+    EXPECT_EQ(Cfg.entries[0].refCount, 3u);
+}
+
 TEST_F(ScanReferencesTest, FindsOnlyTheScannedKindAndStartsOverEachTime) {
     dir.WriteFile("Icons\\a.dds", "i");
     dir.WriteFile("Textures\\a.dds", "t");

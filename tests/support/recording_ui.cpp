@@ -1,6 +1,7 @@
 #include "support/recording_ui.h"
 
 #include "log/message_log.h"
+#include "log/progress.h"
 
 namespace zv::test {
 
@@ -30,8 +31,22 @@ std::optional<std::string> RecordingUi::AskFile(const FileDialogRequest& request
     return file;
 }
 
+void RecordingUi::ShowProgress(const std::string& text) { progress.push_back(text); }
+void RecordingUi::EndProgress() { progress.emplace_back("(end)"); }
+
 void RecordingUi::QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
 void RecordingUi::QueueBoxAnswer(int answer) { answers_.push_back(answer); }
+
+EveryProgressUpdate::EveryProgressUpdate()
+    : firstAfter_(ProgressScope::firstAfter), updateEvery_(ProgressScope::updateEvery) {
+    ProgressScope::firstAfter = std::chrono::milliseconds(0);
+    ProgressScope::updateEvery = std::chrono::milliseconds(0);
+}
+
+EveryProgressUpdate::~EveryProgressUpdate() {
+    ProgressScope::firstAfter = firstAfter_;
+    ProgressScope::updateEvery = updateEvery_;
+}
 
 UiScope::UiScope(Ui& ui) { SetUi(&ui); }
 UiScope::~UiScope() { SetUi(nullptr); }

@@ -1,6 +1,7 @@
 #pragma once
 // A Ui that records every call and answers dialogs and boxes from queued replies.
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,8 @@ public:
     void EnableButton(std::uint16_t id, bool enabled) override;
     int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override;
     std::optional<std::string> AskFile(const FileDialogRequest& request) override;
+    void ShowProgress(const std::string& text) override;
+    void EndProgress() override;
 
     // Replies for the next file dialog (nothing: cancelled) and the next box.
     void QueueFile(std::optional<std::string> path);
@@ -39,10 +42,23 @@ public:
     int horizontalExtent = 0;
     int topLine = 0;
     int clears = 0;
+    std::vector<std::string> progress;       // every progress text, "(end)" for each end
 
 private:
     std::deque<std::optional<std::string>> files_;
     std::deque<int> answers_;
+};
+
+// Shows every progress update at once, for a scope: no wait before the first, none between.
+class EveryProgressUpdate {
+public:
+    EveryProgressUpdate();
+    ~EveryProgressUpdate();
+    EveryProgressUpdate(const EveryProgressUpdate&) = delete;
+    EveryProgressUpdate& operator=(const EveryProgressUpdate&) = delete;
+
+private:
+    std::chrono::milliseconds firstAfter_, updateEvery_;
 };
 
 // Makes a Ui the dialog's port for a scope, and takes it away afterwards.
