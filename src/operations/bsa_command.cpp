@@ -1,7 +1,7 @@
 // "Create BSA archive": packs every file of Icons, Textures and Meshes into one archive, reads
 // the archive back to validate it, and lists its content in the log.
 
-#include <optional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "bsa/bsa_archive.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
+#include "platform/path_within.h"
 #include "resources/file_list.h"
 
 namespace zv {
@@ -18,83 +19,11 @@ namespace {
 // The folders that the archive packs, in the order their files are listed.
 constexpr const char* PACKED_FOLDERS[] = {"Icons", "Textures", "Meshes"};
 
-// Folder levels walked up from the archive's folder before giving up (a loop of links).
-constexpr int MAX_FOLDER_LEVELS = 4096;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// The folder part of a path as spelled, with its separator ("." for a bare name).
-std::string ParentOf(std::string_view path) {
-    std::size_t end = path.size();
-    while (end > 0 && IsSeparator(path[end - 1])) --end;
-    std::size_t cut = end;
-    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-    if (cut == 0) return end == 0 && !path.empty() ? std::string(path) : std::string(".");  // the root is its own folder
-    return std::string(path.substr(0, cut));
-}
-
-// The last component of a path as spelled.
-std::string_view LastComponent(std::string_view path) {
-    std::size_t end = path.size();
-    while (end > 0 && IsSeparator(path[end - 1])) --end;
-    std::size_t cut = end;
-    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-    return path.substr(cut, end - cut);
-}
-
-// Whether an existing path is one of the packed folders (also through a link or another
-// spelling).
-bool IsPackedFolder(std::string_view path) {
-    for (const char* folder : PACKED_FOLDERS)
-        if (platform::SameFile(path, folder)) return true;
-    return false;
-}
-
-// The nearest existing folder that would hold the path: folders that do not exist yet are
-// passed over by their spelling. Nothing when a missing folder is followed by "." or "..",
-// which no file system resolves.
-std::optional<std::string> NearestExistingFolder(std::string_view path) {
-    std::string folder = ParentOf(path);
-    while (!platform::IsDirectory(folder)) {
-        const std::string_view last = LastComponent(folder);
-        const std::string up = ParentOf(folder);
-        if (last.empty() || last == "." || last == ".." || up == folder) return std::nullopt;
-        folder = up;
-    }
-    return folder;
-}
-
-// Whether an existing folder is one of the packed folders or lies below one: its folders are
-// followed up to the root of the file system, so that links and ".." are resolved by the file
-// system itself.
-bool FolderLiesInPackedFolder(std::string folder) {
-    for (int level = 0; level < MAX_FOLDER_LEVELS; ++level) {
-        if (IsPackedFolder(folder)) return true;
-        std::string up = folder + "\\..";
-        if (!platform::IsDirectory(up) || platform::SameFile(up, folder)) return false;
-        folder = std::move(up);
-    }
-    return false;
-}
-
-// The folder above one as spelled; nothing at the top of the path or above a "..", whose
-// folder the file system chooses.
-std::optional<std::string> SpelledParent(const std::string& folder) {
-    const std::string_view last = LastComponent(folder);
-    if (last.empty() || last == "..") return std::nullopt;
-    std::string up = ParentOf(folder);
-    if (up == folder) return std::nullopt;
-    return up;
-}
-
 // Whether the archive would lie in one of the packed folders, or be one of them, however the
-// path is spelled. Each folder that the path names is tried, not only where its links lead: a
-// link inside a packed folder takes the walk of that folder to wherever it points.
+// path is spelled.
 bool LiesInsidePackedFolder(std::string_view path) {
-    if (platform::Exists(path) && IsPackedFolder(path)) return true;
-    for (std::optional<std::string> folder = NearestExistingFolder(path); folder; folder = SpelledParent(*folder))
-        if (FolderLiesInPackedFolder(*folder)) return true;
-    return false;
+    const std::vector<std::string> folders(std::begin(PACKED_FOLDERS), std::end(PACKED_FOLDERS));
+    return platform::PathMayLieWithin(path, folders);
 }
 
 // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).

@@ -1,0 +1,93 @@
+// Whether a path lies inside a folder: by spelling, through links, and through "..".
+
+#include "platform/path_within.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+TEST(PathText, ParentAndLastComponentAsSpelled) {
+    EXPECT_EQ(ParentOf("a\\b\\c.dds"), "a\\b\\");
+    EXPECT_EQ(ParentOf("a/b/"), "a/");
+    EXPECT_EQ(ParentOf("c.dds"), ".");
+    EXPECT_EQ(ParentOf("/"), "/");  // the root is its own folder
+    EXPECT_EQ(LastComponent("a\\b\\"), "b");
+    EXPECT_EQ(LastComponent("c.dds"), "c.dds");
+    EXPECT_EQ(LastComponent(""), "");
+}
+
+// A folder tree with links in and out: Textures/away leads to Elsewhere, Out to Textures.
+class Within : public ::testing::Test {
+protected:
+    Within() {
+        dir.MakeDir("Textures/sub");
+        dir.MakeDir("TexturesX");
+        dir.MakeDir("Elsewhere");
+        dir.MakeDir("Plugins");
+        fs::create_directory_symlink("Textures", dir.path() / "Out");
+        fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away");
+        fs::create_directory_symlink("..", dir.path() / "Textures/up");
+    }
+
+    TempDir dir;
+    const std::vector<std::string> textures{"Textures"};
+};
+
+struct WithinCase {
+    const char* path;
+    bool mayLieWithin;  // under any reading (the archive's question)
+    bool staysWithin;   // where the file system puts it (the extraction's question)
+};
+
+class WithinCases : public Within, public ::testing::WithParamInterface<WithinCase> {};
+
+TEST_P(WithinCases, SpellingLinksAndParentsAreEachTakenIntoAccount) {
+    const WithinCase& c = GetParam();
+    EXPECT_EQ(PathMayLieWithin(c.path, textures), c.mayLieWithin);
+    EXPECT_EQ(PathStaysWithin(c.path, "Textures"), c.staysWithin);
+}
+
+const WithinCase WITHIN_CASES[] = {
+    {"Textures\\a.dds", true, true},
+    {"textures/SUB/a.dds", true, true},               // any case
+    {"Textures\\new\\deeper\\a.dds", true, true},     // folders that do not exist yet
+    {"Plugins\\..\\Textures\\a.dds", true, true},
+    {"Out\\a.dds", true, true},                       // a link to the folder
+    {"Textures\\away\\a.dds", true, false},           // a link inside that leads elsewhere
+    {"Textures\\up\\a.dds", true, false},             // a link inside that leads up
+    {"Textures\\..\\a.dds", false, false},
+    {"TexturesX\\a.dds", false, false},
+    {"a.dds", false, false},
+    {"Elsewhere\\a.dds", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, WithinCases, ::testing::ValuesIn(WITHIN_CASES));
+
+TEST_F(Within, TheFolderItselfMayNotBeTheArchiveAndAMissingFolderHoldsNothing) {
+    EXPECT_TRUE(PathMayLieWithin("Textures", textures));
+    EXPECT_TRUE(PathMayLieWithin("Textures\\", textures));
+    EXPECT_TRUE(FolderLiesWithin("Textures\\sub", textures));
+    EXPECT_FALSE(FolderLiesWithin("Elsewhere", textures));
+    const std::vector<std::string> missing{"Missing"};
+    EXPECT_FALSE(PathMayLieWithin("Missing\\a.dds", missing));
+    EXPECT_FALSE(PathStaysWithin("Missing\\a.dds", "Missing"));
+}
+
+TEST_F(Within, NearestExistingFolderPassesOverMissingFoldersOnly) {
+    EXPECT_EQ(NearestExistingFolder("Textures\\new\\deeper\\a.dds"), "Textures\\");
+    EXPECT_EQ(NearestExistingFolder("a.dds"), ".");
+    EXPECT_EQ(NearestExistingFolder("missing\\..\\a.dds"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zv::platform
