@@ -3,29 +3,78 @@
 namespace zv {
 namespace {
 
-OperationStatus RunDelete(const std::string&) { return DeleteUnusedFiles(); }
+OperationStatus RunTemplate(const CommandInput& input) { return GenerateConfigTemplate(input.path); }
+OperationStatus RunRename(const CommandInput& input) { return RenameFiles(input.path); }
+OperationStatus RunReport(const CommandInput& input) { return CreateUsageReport(input.path); }
+OperationStatus RunDelete(const CommandInput&) { return DeleteUnusedFiles(); }
+OperationStatus RunBsa(const CommandInput& input) { return CreateBsaArchive(input.path); }
+OperationStatus RunList(const CommandInput& input) { return ListBsaArchive(input.path); }
+
+OperationStatus RunVerify(const CommandInput& input) {
+    return VerifyBsaArchive(input.path, input.options.Value("--against"));
+}
+
+OperationStatus RunExtract(const CommandInput& input) {
+    return ExtractBsaArchive(input.path, input.options.Value("--to").value_or("."), input.options.Has("--overwrite"));
+}
 
 constexpr unsigned OPEN_FLAGS = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 
-const std::array<Command, 5> COMMANDS = {{
+constexpr CommandOption VERIFY_OPTIONS[] = {
+    {"--against", "DIR", "also compare every file with the file of that name under DIR"},
+};
+
+constexpr CommandOption EXTRACT_OPTIONS[] = {
+    {"--to", "DIR", "the folder to extract into (default: the current folder)"},
+    {"--overwrite", nullptr, "replace files that exist already"},
+};
+
+const Command COMMANDS[] = {
     {IDC_TEMPLATE, "template", "Generate configuration template",
      "write a rename configuration that maps every resource to itself", CommandAsk::SaveFile,
-     "Configuration Files (*.cfg)", "*.cfg", OFN_OVERWRITEPROMPT, GenerateConfigTemplate},
+     "Configuration Files (*.cfg)", "*.cfg", OFN_OVERWRITEPROMPT, RunTemplate},
     {IDC_RENAME, "rename", "Rename/move files",
      "rename and move files by a configuration, rewriting meshes and plugins", CommandAsk::OpenFile,
-     "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RenameFiles},
+     "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RunRename},
     {IDC_REPORT, "report", "Create resource usage report",
      "write the resource usage report", CommandAsk::SaveFile, "Text Files (*.txt)", "*.txt",
-     OFN_OVERWRITEPROMPT, CreateUsageReport},
+     OFN_OVERWRITEPROMPT, RunReport},
     {IDC_DELETE, "delete", "Delete unused files", "delete the resource files that nothing uses",
      CommandAsk::Confirm, nullptr, nullptr, 0, RunDelete},
     {IDC_BSA, "bsa", "Create BSA archive", "pack Icons, Textures and Meshes into a BSA archive",
-     CommandAsk::SaveFile, "BSA Files (*.bsa)", "*.bsa", OFN_OVERWRITEPROMPT, CreateBsaArchive},
-}};
+     CommandAsk::SaveFile, "BSA Files (*.bsa)", "*.bsa", OFN_OVERWRITEPROMPT, RunBsa},
+    // The archive commands work on any archive, in a mod folder or not.
+    {.id = IDC_LIST, .cliName = "list", .buttonText = nullptr, .help = "list the content of a BSA archive",
+     .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
+     .dialogFlags = OPEN_FLAGS, .run = RunList, .needsModFolder = false, .fileName = "ARCHIVE"},
+    {.id = IDC_VERIFY, .cliName = "verify", .buttonText = nullptr,
+     .help = "check a BSA archive: its directory, its hashes and where every file's data lies",
+     .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
+     .dialogFlags = OPEN_FLAGS, .run = RunVerify, .needsModFolder = false, .fileName = "ARCHIVE",
+     .options = VERIFY_OPTIONS, .menuText = "Verify BSA archive..."},
+    {.id = IDC_EXTRACT, .cliName = "extract", .buttonText = nullptr,
+     .help = "write every file of a BSA archive under its Icons, Textures or Meshes folder",
+     .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
+     .dialogFlags = OPEN_FLAGS, .run = RunExtract, .needsModFolder = false, .fileName = "ARCHIVE",
+     .options = EXTRACT_OPTIONS},
+};
 
 }  // namespace
 
-const std::array<Command, 5>& Commands() { return COMMANDS; }
+bool CommandOptions::Has(std::string_view name) const {
+    for (const auto& [option, value] : given)
+        if (option == name) return true;
+    return false;
+}
+
+std::optional<std::string> CommandOptions::Value(std::string_view name) const {
+    std::optional<std::string> last;
+    for (const auto& [option, value] : given)
+        if (option == name) last = value;
+    return last;
+}
+
+std::span<const Command> Commands() { return COMMANDS; }
 
 const Command* FindCommand(std::uint16_t id) {
     for (const Command& c : COMMANDS)

@@ -1,9 +1,14 @@
 #pragma once
-// The five commands as one table, shared by the dialog logic, the GUI and the command line.
+// The commands as one table, shared by the dialog logic, the GUI and the command line: the five
+// buttons, and the commands that the command line and the Execution log's menu offer beyond them.
 
-#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "log/ui.h"
 #include "operations/operations.h"
@@ -13,22 +18,49 @@ namespace zv {
 // What the worker asks for before a command's operation.
 enum class CommandAsk { SaveFile, OpenFile, Confirm };
 
+// One option of a command on the command line, beyond its file: a flag or an option with a value.
+struct CommandOption {
+    const char* name;       // "--to"
+    const char* valueName;  // "DIR"; nullptr for a flag
+    const char* help;
+};
+
+// The options that the command line gave one command, in the order given; the dialog gives none.
+struct CommandOptions {
+    std::vector<std::pair<std::string, std::string>> given;  // name, value ("" for a flag)
+
+    // Whether the option was given.
+    bool Has(std::string_view name) const;
+    // The value last given to the option, or nothing.
+    std::optional<std::string> Value(std::string_view name) const;
+};
+
+// What a command's operation is run with: the chosen file and the options.
+struct CommandInput {
+    std::string path;
+    CommandOptions options;
+};
+
 struct Command {
-    std::uint16_t id;          // the button id
+    std::uint16_t id;          // the button or menu item id
     const char* cliName;       // the command line's name
-    const char* buttonText;    // the button's text
+    const char* buttonText;    // the button's text; nullptr for a command without a button
     const char* help;          // one line for the command line's help
     CommandAsk ask;
     const char* filterDescription;  // first entry of the file type list
     const char* filterPattern;
     unsigned dialogFlags;
-    OperationStatus (*run)(const std::string& path);  // the operation, with the chosen path
+    OperationStatus (*run)(const CommandInput& input);  // the operation, with the chosen path
+    bool needsModFolder = true;  // the four mandatory subfolders are checked first
+    const char* fileName = "FILE";  // the command line's name of the file argument
+    std::span<const CommandOption> options = {};  // the command line's options beyond the file
+    const char* menuText = nullptr;  // the Execution log's menu item, or none
 };
 
 // The question that the deletion asks first.
 inline constexpr const char* DELETE_QUESTION = "Are you sure you want to delete all unused resource files?";
 
-const std::array<Command, 5>& Commands();
+std::span<const Command> Commands();
 
 // The command of a button id or command line name, or none.
 const Command* FindCommand(std::uint16_t id);

@@ -23,7 +23,8 @@ std::uint16_t pendingCommand = 0;
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
 
 void EnableButtons(bool enabled) {
-    for (const Command& command : Commands()) CurrentUi().EnableButton(command.id, enabled);
+    for (const Command& command : Commands())
+        if (command.buttonText != nullptr) CurrentUi().EnableButton(command.id, enabled);
 }
 
 const char* KindWord(ResourceKind kind) {
@@ -109,17 +110,22 @@ void WaitUntilIdle() {
     while (busy.load()) busy.wait(true);
 }
 
-WorkerResult RunWorkerSteps(std::uint16_t id) {
+WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options) {
     EnableButtons(false);
     WorkerResult result = WorkerResult::MissingSubfolder;
-    if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
-        CheckSubfolder("Plugins")) {
+    const Command* command = FindCommand(id);
+    if (command != nullptr && !command->needsModFolder) {
+        // The archive commands work on any archive: no mod folder, no lock in one.
+        ClearLog();
+        result = RunCommand(id, options);
+    } else if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
+               CheckSubfolder("Plugins")) {
         // Held for the command's whole run, so that two commands never change one folder at once.
         platform::FolderLock lock;
         if (TakeFolderLock(lock)) {
             ClearLog();
             RemoveLeftoverTemporaries("");
-            result = RunCommand(id);
+            result = RunCommand(id, options);
         } else {
             result = WorkerResult::Refused;
         }
@@ -128,25 +134,30 @@ WorkerResult RunWorkerSteps(std::uint16_t id) {
     return result;
 }
 
-WorkerResult RunCommand(std::uint16_t id) {
+WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options) {
     const Command* command = FindCommand(id);
     if (command == nullptr) return WorkerResult::Refused;
-    std::string path;
+    CommandInput input{std::string(), options};
     if (command->ask == CommandAsk::Confirm) {
         if (ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", DELETE_QUESTION) != IDYES)
             return WorkerResult::Cancelled;
     } else {
         auto chosen = CurrentUi().AskFile(DialogRequest(*command));
         if (!chosen) return WorkerResult::Cancelled;
-        path = *chosen;
+        input.path = *chosen;
     }
     OperationStatus status = OperationStatus::Refused;
     try {
-        status = command->run(path);
+        status = command->run(input);
     } catch (const std::exception& e) {
         FatalOnException(e);  // the last resort: nothing below caught it
     }
-    return status == OperationStatus::Completed ? WorkerResult::Completed : WorkerResult::Refused;
+    switch (status) {
+    case OperationStatus::Completed: return WorkerResult::Completed;
+    case OperationStatus::ProblemsFound: return WorkerResult::ProblemsFound;
+    case OperationStatus::Refused: break;
+    }
+    return WorkerResult::Refused;
 }
 
 std::size_t PresentSubfolders() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/commands.h"
 #include "log/ui.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
@@ -20,6 +21,7 @@ enum class WorkerResult {
     Refused,           // the operation refused or did not run
     MissingSubfolder,  // a mandatory subfolder is missing; nothing ran
     Cancelled,         // the file dialog was cancelled or the question answered No
+    ProblemsFound,     // the operation ran to its end and found problems
 };
 
 // For the front ends' main, before any other thread starts: Ctrl-C, a termination request or a
@@ -42,12 +44,13 @@ bool CanClose();
 // Waits until no operation runs (for the front ends' shutdown and the tests).
 void WaitUntilIdle();
 
-// The worker's steps for one command, on the calling thread: buttons off, subfolder check,
-// list cleared, the file or confirmation asked for, the operation, buttons on.
-WorkerResult RunWorkerSteps(std::uint16_t id);
+// The worker's steps for one command, on the calling thread: buttons off, subfolder check (for
+// the commands that work on the mod folder), list cleared, the file or confirmation asked for,
+// the operation with the command line's options, buttons on.
+WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options = {});
 
 // Asks for the file or the confirmation and runs the operation.
-WorkerResult RunCommand(std::uint16_t id);
+WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options = {});
 
 // Takes the mod folder's lock for one command; when another command holds it, shows the error
 // box and returns false.

@@ -60,6 +60,20 @@ bool ReadAppend(std::FILE* file, std::uint64_t size, std::vector<std::uint8_t>& 
     return true;
 }
 
+// Lists every two files whose names hash to the same pair, then ends the run with the first
+// pair: all of them are known before anything is read or written.
+void StopOnCollisions(const std::vector<BsaFileEntry>& entries) {
+    const auto collisions = HashCollisions(entries);
+    if (collisions.empty()) return;
+    for (const auto& [a, b] : collisions) {
+        PrintMessage("!ERROR: Hash collision between %s and %s", entries[a].name.c_str(), entries[b].name.c_str());
+        PrintMessage("ERROR: Hash collision between %s and %s\n", entries[a].name.c_str(), entries[b].name.c_str());
+    }
+    const auto& [a, b] = collisions.front();
+    FatalError("Hash map collision between %s and %s. Please rename one of the files.", entries[a].name.c_str(),
+               entries[b].name.c_str());
+}
+
 }  // namespace
 
 BsaArchive::BsaArchive(std::string path, const std::vector<std::string>& files)
@@ -79,6 +93,7 @@ void BsaArchive::BuildEntries(const std::vector<std::string>& files) {
         entries[i].sourcePath = files[i];  // the listed spelling reaches the file on any file system
         names += entries[i].nameLength + 1u;
     }
+    StopOnCollisions(entries);
     const std::uint64_t directoryEnd = BSA_HEADER_SIZE + 12 * std::uint64_t{fileCount} + names + 8 * std::uint64_t{fileCount};
     if (directoryEnd >= ARCHIVE_LIMIT) FatalError("BSA archive would exceed 4 GiB");
     hashTableOffset = static_cast<std::uint32_t>(12 * std::uint64_t{fileCount} + names);
@@ -106,8 +121,10 @@ void BsaArchive::Write() {
     PrintMessage("Allocating %u bytes for the buffer\n", static_cast<unsigned>(bufferSize));
     std::vector<std::uint8_t> buffer = AllocateBuffer(bufferSize);
 
-    // A folder cannot be replaced by the archive: refused now, before any file is copied.
-    if (platform::IsDirectory(archivePath)) FatalError("Cannot open file %s\n", archivePath.c_str());
+    // A folder or a read-only file cannot be replaced by the archive: refused now, before any
+    // file is copied.
+    if (platform::IsDirectory(archivePath) || !platform::CanReplace(archivePath))
+        FatalError("Cannot open file %s\n", archivePath.c_str());
     // The old archive stays as it was until the new one is complete.
     platform::ReplaceWriter archive(archivePath, platform::LinkPolicy::FollowLink);
     if (!archive.IsOpen()) FatalError("Cannot open file %s\n", archivePath.c_str());
@@ -126,43 +143,66 @@ void BsaArchive::Write() {
     if (!archive.Commit()) FatalError("Cannot write BSA archive %s\n", archivePath.c_str());
 }
 
-void BsaArchive::ReadArchive() {
-    const FileHandle file(platform::OpenFile(archivePath, "rb"));
-    if (!file) FatalError("Cannot open file %s\n", archivePath.c_str());
-    std::vector<std::uint8_t> image;
-    if (!ReadAppend(file.get(), BSA_HEADER_SIZE, image))
-        FatalError("BSA archive %s is damaged", archivePath.c_str());
-    const BsaHeader header = DecodeHeader(image);
-    if (header.version != BSA_VERSION)
-        FatalError("Unsupported version %0X of the BSA file\n", static_cast<unsigned>(header.version));
-    if (!ReadAppend(file.get(), header.DirectorySize(), image))
-        FatalError("BSA archive %s is damaged", archivePath.c_str());
+bool ReadBsaImage(const std::string& path, BsaImage& image) {
+    image.bytes.clear();
+    const FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file) return false;
+    const std::optional<std::uint64_t> size = platform::FileSize(path);
+    if (!size) return false;
+    image.fileSize = *size;
+    // The header first: only a header of this version says how long the directory is.
+    if (!ReadAppend(file.get(), std::min<std::uint64_t>(BSA_HEADER_SIZE, image.fileSize), image.bytes))
+        return false;
+    if (image.bytes.size() < BSA_HEADER_SIZE || DecodeHeader(image.bytes).version != BSA_VERSION) return true;
+    const std::uint64_t directory = DecodeHeader(image.bytes).DirectorySize();
+    return ReadAppend(file.get(), std::min(directory, image.fileSize - BSA_HEADER_SIZE), image.bytes);
+}
 
-    BsaHeader decoded;
-    const BsaReadResult result = DecodeArchive(image, decoded, entries);
+std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header, const std::string& path) {
+    char text[64];
     switch (result.status) {
     case BsaReadStatus::Valid:
-        break;
+        return std::string();
     case BsaReadStatus::Damaged:
-    case BsaReadStatus::UnsupportedVersion:  // checked above; the image is the same
-        FatalError("BSA archive %s is damaged", archivePath.c_str());
+        return "BSA archive " + path + " is damaged";
+    case BsaReadStatus::UnsupportedVersion:
+        std::snprintf(text, sizeof text, "Unsupported version %0X of the BSA file\n", static_cast<unsigned>(header.version));
+        return text;
     case BsaReadStatus::HashMismatch:
-        FatalError("Hash failed validation for %s\n", result.failedName.c_str());
+        return "Hash failed validation for " + result.failedName + "\n";
     }
+    return std::string();
+}
+
+void BsaArchive::ReadArchive() {
+    BsaImage image;
+    if (!ReadBsaImage(archivePath, image)) FatalError("Cannot open file %s\n", archivePath.c_str());
+    BsaHeader decoded;
+    const BsaReadResult result = DecodeArchive(image.bytes, decoded, entries);
+    if (result.status != BsaReadStatus::Valid)
+        FatalError("%s", BsaReadMessage(result, decoded, archivePath).c_str());
     version = decoded.version;
     hashTableOffset = decoded.hashTableOffset;
     fileCount = decoded.fileCount;
 }
 
+std::vector<std::string> ContentLines(const std::vector<BsaFileEntry>& entries) {
+    char line[64];
+    std::vector<std::string> lines = {"Archive content:", ""};
+    std::snprintf(line, sizeof line, "%10s %8s  %8s %8s  ", "Offset", "Size", "Hash1", "Hash2");
+    lines.push_back(std::string(line) + "Name");
+    std::snprintf(line, sizeof line, "%10s %8s  %8s %8s  ", "----------", "--------", "--------", "--------");
+    lines.push_back(std::string(line) + "--------------------------------------");
+    for (const BsaFileEntry& e : entries) {
+        std::snprintf(line, sizeof line, "%10u %8u  %08X %08X  ", static_cast<unsigned>(e.offset),
+                      static_cast<unsigned>(e.size), static_cast<unsigned>(e.hash1), static_cast<unsigned>(e.hash2));
+        lines.push_back(line + e.name);
+    }
+    return lines;
+}
+
 void BsaArchive::PrintContent() const {
-    PrintMessage("Archive content:\n\n");
-    PrintMessage("%10s %8s  %8s %8s  %s\n", "Offset", "Size", "Hash1", "Hash2", "Name");
-    PrintMessage("%10s %8s  %8s %8s  %s\n", "----------", "--------", "--------", "--------",
-                 "--------------------------------------");
-    for (const BsaFileEntry& e : entries)
-        PrintMessage("%10u %8u  %08X %08X  %s\n", static_cast<unsigned>(e.offset),
-                     static_cast<unsigned>(e.size), static_cast<unsigned>(e.hash1),
-                     static_cast<unsigned>(e.hash2), e.name.c_str());
+    for (const std::string& line : ContentLines(entries)) PrintMessage("%s\n", line.c_str());
 }
 
 }  // namespace zv

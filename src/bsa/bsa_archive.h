@@ -6,8 +6,26 @@
 #include <vector>
 
 #include "bsa/bsa_file_entry.h"
+#include "bsa/bsa_layout.h"
 
 namespace zv {
+
+// An archive file's header and directory as far as the file holds them, and the file's length.
+struct BsaImage {
+    std::vector<std::uint8_t> bytes;  // the header, then the directory (cut when the file is)
+    std::uint64_t fileSize = 0;
+};
+
+// Reads the header and the directory of an archive, never more than the file holds. False when
+// the file cannot be opened or read.
+bool ReadBsaImage(const std::string& path, BsaImage& image);
+
+// The content listing of entries in directory order, one text per line, without line ends.
+std::vector<std::string> ContentLines(const std::vector<BsaFileEntry>& entries);
+
+// The reader's message for a fault ("Hash failed validation for %s\n", ...), named after the
+// archive; empty for a valid archive.
+std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header, const std::string& path);
 
 class BsaArchive {
 public:

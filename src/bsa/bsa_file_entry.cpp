@@ -1,6 +1,7 @@
 #include "bsa/bsa_file_entry.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "log/message_log.h"
 #include "platform/names.h"
@@ -56,6 +57,25 @@ int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b) {
 }
 
 int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b) { return CompareNoCase(a.name, b.name); }
+
+std::vector<std::pair<std::size_t, std::size_t>> HashCollisions(const std::vector<BsaFileEntry>& entries) {
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto key = [&](std::size_t i) { return std::tie(entries[i].hash1, entries[i].hash2, entries[i].name); };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b) || (key(a) == key(b) && a < b); });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t run = 0; run < order.size();) {
+        std::size_t end = run + 1;
+        const auto samePair = [&](std::size_t i) {
+            return entries[i].hash1 == entries[order[run]].hash1 && entries[i].hash2 == entries[order[run]].hash2;
+        };
+        while (end < order.size() && samePair(order[end])) ++end;
+        for (std::size_t a = run; a < end; ++a)
+            for (std::size_t b = a + 1; b < end; ++b) pairs.emplace_back(order[a], order[b]);
+        run = end;
+    }
+    return pairs;
+}
 
 void SortByHash(std::vector<BsaFileEntry>& entries) {
     // A sort compares every two entries that end up side by side, so equal pairs always meet.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -33,6 +34,11 @@ int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b);
 
 // The name order: names compared without regard to case, bytes unsigned.
 int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b);
+
+// Every two entries with the same hash pair, each pair once: pairs in hash order, the two
+// entries of a pair in name order (the first entry of a pair is the one listed first), so that
+// every platform names the same pairs in the same order.
+std::vector<std::pair<std::size_t, std::size_t>> HashCollisions(const std::vector<BsaFileEntry>& entries);
 
 // Sorts entries into the hash order (the directory order); a collision ends the run.
 void SortByHash(std::vector<BsaFileEntry>& entries);

@@ -37,10 +37,10 @@ void EncodeDirectory(const BsaHeader& header, const std::vector<BsaFileEntry>& e
     }
 }
 
-namespace {
+bool NamesBlockFits(const BsaHeader& header) {
+    return std::uint64_t{header.hashTableOffset} >= 12 * std::uint64_t{header.fileCount};
+}
 
-// The stored name of entry i: the zero-ended text at its name offset, which must lie inside the
-// names block [12 n, H) together with its zero byte. Nothing when it does not.
 std::optional<std::string_view> StoredName(std::span<const std::uint8_t> directory, std::size_t n,
                                            std::size_t hashTable, std::size_t i) {
     const std::size_t namesBlock = 12 * n;
@@ -53,8 +53,6 @@ std::optional<std::string_view> StoredName(std::span<const std::uint8_t> directo
     return std::string_view(reinterpret_cast<const char*>(&*first), static_cast<std::size_t>(zero - first));
 }
 
-}  // namespace
-
 BsaReadResult DecodeDirectory(const BsaHeader& header, std::span<const std::uint8_t> directory,
                               std::vector<BsaFileEntry>& entries) {
     entries.clear();
@@ -62,7 +60,7 @@ BsaReadResult DecodeDirectory(const BsaHeader& header, std::span<const std::uint
     const std::size_t hashTable = header.hashTableOffset;
     if (directory.size() != header.DirectorySize()) return {BsaReadStatus::Damaged, {}};
     // The records and name offsets stand before the names block, which ends at the hash table.
-    if (std::uint64_t{hashTable} < 12 * std::uint64_t{n}) return {BsaReadStatus::Damaged, {}};
+    if (!NamesBlockFits(header)) return {BsaReadStatus::Damaged, {}};
     entries.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::optional<std::string_view> stored = StoredName(directory, n, hashTable, i);

@@ -14,8 +14,10 @@
 // follows the name order.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bsa/bsa_file_entry.h"
@@ -48,6 +50,16 @@ BsaHeader DecodeHeader(std::span<const std::uint8_t> bytes);
 // header.DirectorySize() bytes.
 void EncodeDirectory(const BsaHeader& header, const std::vector<BsaFileEntry>& entries,
                      std::span<std::uint8_t> buffer);
+
+// Whether the hash table begins at or after the end of the file records and name offsets, so
+// that a names block lies between them.
+bool NamesBlockFits(const BsaHeader& header);
+
+// The stored name of entry i in a directory image whose names block fits: the zero-ended text at
+// its name offset, which must lie inside the names block [12 n, H) together with its zero byte.
+// Nothing when it does not.
+std::optional<std::string_view> StoredName(std::span<const std::uint8_t> directory, std::size_t n,
+                                           std::size_t hashTable, std::size_t i);
 
 // What reading an archive's header and directory came to.
 enum class BsaReadStatus {

@@ -1,10 +1,11 @@
-// zorvalith-cli: the five commands and the start-up lines, for a terminal.
+// zorvalith-cli: the commands of the command table and the start-up lines, for a terminal.
 //
 //   zorvalith-cli [-C DIR] COMMAND [ARG]
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int EXIT_REFUSED = 2;
+constexpr int EXIT_PROBLEMS = 3;
 
 constexpr const char* EXIT_CODES =
     "Exit codes:\n"
@@ -29,7 +31,8 @@ constexpr const char* EXIT_CODES =
     "  3  the command ran and found problems";
 
 int ExitCodeOf(zv::WorkerResult result) {
-    return result == zv::WorkerResult::Completed ? 0 : EXIT_REFUSED;
+    if (result == zv::WorkerResult::Completed) return 0;
+    return result == zv::WorkerResult::ProblemsFound ? EXIT_PROBLEMS : EXIT_REFUSED;
 }
 
 // The command word of the arguments: the first one that is neither an option nor the value of
@@ -55,6 +58,39 @@ bool IsCommand(const CLI::App& app, const std::string& name) {
     return false;
 }
 
+// Where the parser stores the options of each command's table row, by command and option name.
+struct OptionStore {
+    std::map<std::string, std::vector<std::string>> values;
+    std::map<std::string, bool> flags;
+
+    static std::string Key(const zv::Command& command, const zv::CommandOption& option) {
+        return std::string(command.cliName) + " " + option.name;
+    }
+
+    void Register(CLI::App& sub, const zv::Command& command) {
+        for (const zv::CommandOption& option : command.options) {
+            if (option.valueName == nullptr)
+                sub.add_flag(option.name, flags[Key(command, option)], option.help);
+            else
+                sub.add_option(option.name, values[Key(command, option)], option.help)->type_name(option.valueName);
+        }
+    }
+
+    // The options given to the command, in the table's order.
+    zv::CommandOptions Given(const zv::Command& command) const {
+        zv::CommandOptions given;
+        for (const zv::CommandOption& option : command.options) {
+            const std::string key = Key(command, option);
+            if (option.valueName == nullptr) {
+                if (flags.at(key)) given.given.emplace_back(option.name, "");
+            } else {
+                for (const std::string& value : values.at(key)) given.given.emplace_back(option.name, value);
+            }
+        }
+        return given;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,12 +106,14 @@ int main(int argc, char** argv) {
     app.add_subcommand("status", "print the start-up lines: the working directory and the file counts");
     std::string file;
     bool assumeYes = false;
+    OptionStore options;
     for (const zv::Command& command : zv::Commands()) {
         CLI::App* sub = app.add_subcommand(command.cliName, command.help);
         if (command.ask == zv::CommandAsk::Confirm)
             sub->add_flag("--yes", assumeYes, "delete without asking");
         else
-            sub->add_option("FILE", file, "the file (\\ or / separators)")->required();
+            sub->add_option(command.fileName, file, "the file (\\ or / separators)")->required();
+        options.Register(*sub, command);
     }
 
     try {
@@ -110,6 +148,6 @@ int main(int argc, char** argv) {
         return zv::PresentSubfolders() == zv::MANDATORY_SUBFOLDERS.size() ? 0 : EXIT_REFUSED;
     }
     zv::SetUi(&ui);
-    const zv::WorkerResult result = zv::RunWorkerSteps(command->id);
+    const zv::WorkerResult result = zv::RunWorkerSteps(command->id, options.Given(*command));
     zv::ExitProcess(ExitCodeOf(result));
 }

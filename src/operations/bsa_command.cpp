@@ -1,23 +1,25 @@
 // "Create BSA archive": packs every file of Icons, Textures and Meshes into one archive, reads
-// the archive back to validate it, and lists its content in the log.
+// the archive back to validate it, lists its content in the log, and proves that every file's
+// data in it holds the bytes of its source.
 
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/message_log.h"
 #include "bsa/bsa_archive.h"
+#include "bsa/bsa_data.h"
+#include "operations/archive_sources.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
+#include "platform/names.h"
 #include "platform/path_within.h"
-#include "resources/file_list.h"
 
 namespace zv {
 namespace {
-
-// The folders that the archive packs, in the order their files are listed.
-constexpr const char* PACKED_FOLDERS[] = {"Icons", "Textures", "Meshes"};
 
 // Whether the archive would lie in one of the packed folders, or be one of them, however the
 // path is spelled.
@@ -26,32 +28,68 @@ bool LiesInsidePackedFolder(std::string_view path) {
     return platform::PathMayLieWithin(path, folders);
 }
 
-// Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
-std::vector<std::string> ListPackedFiles() {
-    FileList list;
-    list.limitName = "Icons, Textures and Meshes";
-    for (const char* folder : PACKED_FOLDERS) list.AddFolder(folder, true);
-    std::vector<std::string> files;
-    files.reserve(list.count());
-    for (std::uint32_t i = 0; i < list.count(); ++i) files.push_back(*list.Item(i));
-    return files;
+// Whether every byte of a name is a printable ASCII character.
+bool IsPlainAscii(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+    return true;
+}
+
+// Warns of each name that the game may not find: bytes outside printable ASCII.
+void WarnOfNonAsciiNames(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (IsPlainAscii(file)) continue;
+        PrintMessage("!WARNING: The name %s is not plain ASCII", file.c_str());
+        PrintMessage("WARNING: The name %s is not plain ASCII\n", file.c_str());
+    }
 }
 
 // Writes the archive from the listed files.
 void WriteArchive(const std::string& path, const std::vector<std::string>& files) {
     AddLogLine("");
     PrintMessage("Creating BSA archive %s:\n\n", path.c_str());
+    WarnOfNonAsciiNames(files);
     BsaArchive archive(path, files);
     archive.Write();
 }
 
-// Reads the new archive back, validates every name's hashes and lists the content in the log.
-void ValidateArchive(const std::string& path) {
+// Compares every file's data in the archive with its listed source, reading the archive once
+// from front to back: a file written wrong ends the run.
+void ProvePayloads(const BsaArchive& archive, const std::vector<std::string>& files) {
+    const char* path = archive.archivePath.c_str();
+    std::map<std::string, std::string> sources;  // stored name -> the listed spelling
+    for (const std::string& file : files) sources.emplace(FoldedName(file), file);
+    std::set<std::string> held;
+    for (const BsaFileEntry& e : archive.entries) held.insert(e.name);
+    for (const auto& [name, file] : sources)
+        if (held.count(name) == 0) FatalError("BSA archive %s does not hold the bytes of %s", path, name.c_str());
+
+    const BsaHeader header{archive.version, archive.hashTableOffset, archive.fileCount};
+    BsaDataReader reader(archive.archivePath, BSA_HEADER_SIZE + header.DirectorySize());
+    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path);
+    for (std::size_t i : DataOrder(archive.entries)) {
+        const BsaFileEntry& e = archive.entries[i];
+        const auto source = sources.find(e.name);
+        if (source == sources.end()) FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
+        switch (ComparePayload(reader, e, source->second)) {
+        case PayloadMatch::Same: break;
+        case PayloadMatch::Differs: FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
+        case PayloadMatch::SourceMissing:
+        case PayloadMatch::SourceUnreadable: FatalError("Cannot read file %s\n", e.name.c_str());
+        case PayloadMatch::ArchiveUnreadable: FatalError("Cannot read file %s\n", path);
+        }
+    }
+}
+
+// Reads the new archive back, validates every name's hashes, lists the content in the log and
+// compares every file's data with its source.
+void ValidateArchive(const std::string& path, const std::vector<std::string>& files) {
     AddLogLine("");
     AddLogLine("Validating BSA archive...");
     PrintMessage("\nValidating created archive\n\n");
     const BsaArchive archive(path);
     archive.PrintContent();
+    ProvePayloads(archive, files);
 }
 
 }  // namespace
@@ -65,15 +103,14 @@ OperationStatus CreateBsaArchive(const std::string& path) {
     }
     CurrentFileScope log;
     PrintMessage("!Creating BSA archive %s:", path.c_str());
-    {
-        const std::vector<std::string> files = ListPackedFiles();
-        if (files.empty()) {
-            ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be create - no resource files found");
-            return OperationStatus::Refused;
-        }
-        WriteArchive(path, files);
+    // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
+    const std::vector<std::string> files = ListSourceFiles(".");
+    if (files.empty()) {
+        ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be create - no resource files found");
+        return OperationStatus::Refused;
     }
-    ValidateArchive(path);
+    WriteArchive(path, files);
+    ValidateArchive(path, files);
     log.Finish();
     PrintMessage("!Operation completed. Check %s for results", LOG_FILE_NAME);
     return OperationStatus::Completed;

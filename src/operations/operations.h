@@ -1,7 +1,8 @@
 #pragma once
-// The five commands. Each runs to its end, reports through the message log, or ends the
-// process through FatalError.
+// The commands. Each runs to its end, reports through the message log, or ends the process
+// through FatalError.
 
+#include <optional>
 #include <string>
 
 namespace zv {
@@ -10,6 +11,7 @@ namespace zv {
 enum class OperationStatus {
     Completed,  // the operation ran to its end
     Refused,    // it did not run or refused (configuration with errors, nothing to pack, ...)
+    ProblemsFound,  // it ran to its end and found problems (a damaged archive, ...)
 };
 
 // Writes a rename configuration that maps every resource file to itself.
@@ -26,5 +28,15 @@ OperationStatus DeleteUnusedFiles();
 
 // Packs Icons, Textures and Meshes into a BSA archive and validates it.
 OperationStatus CreateBsaArchive(const std::string& path);
+
+// Lists the content of a BSA archive in the Execution log; refuses an archive it cannot read.
+OperationStatus ListBsaArchive(const std::string& path);
+
+// Checks a BSA archive: the reader's checks, the writer's order, where every file's data lies,
+// and with a folder, every file's bytes against the file of that name below it.
+OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<std::string>& against);
+
+// Writes every file of a BSA archive below a folder, after every check has passed.
+OperationStatus ExtractBsaArchive(const std::string& path, const std::string& folder, bool overwrite);
 
 }  // namespace zv

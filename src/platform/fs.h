@@ -68,6 +68,9 @@ bool RemoveFile(std::string_view path);
 // Creates one directory (its parent must exist). False on failure, also when it exists.
 bool MakeDirectory(std::string_view path);
 
+// Creates a folder and every missing folder above it. False when one cannot be created.
+bool MakeFolders(std::string_view path);
+
 // Reads a whole file. False when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data);
 
@@ -85,6 +88,9 @@ std::FILE* OpenFile(std::string_view path, const char* mode);
 
 // Flushes a file's data to the disk. False on failure.
 bool SyncFile(std::FILE* file);
+
+// Moves an open file's position to a byte from its start, also past 2 GiB. False on failure.
+bool SeekFile(std::FILE* file, std::uint64_t position);
 
 // What a replace does when the target is a symbolic link.
 enum class LinkPolicy {

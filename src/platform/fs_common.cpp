@@ -101,6 +101,16 @@ std::FILE* OpenFile(std::string_view path, const char* mode) {
     return native::Open(NativePath(path), mode);
 }
 
+bool MakeFolders(std::string_view path) {
+    for (std::size_t end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '\\' && path[end] != '/') continue;
+        const std::string_view folder = path.substr(0, end);
+        if (folder.back() == ':' || IsDirectory(folder)) continue;  // a drive, or there already
+        if (!MakeDirectory(folder) && !IsDirectory(folder)) return false;
+    }
+    return true;
+}
+
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
     data.clear();
     std::FILE* file = OpenFile(path, "rb");

@@ -196,6 +196,10 @@ bool SameFile(std::string_view a, std::string_view b) {
 
 bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
+bool SeekFile(std::FILE* file, std::uint64_t position) {
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 void HandleInterrupts(void (*onInterrupt)()) {

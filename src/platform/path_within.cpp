@@ -81,4 +81,16 @@ bool PathStaysWithin(std::string_view path, std::string_view folder) {
     return nearest && FolderLiesWithin(*nearest, folders);
 }
 
+bool StaysBelowBySpelling(std::string_view path) {
+    if (path.empty() || IsSeparator(path.front()) || path.find(':') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace zv::platform

@@ -37,4 +37,8 @@ bool PathMayLieWithin(std::string_view path, std::span<const std::string> folder
 // leads elsewhere takes the path out.
 bool PathStaysWithin(std::string_view path, std::string_view folder);
 
+// Whether a relative path stays below the folder it is taken from by its spelling alone: not
+// empty, not absolute, no drive (no ":" at all), no ".." among its components.
+bool StaysBelowBySpelling(std::string_view path);
+
 }  // namespace zv::platform

@@ -164,5 +164,35 @@ TEST(RunCommand, DeletionAsksWithNoAsTheDefault) {
     EXPECT_TRUE(platform::Exists("Textures\\unused.dds"));
 }
 
+TEST(RunCommand, ArchiveCommandsWorkOutsideAModFolderWithTheOpenDialogForArchives) {
+    TempDir dir;  // no subfolder at all
+    dir.WriteFile("empty.bsa", std::string("\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12));
+    RecordingUi ui;
+    UiScope scope(ui);
+    ui.QueueFile("empty.bsa");
+    EXPECT_EQ(RunWorkerSteps(IDC_VERIFY), WorkerResult::Completed);
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"0 files checked, 0 problems found"}));
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_FALSE(ui.dialogs[0].save);
+    EXPECT_EQ(ui.dialogs[0].filters[0].description, "BSA Archives (*.bsa)");
+    EXPECT_EQ(ui.dialogs[0].filters[0].pattern, "*.bsa");
+    EXPECT_EQ(ui.dialogs[0].flags, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+    EXPECT_STREQ(FindCommand(IDC_VERIFY)->menuText, "Verify BSA archive...");
+    ui.QueueFile("empty.bsa");
+    EXPECT_EQ(RunWorkerSteps(IDC_LIST), WorkerResult::Completed);
+    EXPECT_EQ(ui.lines.front(), "Archive content:");
+    EXPECT_EQ(RunWorkerSteps(IDC_TEMPLATE), WorkerResult::MissingSubfolder);  // the mod commands still check
+}
+
+TEST(CommandOptions, TheLastValueOfAnOptionCountsAndFlagsAreSeenByName) {
+    CommandOptions options;
+    options.given = {{"--to", "a"}, {"--overwrite", ""}, {"--to", "b"}};
+    EXPECT_EQ(options.Value("--to"), "b");
+    EXPECT_TRUE(options.Has("--overwrite"));
+    EXPECT_FALSE(options.Has("--against"));
+    EXPECT_EQ(options.Value("--against"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
+using ::testing::Not;
 namespace fs = std::filesystem;
 
 constexpr const char* INSIDE_MESSAGE = "BSA archive cannot be created inside the Icons, Textures or Meshes folder";
@@ -185,6 +187,97 @@ TEST_F(CreateBsa, CollisionEndsTheRunBeforeTheArchiveIsCreated) {
                 HasSubstr("Please rename one of the files.\n\nDo not forget to check log file zorvalith.log"));
     EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
     EXPECT_THAT(dir.ReadFile("zorvalith.log"), HasSubstr("\r\nERROR: Hash map collision between meshes\\"));
+}
+
+TEST_F(CreateBsa, EveryCollisionIsListedOnceInHashOrderBeforeTheRunEnds) {
+    // Two aligned four-byte groups of the first half swapped keep hash1; the second halves match.
+    for (const char* tile : {"tile_001", "tile_002", "tile_003"}) {
+        dir.WriteFile(std::string("Meshes/xBBBBAAAA") + tile + "_big.nif", "1");
+        dir.WriteFile(std::string("Meshes/xAAAABBBB") + tile + "_big.nif", "2");
+    }
+    dir.WriteFile("Meshes/fine.nif", "3");
+    dir.WriteFile("out.bsa", "the previous archive");
+    EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1),
+                HasSubstr("Hash map collision between meshes\\xaaaabbbbtile_001_big.nif and "
+                          "meshes\\xbbbbaaaatile_001_big.nif. Please rename one of the files."));
+    EXPECT_EQ(dir.ReadFile("out.bsa"), "the previous archive");
+    const std::string log = dir.ReadFile("zorvalith.log");
+    const std::string expected = test::Crlf(
+        "\nERROR: Hash collision between meshes\\xaaaabbbbtile_001_big.nif and meshes\\xbbbbaaaatile_001_big.nif\n"
+        "ERROR: Hash collision between meshes\\xaaaabbbbtile_002_big.nif and meshes\\xbbbbaaaatile_002_big.nif\n"
+        "ERROR: Hash collision between meshes\\xaaaabbbbtile_003_big.nif and meshes\\xbbbbaaaatile_003_big.nif\n\n");
+    EXPECT_THAT(log, HasSubstr(expected));
+    EXPECT_THAT(log, Not(HasSubstr("Adding")));
+}
+
+TEST_F(CreateBsa, NamesOutsidePlainAsciiAreWarnedOfAndPacked) {
+    dir.WriteFile("Textures/caf\xC3\xA9.dds", "x");
+    dir.WriteFile("Textures/plain.dds", "y");
+    ASSERT_EQ(Run("out.bsa"), OperationStatus::Completed);
+    EXPECT_EQ(std::count(ui.lines.begin(), ui.lines.end(), "WARNING: The name Textures\\caf\xC3\xA9.dds is not plain ASCII"), 1);
+    EXPECT_EQ(std::count_if(ui.lines.begin(), ui.lines.end(),
+                            [](const std::string& line) { return line.rfind("WARNING", 0) == 0; }),
+              1);
+    EXPECT_THAT(dir.ReadFile("zorvalith.log"), HasSubstr("WARNING: The name Textures\\caf\xC3\xA9.dds is not plain ASCII\r\n"));
+}
+
+TEST_F(CreateBsa, AReadOnlyArchiveIsRefusedAtTheOpenStepBeforeAnyFileIsCopied) {
+    test::WriteExampleFiles(dir);
+    dir.WriteFile("out.bsa", "the previous archive");
+    fs::permissions(dir.path() / "out.bsa", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1), HasSubstr("Cannot open file out.bsa\n"));
+    EXPECT_EQ(dir.ReadFile("out.bsa"), "the previous archive");
+    EXPECT_THAT(dir.ReadFile("zorvalith.log"), Not(HasSubstr("Adding")));
+}
+
+TEST_F(CreateBsa, EveryPayloadIsComparedWithItsSourceAfterReadBack) {
+    test::WriteExampleFiles(dir);
+    const fs::path source = dir.path() / "Textures/a.dds";
+    struct AlteringUi : test::RecordingUi {
+        fs::path file;
+        void AddListLine(std::string_view text) override {
+            if (text == "Validating BSA archive...") {
+                std::string bytes = test::ReadBytes(file);
+                bytes[17] ^= 0x01;  // same size, one bit apart
+                std::FILE* f = std::fopen(file.c_str(), "wb");
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+            RecordingUi::AddListLine(text);
+        }
+        int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            return IDOK;
+        }
+    };
+    EXPECT_EXIT(
+        {
+            AlteringUi altering;
+            altering.file = source;
+            test::UiScope scope(altering);
+            CreateBsaArchive("out.bsa");
+        },
+        ExitedWithCode(1), HasSubstr("BSA archive out.bsa does not hold the bytes of textures\\a.dds"));
+}
+
+TEST_F(CreateBsa, TheSameFilesGiveTheSameArchiveBytesOnEveryRun) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        dir.WriteFile("Textures/T" + n + "/f" + n + ".dds", test::FileBytes(static_cast<std::uint32_t>(i * 7), 3));
+        dir.WriteFile("Meshes/m" + n + ".nif", test::FileBytes(static_cast<std::uint32_t>(i), 5));
+    }
+    dir.WriteFile("Icons/caf\xC3\xA9.tga", "x");
+    ASSERT_EQ(Run("first.bsa"), OperationStatus::Completed);
+    ASSERT_EQ(Run("second.bsa"), OperationStatus::Completed);
+    const std::string first = dir.ReadFile("first.bsa");
+    EXPECT_EQ(first, dir.ReadFile("second.bsa"));
+    // A digest of the bytes (64-bit FNV-1a) fixed once: the layout does not depend on the
+    // platform, the compiler or the order of the folder walk.
+    std::uint64_t digest = 0xCBF29CE484222325u;
+    for (const char c : first) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    EXPECT_EQ(first.size(), 9299u);
+    EXPECT_EQ(digest, 5983837365125258839u);
 }
 
 }  // namespace

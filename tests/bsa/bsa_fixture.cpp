@@ -1,5 +1,7 @@
 #include "bsa/bsa_fixture.h"
 
+#include "bsa/bsa_file_entry.h"
+
 namespace zv::test {
 
 std::string FileBytes(std::uint32_t size, unsigned char seed) {
@@ -46,6 +48,37 @@ std::vector<std::uint8_t> ExampleArchive() {
     AppendText(a, FileBytes(10, 0x10));
     AppendText(a, FileBytes(20, 0x90));
     AppendText(a, FileBytes(30, 0x50));
+    return a;
+}
+
+std::vector<std::uint8_t> BuildArchive(const std::vector<ArchiveItem>& items, std::string_view data) {
+    std::uint32_t names = 0;
+    for (const ArchiveItem& item : items) names += static_cast<std::uint32_t>(item.name.size() + 1);
+    const auto n = static_cast<std::uint32_t>(items.size());
+    std::vector<std::uint8_t> a;
+    AppendU32(a, 0x100);
+    AppendU32(a, 12 * n + names);
+    AppendU32(a, n);
+    for (const ArchiveItem& item : items) {
+        AppendU32(a, item.size);
+        AppendU32(a, item.offset);
+    }
+    std::uint32_t position = 0;
+    for (const ArchiveItem& item : items) {
+        AppendU32(a, position);
+        position += static_cast<std::uint32_t>(item.name.size() + 1);
+    }
+    for (const ArchiveItem& item : items) {
+        AppendText(a, item.name);
+        a.push_back(0);
+    }
+    for (const ArchiveItem& item : items) {
+        BsaFileEntry e;
+        e.SetName(item.name);
+        AppendU32(a, e.hash1);
+        AppendU32(a, e.hash2);
+    }
+    AppendText(a, data);
     return a;
 }
 

@@ -47,6 +47,17 @@ std::vector<std::uint8_t> ExampleArchive();
 std::string AsString(const std::vector<std::uint8_t>& bytes);
 
 
+// One file of an archive built by BuildArchive, in directory order.
+struct ArchiveItem {
+    std::string name;
+    std::uint32_t size;
+    std::uint32_t offset;
+};
+
+// An archive laid out from its directory as given (in any order, pairs computed from the names),
+// followed by a data block of the given bytes.
+std::vector<std::uint8_t> BuildArchive(const std::vector<ArchiveItem>& items, std::string_view data);
+
 // The content listing of the example archive, as the log receives it (LF line ends).
 extern const char* const EXAMPLE_LISTING;
 

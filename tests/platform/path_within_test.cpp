@@ -2,6 +2,8 @@
 
 #include "platform/path_within.h"
 
+#include "platform/fs.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +89,25 @@ TEST_F(Within, NearestExistingFolderPassesOverMissingFoldersOnly) {
     EXPECT_EQ(NearestExistingFolder("Textures\\new\\deeper\\a.dds"), "Textures\\");
     EXPECT_EQ(NearestExistingFolder("a.dds"), ".");
     EXPECT_EQ(NearestExistingFolder("missing\\..\\a.dds"), std::nullopt);
+}
+
+TEST(StaysBelowBySpelling, RefusesEveryWayOutByTheTextAlone) {
+    for (const char* fine : {"textures\\a.dds", "a", "textures/sub/a.dds", "a..b\\c.dds", ".\\a.dds", "..a\\b"})
+        EXPECT_TRUE(StaysBelowBySpelling(fine)) << fine;
+    for (const char* out : {"", "..", "..\\a.dds", "a\\..\\..\\b", "a/../b", "a\\..", "\\a.dds", "/a.dds",
+                            "c:\\a.dds", "c:a.dds", "a\\b:c"})
+        EXPECT_FALSE(StaysBelowBySpelling(out)) << out;
+}
+
+TEST(MakeFolders, CreatesEveryMissingFolderOnTheWay) {
+    TempDir dir;
+    dir.MakeDir("Textures");
+    EXPECT_TRUE(MakeFolders("textures\\new\\deeper"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Textures/new/deeper"));  // the existing spelling is kept
+    EXPECT_TRUE(MakeFolders((dir.path() / "abs/x/").string()));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "abs/x"));
+    dir.WriteFile("file", "x");
+    EXPECT_FALSE(MakeFolders("file\\sub"));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The files that an archive's names stand for below a folder: Icons, Textures and Meshes with
+// their capitals, found without regard to case.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// The folders that an archive packs, in the order their files are listed.
+inline constexpr const char* PACKED_FOLDERS[] = {"Icons", "Textures", "Meshes"};
+
+// The path below a folder that a stored name stands for, its packed folder with capitals
+// (textures\sub\a.dds below x: x\Textures\sub\a.dds); the folder "." is left out.
+std::string SourcePath(std::string_view folder, std::string_view storedName);
+
+// Every file below the folder's Icons, Textures and Meshes, as walked (folder\Icons\...).
+std::vector<std::string> ListSourceFiles(const std::string& folder);
+
+// A walked file's name as an archive would store it, before lower-casing (Icons\sub\a.dds).
+std::string_view StoredNameOf(std::string_view folder, std::string_view file);
+
+// The first folder on the way from the folder to the target that exists as a file, or nothing.
+std::optional<std::string> FileOnTheWay(std::string_view folder, std::string_view target);
+
+// A folder of the stored name that is itself a stored name (a\b stored beside a\b\c.dds), or
+// empty.
+std::string FolderThatIsAFile(std::string_view name, const std::set<std::string>& names);
+
+}  // namespace zv

@@ -1,0 +1,188 @@
+// The archive commands beyond packing: list an archive's content, verify it (against a folder of
+// sources too), and extract it. They work on any archive, inside a mod folder or not, and write
+// no log file: their lines go to the Execution log.
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bsa/bsa_archive.h"
+#include "bsa/bsa_check.h"
+#include "bsa/bsa_data.h"
+#include "log/message_log.h"
+#include "operations/archive_sources.h"
+#include "operations/operations.h"
+#include "platform/fs.h"
+#include "platform/names.h"
+#include "platform/path_within.h"
+
+namespace zv {
+namespace {
+
+// The header and directory of an archive; an archive that cannot be opened or read ends the run.
+BsaImage ReadImage(const std::string& path) {
+    BsaImage image;
+    if (!ReadBsaImage(path, image)) FatalError("Cannot open file %s\n", path.c_str());
+    return image;
+}
+
+// A text without the line end that some of the reader's messages carry.
+std::string WithoutLineEnd(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// Writes one line per problem.
+void ReportProblems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) AddLogLine(problem);
+}
+
+// Compares every file's data with the file of that name below the folder, and names the files
+// of the folder that the archive lacks.
+void CompareWithFolder(const std::string& path, const std::string& folder, const BsaCheckResult& check,
+                       std::vector<std::string>& problems) {
+    BsaDataReader reader(path, check.DataStart());
+    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
+    std::set<std::string> stored;
+    for (std::size_t i : DataOrder(check.entries)) {
+        const BsaFileEntry& e = check.entries[i];
+        if (e.name.empty()) continue;  // its name is reported already
+        stored.insert(e.name);
+        const std::string source = SourcePath(folder, e.name);
+        switch (ComparePayload(reader, e, source)) {
+        case PayloadMatch::Same: break;
+        case PayloadMatch::Differs: problems.push_back("ERROR: " + e.name + " differs from " + source); break;
+        case PayloadMatch::SourceMissing: problems.push_back("ERROR: " + e.name + " has no file " + source); break;
+        case PayloadMatch::SourceUnreadable: problems.push_back("ERROR: Cannot read file " + source); break;
+        case PayloadMatch::ArchiveUnreadable: FatalError("Cannot read file %s\n", path.c_str());
+        }
+    }
+    for (const std::string& file : ListSourceFiles(folder))
+        if (stored.count(FoldedName(StoredNameOf(folder, file))) == 0)
+            problems.push_back("ERROR: " + file + " is not in the archive");
+}
+
+// The files to write, each with its target, or the problems that stop the extraction.
+struct ExtractPlan {
+    std::vector<std::pair<std::size_t, std::string>> targets;  // entry, target path
+    std::vector<std::string> problems;
+};
+
+// Checks every target before anything is written: names that would leave the folder, files
+// that exist, folders that are files, links that lead out.
+ExtractPlan PlanExtraction(const BsaCheckResult& check, const std::string& folder, bool overwrite) {
+    ExtractPlan plan;
+    const bool folderExists = platform::IsDirectory(folder);
+    std::map<std::string, bool> folderFine;  // target folder -> may be written into
+    std::set<std::string> names;
+    for (const BsaFileEntry& e : check.entries) names.insert(e.name);
+    std::vector<std::size_t> byName(check.entries.size());
+    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](std::size_t a, std::size_t b) { return check.entries[a].name < check.entries[b].name; });
+    for (std::size_t i : byName) {
+        const std::string& name = check.entries[i].name;
+        if (!platform::StaysBelowBySpelling(name)) {
+            plan.problems.push_back("ERROR: " + name + " would be written outside " + folder);
+            continue;
+        }
+        const std::string target = SourcePath(folder, name);
+        const std::string parent = platform::ParentOf(target);
+        if (std::string clash = FolderThatIsAFile(name, names); !clash.empty()) {
+            plan.problems.push_back("ERROR: " + clash + " is a file and a folder in the archive");
+            continue;
+        }
+        auto [known, isNew] = folderFine.try_emplace(parent, true);
+        if (isNew && folderExists) known->second = platform::PathStaysWithin(target, folder);
+        if (!known->second) {
+            plan.problems.push_back("ERROR: " + name + " would be written outside " + folder);
+        } else if (platform::IsDirectory(target)) {
+            plan.problems.push_back("ERROR: " + target + " is a folder");
+        } else if (platform::Exists(target) && !overwrite) {
+            plan.problems.push_back("ERROR: " + target + " exists already (--overwrite replaces it)");
+        } else if (platform::Exists(target) && !platform::CanReplace(target)) {
+            plan.problems.push_back("ERROR: " + target + " is read-only");
+        } else if (const std::optional<std::string> file = FileOnTheWay(folder, target)) {
+            plan.problems.push_back("ERROR: Cannot create folder " + *file + ": a file of that name exists");
+        } else {
+            plan.targets.emplace_back(i, target);
+        }
+    }
+    return plan;
+}
+
+// Writes one file out of the archive, replacing the target whole or not at all.
+void ExtractFile(BsaDataReader& reader, const std::string& archivePath, const BsaFileEntry& e,
+                 const std::string& target) {
+    AddLogLine("Extracting " + e.name + "  (" + std::to_string(e.size) + " bytes)");
+    if (!platform::MakeFolders(platform::ParentOf(target)))
+        FatalError("Cannot create folder %s", platform::ParentOf(target).c_str());
+    platform::ReplaceWriter writer(target);
+    if (!writer.IsOpen()) FatalError("Cannot open file %s\n", target.c_str());
+    bool written = true;
+    const bool read = reader.Read(e, [&](std::span<const std::uint8_t> block) {
+        written = writer.Write(block);
+        return written;
+    });
+    if (!written) FatalError("Cannot write file %s\n", target.c_str());
+    if (!read) FatalError("Cannot read file %s\n", archivePath.c_str());
+    if (!writer.Commit()) FatalError("Cannot write file %s\n", target.c_str());
+}
+
+}  // namespace
+
+OperationStatus ListBsaArchive(const std::string& path) {
+    const BsaImage image = ReadImage(path);
+    BsaHeader header;
+    std::vector<BsaFileEntry> entries;
+    const BsaReadResult result = DecodeArchive(image.bytes, header, entries);
+    if (result.status != BsaReadStatus::Valid) {
+        ShowMessage(MB_OK | MB_ICONERROR, "%s", WithoutLineEnd(BsaReadMessage(result, header, path)).c_str());
+        return OperationStatus::Refused;
+    }
+    for (const std::string& line : ContentLines(entries)) AddLogLine(line);
+    return OperationStatus::Completed;
+}
+
+OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<std::string>& against) {
+    if (against && !platform::IsDirectory(*against)) {
+        ShowMessage(MB_OK | MB_ICONERROR, "Cannot find folder %s", against->c_str());
+        return OperationStatus::Refused;
+    }
+    const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
+    std::vector<std::string> problems = check.problems;
+    if (against && check.directoryRead) CompareWithFolder(path, *against, check, problems);
+    ReportProblems(problems);
+    AddLogLine(std::to_string(check.entries.size()) + " files checked, " + std::to_string(problems.size()) +
+               " problems found");
+    return problems.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+}
+
+OperationStatus ExtractBsaArchive(const std::string& path, const std::string& folder, bool overwrite) {
+    const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
+    // An archive in the writer's order is not needed; one that the reader refuses, or whose data
+    // lies past its end, cannot be extracted.
+    ExtractPlan plan;
+    if (!check.directoryRead || !check.namesSound || !check.dataInside)
+        plan.problems = check.problems;
+    else
+        plan = PlanExtraction(check, folder, overwrite);
+    if (!plan.problems.empty()) {
+        ReportProblems(plan.problems);
+        AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
+        return OperationStatus::Refused;
+    }
+    BsaDataReader reader(path, check.DataStart());
+    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
+    if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
+    std::map<std::size_t, std::string> targets(plan.targets.begin(), plan.targets.end());
+    for (std::size_t i : DataOrder(check.entries)) ExtractFile(reader, path, check.entries[i], targets.at(i));
+    AddLogLine(std::to_string(targets.size()) + " files extracted to " + folder);
+    return OperationStatus::Completed;
+}
+
+}  // namespace zv
