@@ -94,17 +94,19 @@ void AddLogLine(std::string_view text) {
 
 void ClearLog() { CurrentUi().ClearList(); }
 
-void FatalError(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string message = FormatV(format, args);
-    va_end(args);
+namespace {
+
+// The fatal exit: the abort block (with the reason, when there is one) in the current file,
+// the box, and the end of the process.
+[[noreturn]] void FatalExit(std::string message, const std::string& reason) {
     // Unlocked only when a fuzz target's handler throws out of here.
     std::unique_lock fatal(fatalMutex);
     {
         std::lock_guard lock(currentFileMutex);
         if (currentFile.IsOpen()) {
-            currentFile.Write("\nERROR: " + message + "\n\nOperation has been aborted.\n");
+            currentFile.Write("\nERROR: " + message + "\n");
+            if (!reason.empty()) currentFile.Write("Reason: " + reason + "\n");
+            currentFile.Write("\nOperation has been aborted.\n");
             currentFile.Write("Any modified files can no longer be trusted - please, delete them!\n");
             message += "\n\nDo not forget to check log file ";
             message += LOG_FILE_NAME;
@@ -121,6 +123,24 @@ void FatalError(const char* format, ...) {
     platform::RemovePendingTemporaries();
     std::fflush(nullptr);
     std::_Exit(1);
+}
+
+}  // namespace
+
+void FatalError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatV(format, args);
+    va_end(args);
+    FatalExit(std::move(message), std::string());
+}
+
+void FatalErrorBecause(const std::string& reason, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatV(format, args);
+    va_end(args);
+    FatalExit(std::move(message), reason);
 }
 
 void SetFatalHandler(FatalHandler handler) { fatalHandler = handler; }

@@ -40,6 +40,10 @@ void ClearLog();
 // with exit code 1.
 [[noreturn]] void FatalError(const char* format, ...) ZV_PRINTF(1, 2);
 
+// FatalError with the system's reason for the failure ("Permission denied") added to the log's
+// abort block, on a line of its own after the error; the box shows the message alone.
+[[noreturn]] void FatalErrorBecause(const std::string& reason, const char* format, ...) ZV_PRINTF(2, 3);
+
 // Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
 // text once the abort block is written. Should it return, the process ends as usual.
 using FatalHandler = void (*)(const std::string& message);

@@ -1,6 +1,7 @@
 #include "operations/rename_plan.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -144,6 +145,54 @@ std::vector<PluginUpdatePlan> PlanPluginRewrites(const FileList& plugins) {
     return rewrites;
 }
 
+// The folder part of a stored path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The folder checks of the pre-change check, each folder asked once: whether the rename may
+// change it, and whether a target stays in the mod folder.
+class FolderChecks {
+public:
+    FolderChecks() : modFolder_(platform::ResolvedPath(".").value_or(std::string())) {}
+
+    // Why files cannot be made or removed in the folder, or nothing.
+    const std::optional<std::string>& WriteProblem(const std::string& folder) {
+        const auto [it, inserted] = writable_.try_emplace(FoldedName(folder));
+        if (inserted) it->second = platform::FolderWriteProblem(folder);
+        return it->second;
+    }
+
+    // Ends the run unless every move of the step can be made: its file's folder and its
+    // target's nearest existing folder can be changed, and that folder lies, as the system
+    // resolves it, in the mod folder or in the step's own folder (which may be a link).
+    void CheckMoves(const MoveStep& step) {
+        const std::string listFolder = platform::ResolvedPath(step.list->folder).value_or(std::string());
+        for (const PlannedMove& move : step.moves) {
+            const std::string nearest = NearestExistingFolder(move.target);
+            const std::string resolved = platform::ResolvedPath(nearest).value_or(std::string());
+            const bool inside = !resolved.empty() && ((!modFolder_.empty() && platform::PathLiesWithin(resolved, modFolder_)) ||
+                                                      (!listFolder.empty() && platform::PathLiesWithin(resolved, listFolder)));
+            if (!inside) FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+            for (const std::string& folder : {FolderOf(move.from), nearest})
+                if (const auto& problem = WriteProblem(folder))
+                    FatalErrorBecause(*problem, "Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+        }
+    }
+
+private:
+    // The target's folder, or the nearest of its ancestors that exists.
+    static std::string NearestExistingFolder(const std::string& target) {
+        std::string folder = FolderOf(target);
+        while (folder != "." && !platform::IsDirectory(folder)) folder = FolderOf(folder);
+        return folder;
+    }
+
+    std::string modFolder_;
+    std::unordered_map<std::string, std::optional<std::string>> writable_;  // by folded folder
+};
+
 }  // namespace
 
 RenameLists::RenameLists()
@@ -162,8 +211,18 @@ RenamePlan PlanRename(const RenameLists& lists) {
 }
 
 void CheckBeforeChange(const RenamePlan& plan) {
-    for (const MeshRewrite& mesh : plan.meshRewrites)
+    FolderChecks folders;
+    folders.CheckMoves(plan.textures);
+    for (const MeshRewrite& mesh : plan.meshRewrites) {
         if (!platform::CanReplace(mesh.path)) FatalError("Cannot open file %s", mesh.path.c_str());
+        if (const auto problem = folders.WriteProblem(FolderOf(mesh.path)))
+            FatalErrorBecause(*problem, "Cannot open file %s", mesh.path.c_str());
+    }
+    folders.CheckMoves(plan.icons);
+    folders.CheckMoves(plan.meshes);
+    for (const PluginUpdatePlan& plugin : plan.pluginRewrites)
+        if (const auto problem = folders.WriteProblem(FolderOf(plugin.path)))
+            FatalErrorBecause(*problem, "Cannot write file %s", plugin.path.c_str());
 }
 
 std::vector<std::string> PlannedFolders(const RenamePlan& plan) {

@@ -61,8 +61,12 @@ inline constexpr const char* PLUGIN_FOLDER_PREFIX = "Plugins\\";
 // goes: any refusal ends the run (through FatalError) before anything has changed.
 RenamePlan PlanRename(const RenameLists& lists);
 
-// The pre-change check over a whole plan: every mesh that will be rewritten can be replaced.
-// (Targets are checked as the moves are planned, plugins as they are read.)
+// The pre-change check over a whole plan, in the order of the steps: every folder the rename
+// changes can be changed (the folders of moved files, the targets' nearest existing folders,
+// the folders of rewritten meshes and plugins), every target stays in the mod folder, every
+// mesh that will be rewritten can be replaced. A refusal gives the message that the step
+// would give, with the system's reason in the log. (Targets are checked against each other as
+// the moves are planned, plugins as they are read.)
 void CheckBeforeChange(const RenamePlan& plan);
 
 // Every folder the plan creates, in the order it creates them.

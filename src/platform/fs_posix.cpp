@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -192,6 +193,21 @@ bool SameFile(std::string_view a, std::string_view b) {
     struct stat sa, sb;
     return stat(NativePath(a).c_str(), &sa) == 0 && stat(NativePath(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::optional<std::string> FolderWriteProblem(std::string_view folder) {
+    // As the system decides it for this process: rights, a read-only file system, a folder
+    // that may not be changed.
+    if (access(NativePath(folder).c_str(), W_OK | X_OK) == 0) return std::nullopt;
+    return std::string(std::strerror(errno));
+}
+
+std::optional<std::string> ResolvedPath(std::string_view path) {
+    char* resolved = realpath(NativePath(path).c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
 }
 
 bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }

@@ -123,6 +123,40 @@ bool SeekFile(std::FILE* file, std::uint64_t position) {
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
 }
 
+namespace {
+
+// The system's text for an error code, without its line end.
+std::string SystemMessage(DWORD code) {
+    char buffer[512];
+    DWORD got = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                               sizeof buffer, nullptr);
+    while (got > 0 && (buffer[got - 1] == '\r' || buffer[got - 1] == '\n' || buffer[got - 1] == '.')) --got;
+    return std::string(buffer, got);
+}
+
+}  // namespace
+
+std::optional<std::string> FolderWriteProblem(std::string_view folder) {
+    // Windows ignores a folder's read-only mark: only creating a file there tells.
+    const std::string probe = native::TempNameBeside(NativePath(folder) + "\\probe");
+    HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
+    CloseHandle(h);
+    return std::nullopt;
+}
+
+std::optional<std::string> ResolvedPath(std::string_view path) {
+    HANDLE h = CreateFileA(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    char buffer[MAX_PATH * 4];
+    const DWORD got = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (got == 0 || got >= sizeof buffer) return std::nullopt;
+    return std::string(buffer, got);
+}
+
 bool SyncFile(std::FILE* file) {
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 }

@@ -5,7 +5,14 @@
 // the lines printed.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -84,6 +91,14 @@ const std::vector<HostileCase> CASES = {
          Link(outside / "notes.txt", mod / "zorvalith.log");
      },
      "delete --yes", 0, DELETE_START + DELETE_END, "", {"zorvalith.log"}},
+    {"RenameIntoALinkToAFolderOutside",
+     [](const fs::path& mod, const fs::path& outside) {
+         fs::create_directories(outside / "shared");
+         Link(outside / "shared", mod / "Textures/shared");
+         std::ofstream(mod / "r.cfg") << "[Textures]\nwood.dds shared\\wood.dds\n";
+     },
+     "rename r.cfg", 1, "Scanning files...\nWARNING! Skipped Textures\\shared - it is a link to a folder\n",
+     "Cannot rename Textures\\wood.dds into Textures\\shared\\wood.dds\n\nDo not forget to check log file zorvalith.log\n"},
     {"LeftoverTemporaryFiles",
      [](const fs::path& mod, const fs::path&) {
          fs::copy_file(mod / "Plugins/mod.esp", mod / "Plugins/.mod.esp.zvtmp1-0");
@@ -162,6 +177,92 @@ TEST_F(FolderLockTest, ASecondCommandRefusesWhileOneRuns) {
     EXPECT_EQ(after.exitCode, 0) << after.err;
     EXPECT_FALSE(fs::exists(dir.path() / "Textures/sky.dds"));
 }
+
+// Makes a folder of the mod unwritable for this process for the test's life: by its rights, or,
+// for root, whom rights do not stop, by the file system's immutable mark.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const fs::path& folder) : folder_(folder) {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            reason_ = std::strerror(EACCES);
+            return;
+        }
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) reason_ = std::strerror(EPERM);
+        }
+        if (fd >= 0) close(fd);
+    }
+    ~UnwritableFolder() {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_all);
+            return;
+        }
+        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) close(fd);
+    }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    // The system's reason for a refused change, or empty when the folder could not be made so.
+    const std::string& reason() const { return reason_; }
+
+private:
+    fs::path folder_;
+    std::string reason_;
+};
+
+struct UnwritableCase {
+    const char* name;
+    const char* folder;  // made unwritable
+    const char* error;   // the message of the step that would fail
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableFolderTest : public ModFixture, public ::testing::WithParamInterface<UnwritableCase> {};
+
+// The rename refuses before any change when a folder it would change cannot be changed: the
+// folder of a moved file, a target folder, the folder of a rewritten mesh or plugin.
+TEST_P(UnwritableFolderTest, RefusesBeforeAnyChangeWithTheSystemsReason) {
+    const UnwritableCase& c = GetParam();
+    WriteMesh("Meshes\\f\\chair.nif", {"furn\\ring.tga"});
+    dir.WriteFile("Textures\\furn\\ring.tga", "ring");
+    dir.WriteFile("Textures\\new\\keep.dds", "keep");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "f\\chair.nif")});
+    dir.WriteFile("r.cfg", "[Textures]\nfurn\\ring.tga new\\ring.tga\n[Meshes]\nf\\chair.nif f\\seat.nif\n");
+    const auto before = ModSnapshot(dir);
+    TempDir scratch(false);
+    const UnwritableFolder unwritable(dir.path() / c.folder);
+    if (unwritable.reason().empty()) GTEST_SKIP() << "this file system cannot make a folder unwritable for root";
+
+    const CliRun run = RunCli("-C \"" + dir.path().string() + "\" rename r.cfg", scratch.path());
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string(c.error) + "\n\nDo not forget to check log file zorvalith.log\n");
+    EXPECT_NE(Log().find(Crlf("\nERROR: " + std::string(c.error) + "\nReason: " + unwritable.reason() +
+                              "\n\nOperation has been aborted.\n")),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableFolderTest,
+    ::testing::Values(
+        UnwritableCase{"FolderOfAMovedFile", "Textures/furn", "Cannot rename Textures\\furn\\ring.tga into Textures\\new\\ring.tga"},
+        UnwritableCase{"TargetFolder", "Textures/new", "Cannot rename Textures\\furn\\ring.tga into Textures\\new\\ring.tga"},
+        UnwritableCase{"FolderOfARewrittenMesh", "Meshes/f", "Cannot open file Meshes\\f\\chair.nif"},
+        UnwritableCase{"PluginFolder", "Plugins", "Cannot write file Plugins\\mod.esp"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zv::test

@@ -1,0 +1,85 @@
+// A mesh or a plugin larger than the memory the process may use ends the run with a message
+// that names the file, not with an uncaught exception.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "log/message_log.h"
+#include "mod_fixture.h"
+#include "plugins/plugin_file.h"
+#include "resources/nif_textures.h"
+
+namespace zv::test {
+namespace {
+
+constexpr std::size_t BIG_FILE = std::size_t{96} << 20;
+
+// The address space this process uses now.
+rlim_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs the reader with room for far less than the file holds.
+void ReadWithLittleMemory(const std::function<void()>& read) {
+    const rlim_t limit = AddressSpaceInUse() + (rlim_t{32} << 20);
+    const rlimit room{limit, limit};
+    setrlimit(RLIMIT_AS, &room);
+    read();
+}
+
+struct BigFileCase {
+    const char* name;
+    const char* path;  // below the mod folder
+    std::function<std::vector<std::uint8_t>()> build;
+    std::function<void()> read;
+    const char* message;
+};
+
+void PrintTo(const BigFileCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfMemoryTest : public ModFixture, public ::testing::WithParamInterface<BigFileCase> {};
+
+TEST_P(OutOfMemoryTest, EndsTheRunNamingTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the test allows";
+#else
+    const BigFileCase& c = GetParam();
+    dir.WriteFile(c.path, c.build());
+    SetUi(nullptr);
+    std::string pattern = "^";
+    pattern += Literal(c.message);
+    pattern += "\n$";
+    EXPECT_EXIT(ReadWithLittleMemory(c.read), ::testing::ExitedWithCode(1), pattern);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OutOfMemoryTest,
+    ::testing::Values(
+        BigFileCase{"Mesh", "Meshes/big.nif",
+                    [] {
+                        std::vector<std::uint8_t> mesh = BuildNif({});
+                        mesh.resize(BIG_FILE, 0);
+                        return mesh;
+                    },
+                    [] { RenameNifTextures("Meshes\\big.nif"); }, "Not enough memory to read file Meshes\\big.nif"},
+        BigFileCase{"Plugin", "Plugins/big.esp",
+                    [] {
+                        TestRecord record = NamedRecord("STAT", "big", "MODL", "big.nif");
+                        record.subs.push_back({"DATA", std::string(BIG_FILE, 'd')});
+                        return BuildPlugin({record});
+                    },
+                    [] { PluginFile("Plugins\\", "big.esp").ReadAllObjects(); },
+                    "Not enough memory to read file Plugins\\big.esp"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace zv::test
