@@ -61,6 +61,7 @@ void WriteConfigSection(const char* name, platform::TextFile& file) {
 
 OperationStatus GenerateConfigTemplate(const std::string& path) {
     AddLogLine("Scanning files...");
+    const ScanCache cache;
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);

@@ -2,11 +2,19 @@
 // The reference scan shared by the template, the usage report and the deletion: the rename
 // table filled with one folder's files, and where each of them is used.
 
+#include "plugins/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/resource_kind.h"
 
 namespace zv {
+
+// Keeps what the scans read, so that a command that scans several times reads each plugin
+// once; for the life of a command that changes no plugin meanwhile.
+class ScanCache {
+private:
+    PluginNamesCache plugins_;
+};
 
 // The longest path relative to its folder that a rename table entry can hold.
 inline constexpr std::size_t MAX_ENTRY_NAME = 99;

@@ -87,6 +87,7 @@ OperationStatus CreateUsageReport(const std::string& path) {
     CurrentFileScope report(path);
     WriteReportHeader();
     AddLogLine("Scanning files...");
+    const ScanCache cache;
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);

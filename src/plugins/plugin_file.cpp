@@ -67,21 +67,46 @@ bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
 std::unique_ptr<PluginRecord> PluginFile::ReadObject(const ObjectHeader& header) {
     if (!stream_) FatalError("ReadObjectHeader(): Call OpenFile() first");
     std::unique_ptr<PluginRecord> record = CreateRecord(header);
-    // Never allocate more than the file can still deliver: a damaged size must not cost memory.
-    const std::uint64_t remaining = streamSize_ > position_ ? streamSize_ - position_ : 0;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(header.size, remaining)));
-    const std::size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), stream_.get());
-    position_ += got;
-    if (got < header.size) {
-        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(position_),
-                   AsU32(got), header.size);
-    }
+    std::vector<std::uint8_t> block;
+    ReadBlock(header, block);
     // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
     record->SetData(std::move(block));
     if (!record->Parse()) {
         FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
     }
     return record;
+}
+
+void PluginFile::ReadBlock(const ObjectHeader& header, std::vector<std::uint8_t>& block) {
+    // Never allocate more than the file can still deliver: a damaged size must not cost memory.
+    const std::uint64_t remaining = streamSize_ > position_ ? streamSize_ - position_ : 0;
+    block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(header.size, remaining)));
+    const std::size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), stream_.get());
+    position_ += got;
+    if (got < header.size) {
+        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(position_),
+                   AsU32(got), header.size);
+    }
+}
+
+void PluginFile::VisitAllObjects(const RecordVisitor& visit) {
+    FreeObjects();
+    OpenFile();
+    std::vector<std::uint8_t> block;  // one block at a time, its memory used again
+    try {
+        ObjectHeader header;
+        while (ReadObjectHeader(header)) {
+            ReadBlock(header, block);
+            if (!WalkSubRecords(block, [](const SubRecordHeader&, std::size_t) {}))
+                FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
+            visit(header, block);
+        }
+    } catch (const std::bad_alloc&) {
+        block = {};
+        CloseStream();
+        FatalError("Not enough memory to read file %s", path_.c_str());
+    }
+    CloseStream();
 }
 
 void PluginFile::ReadFirstObject() { ReadObjects(1); }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,12 @@ public:
     // The model holds every record of the file.
     void ReadAllObjects();
 
+    // Reads every record in turn without keeping a model: calls visit(header, data block) for
+    // each once its block is read and its subrecords are checked as ReadAllObjects checks them,
+    // a fault ending the run with the same message. The model is empty afterwards.
+    using RecordVisitor = std::function<void(const ObjectHeader&, std::span<const std::uint8_t>)>;
+    void VisitAllObjects(const RecordVisitor& visit);
+
     // Releases every record.
     void FreeObjects();
 
@@ -66,6 +74,8 @@ private:
 
     // Closes the read stream if it is open.
     void CloseStream();
+    // Reads the data block of a header just read into block; a block cut short ends the run.
+    void ReadBlock(const ObjectHeader& header, std::vector<std::uint8_t>& block);
     // Reads at most that many records from the start; a file too large for memory ends the run.
     void ReadObjects(std::size_t most);
     // Writes every record to a temporary file and replaces the plugin with it; false on failure.

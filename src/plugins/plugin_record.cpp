@@ -13,21 +13,13 @@ bool PluginRecord::Parse() { return SplitSubRecords(); }
 
 bool PluginRecord::SplitSubRecords() {
     FreeSubRecords();
-    std::size_t p = 0;
-    while (p < data_.size()) {
-        const std::size_t remaining = data_.size() - p;
-        if (remaining < SUBRECORD_HEADER_SIZE) break;
-        SubRecordHeader header;
-        header.type = LoadType(&data_[p]);
-        header.length = ReadU32Le(&data_[p + 4]);
-        if (header.length > remaining - SUBRECORD_HEADER_SIZE) break;
+    const bool whole = WalkSubRecords(data_, [this](const SubRecordHeader& header, std::size_t offset) {
         std::unique_ptr<SubRecord> sub = CreateSubRecord(header);
         // The HEDR default block goes at once: the file's data replaces it.
-        sub->Borrow(data_.data() + p + SUBRECORD_HEADER_SIZE, header.length);
+        sub->Borrow(data_.data() + offset, header.length);
         subRecords_.push_back(std::move(sub));
-        p += SUBRECORD_HEADER_SIZE + header.length;
-    }
-    if (p == data_.size()) return true;
+    });
+    if (whole) return true;
     FreeSubRecords();
     return false;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,25 @@
 #include "plugins/sub_record.h"
 
 namespace zv {
+
+// Calls visit(subrecord header, offset of its data) for each subrecord of a record's data
+// block in order. False when the block does not split into whole subrecords (a header or data
+// that runs past its end); the subrecords before the fault have been visited then.
+template <class Visit>
+bool WalkSubRecords(std::span<const std::uint8_t> data, Visit visit) {
+    std::size_t p = 0;
+    while (p < data.size()) {
+        const std::size_t remaining = data.size() - p;
+        if (remaining < SUBRECORD_HEADER_SIZE) return false;
+        SubRecordHeader header;
+        header.type = LoadType(&data[p]);
+        header.length = ReadU32Le(&data[p + 4]);
+        if (header.length > remaining - SUBRECORD_HEADER_SIZE) return false;
+        visit(header, p + SUBRECORD_HEADER_SIZE);
+        p += SUBRECORD_HEADER_SIZE + header.length;
+    }
+    return true;
+}
 
 class PluginRecord {
 public:

@@ -3,11 +3,14 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "log/message_log.h"
@@ -76,6 +79,93 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+}  // namespace
+
+// The resource names of one plugin as the collector needs them, and nothing more: each record
+// that holds a subrecord of a name step, with its type, the text of its first NAME subrecord
+// and the name of each of its steps in step order.
+struct PluginNames {
+    struct Text {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    struct Name {
+        ResourceKind kind;
+        Text text;
+    };
+    struct Record {
+        RecordType type;
+        Text name;
+        std::uint32_t firstName;
+        std::uint32_t nameCount;
+    };
+
+    std::string_view View(Text t) const { return std::string_view(text).substr(t.offset, t.length); }
+    Text Keep(std::string_view t) {
+        const Text kept{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(t.size())};
+        text.append(t);
+        return kept;
+    }
+
+    std::vector<Record> records;
+    std::vector<Name> names;
+    std::string text;  // every kept text, end to end
+};
+
+namespace {
+
+// The text of a subrecord's data up to its first zero byte (all of it without one).
+std::string_view CText(std::span<const std::uint8_t> data) {
+    const auto* begin = reinterpret_cast<const char*>(data.data());
+    const void* end = data.empty() ? nullptr : std::memchr(begin, 0, data.size());
+    return std::string_view(begin, end != nullptr ? static_cast<const char*>(end) - begin : data.size());
+}
+
+// Keeps the names of one record: the first subrecord of each step's type, as ForEachKnownName
+// looks them up.
+void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<const std::uint8_t> data) {
+    constexpr std::size_t STEPS = std::size(NAME_STEPS);
+    std::array<std::optional<std::string_view>, STEPS> found{};
+    std::optional<std::string_view> recordName;
+    WalkSubRecords(data, [&](const SubRecordHeader& sub, std::size_t offset) {
+        const auto text = [&] { return CText(data.subspan(offset, sub.length)); };
+        if (!recordName && TypeIs(sub.type, "NAME")) recordName = text();
+        for (std::size_t s = 0; s < STEPS; ++s)
+            if (!found[s] && TypeIs(sub.type, NAME_STEPS[s].subRecordType)) found[s] = text();
+    });
+    const auto firstName = static_cast<std::uint32_t>(out.names.size());
+    for (std::size_t s = 0; s < STEPS; ++s) {
+        const NameStep& step = NAME_STEPS[s];
+        if (!found[s] || (!step.recordType.empty() && !TypeIs(header.type, step.recordType))) continue;
+        out.names.push_back({step.kind, out.Keep(*found[s])});
+    }
+    const auto count = static_cast<std::uint32_t>(out.names.size()) - firstName;
+    if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
+}
+
+// Reads one plugin's resource names, with the checks and errors of a whole read.
+PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& fileName) {
+    PluginFile plugin(folderPrefix, fileName);
+    PluginNames names;
+    plugin.VisitAllObjects([&names](const ObjectHeader& header, std::span<const std::uint8_t> data) {
+        KeepRecordNames(names, header, data);
+    });
+    return names;
+}
+
+// The plugins' names kept by the PluginNamesCache that lives, by path; none when none lives.
+std::unordered_map<std::string, PluginNames>* keptNames = nullptr;
+
+// Counts one found name on its entry and appends its plugin reference row.
+void AddReferenceRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
+                     std::uint32_t entryIndex) {
+    ++Cfg.entries[entryIndex].refCount;
+    // The table cuts a row text to the 99 characters it holds.
+    const std::string text =
+        Format("%-32s  %4s %s", fileName.c_str(), typeText.c_str(), std::string(recordName).c_str());
+    if (!AppendXrefRow(entryIndex, KIND_PLUGINS, text)) FatalError("Bug - XREF array is too small to handle data");
+}
+
 // The HEDR subrecord that takes the note and the record count; ends the run when it is not
 // there with its 300 bytes.
 SubRecord& RequireHedr(const PluginFile& plugin) {
@@ -101,19 +191,34 @@ std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind k
 }
 
 void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex) {
-    const std::string typeText = TypeText(record.type());
-    const std::string name = RecordName(record);
-    ++Cfg.entries[entryIndex].refCount;
-    // The table cuts a row text to the 99 characters it holds.
-    const std::string text = Format("%-32s  %4s %s", plugin.fileName().c_str(), typeText.c_str(), name.c_str());
-    if (!AppendXrefRow(entryIndex, KIND_PLUGINS, text)) FatalError("Bug - XREF array is too small to handle data");
+    AddReferenceRow(plugin.fileName(), TypeText(record.type()), RecordName(record), entryIndex);
 }
 
+PluginNamesCache::PluginNamesCache()
+    : names_(std::make_unique<std::unordered_map<std::string, PluginNames>>()), previous_(keptNames) {
+    keptNames = names_.get();
+}
+
+PluginNamesCache::~PluginNamesCache() { keptNames = previous_; }
+
 void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName) {
-    PluginFile plugin(folderPrefix, fileName);
-    plugin.ReadAllObjects();
-    for (const auto& record : plugin.records()) {
-        ForEachKnownName(*record, [&](SubRecord&, std::uint32_t index) { AddPluginReference(plugin, *record, index); });
+    std::optional<PluginNames> read;
+    const PluginNames* names = nullptr;
+    if (keptNames != nullptr) {
+        const auto [kept, isNew] = keptNames->try_emplace(folderPrefix + fileName);
+        if (isNew) kept->second = ReadPluginNames(folderPrefix, fileName);
+        names = &kept->second;
+    } else {
+        names = &read.emplace(ReadPluginNames(folderPrefix, fileName));
+    }
+    for (const PluginNames::Record& record : names->records) {
+        const std::string typeText = TypeText(record.type);
+        const std::string_view recordName = names->View(record.name);
+        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
+            const PluginNames::Name& name = names->names[n];
+            const std::uint32_t index = FindCfgEntry(name.kind, names->View(name.text));
+            if (index < Cfg.count) AddReferenceRow(fileName, typeText, recordName, index);
+        }
     }
 }
 

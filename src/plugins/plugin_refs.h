@@ -6,7 +6,9 @@
 // TNAM (textures).
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tables/resource_kind.h"
@@ -19,6 +21,22 @@ class SubRecord;
 
 // The text that marks a plugin changed by this tool, stored in its HEDR author field.
 inline constexpr const char* PLUGIN_NOTE = "Modified by Zorvalith";
+
+struct PluginNames;
+
+// While one lives, the collector reads each plugin once and keeps only its resource names and
+// where they are, for the scans that follow; for a command that changes no plugin meanwhile.
+class PluginNamesCache {
+public:
+    PluginNamesCache();
+    ~PluginNamesCache();
+    PluginNamesCache(const PluginNamesCache&) = delete;
+    PluginNamesCache& operator=(const PluginNamesCache&) = delete;
+
+private:
+    std::unique_ptr<std::unordered_map<std::string, PluginNames>> names_;
+    std::unordered_map<std::string, PluginNames>* previous_;
+};
 
 // Counts the resource names of one plugin (folderPrefix "Plugins\\", fileName) in the rename
 // table and appends one reference row for each.

@@ -1,6 +1,7 @@
 #include "plugins/plugin_refs.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <ostream>
@@ -153,6 +154,33 @@ std::vector<CollectCase> CollectCases() {
 }
 
 class PluginCollect : public PluginRefs, public ::testing::WithParamInterface<CollectCase> {};
+
+// The rows and counts that a case expects, as the table holds them after one collection.
+void ExpectRows(const CollectCase& c) {
+    ASSERT_EQ(Xref.count, c.rows.size());
+    std::map<std::string, std::uint32_t> counts;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+        const Expected& want = c.rows[i];
+        EXPECT_EQ(Xref.rows[i].entryIndex, FindCfgEntry(want.kind, want.entry)) << i;
+        EXPECT_EQ(Xref.rows[i].sourceKind, KIND_PLUGINS);
+        EXPECT_EQ(std::string(Xref.rows[i].text), want.row);
+        ++counts[want.entry];
+    }
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        EXPECT_EQ(Cfg.entries[i].refCount, counts[Cfg.entries[i].originalName]) << Cfg.entries[i].originalName;
+}
+
+TEST_P(PluginCollect, KeptNamesGiveTheSameRowsWithoutReadingThePluginAgain) {
+    const PluginNamesCache cache;
+    Write(GetParam().records);
+    CollectPluginReferences(PLUGINS, "a.esp");
+    ExpectRows(GetParam());
+    std::filesystem::remove(dir.path() / "Plugins" / "a.esp");
+    Xref.count = 0;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) Cfg.entries[i].refCount = 0;
+    CollectPluginReferences(PLUGINS, "a.esp");  // the file is gone: only the kept names can answer
+    ExpectRows(GetParam());
+}
 
 TEST_P(PluginCollect, AddsOneRowPerFoundName) {
     const std::string bytes = Write(GetParam().records);
