@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -58,25 +57,6 @@ void ForEachKnownName(const PluginRecord& record, Found found) {
 std::string RecordName(const PluginRecord& record) {
     const SubRecord* name = record.FindSubRecord("NAME");
     return name != nullptr ? name->Text() : std::string();
-}
-
-std::string Format(const char* format, ...) ZV_PRINTF(1, 2);
-
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (needed > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(needed));
-    }
-    va_end(args);
-    return text;
 }
 
 }  // namespace
@@ -160,9 +140,15 @@ std::unordered_map<std::string, PluginNames>* keptNames = nullptr;
 void AddReferenceRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
                      std::uint32_t entryIndex) {
     ++Cfg.entries[entryIndex].refCount;
-    // The table cuts a row text to the 99 characters it holds.
-    const std::string text =
-        Format("%-32s  %4s %s", fileName.c_str(), typeText.c_str(), std::string(recordName).c_str());
+    // "%-32s  %4s %s" of the file name, the type and the record name, without a format run per
+    // row; the table cuts a row text to the 99 characters it holds.
+    std::string text;
+    text.reserve(fileName.size() + typeText.size() + recordName.size() + 40);
+    text.append(fileName);
+    if (fileName.size() < 32) text.append(32 - fileName.size(), ' ');
+    text.append("  ");
+    if (typeText.size() < 4) text.append(4 - typeText.size(), ' ');
+    text.append(typeText).append(" ").append(recordName);
     if (!AppendXrefRow(entryIndex, KIND_PLUGINS, text)) FatalError("Bug - XREF array is too small to handle data");
 }
 
@@ -211,13 +197,17 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
     } else {
         names = &read.emplace(ReadPluginNames(folderPrefix, fileName));
     }
+    // The table does not change while one plugin is collected: each name is looked up once.
+    std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
     for (const PluginNames::Record& record : names->records) {
         const std::string typeText = TypeText(record.type);
         const std::string_view recordName = names->View(record.name);
         for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
             const PluginNames::Name& name = names->names[n];
-            const std::uint32_t index = FindCfgEntry(name.kind, names->View(name.text));
-            if (index < Cfg.count) AddReferenceRow(fileName, typeText, recordName, index);
+            const std::string_view text = names->View(name.text);
+            const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
+            if (isNew) known->second = FindCfgEntry(name.kind, text);
+            if (known->second < Cfg.count) AddReferenceRow(fileName, typeText, recordName, known->second);
         }
     }
 }

@@ -26,8 +26,12 @@ void SortCfgTable() {
 int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, std::string_view name) {
     const CfgEntry& e = Cfg.entries[index];
     if (e.kind != kind) return e.kind < kind ? -1 : 1;
-    if ((kind == KIND_ICONS || kind == KIND_TEXTURES) && e.stemLength != 0)
-        return CompareNoCasePrefix(e.originalName, name, static_cast<std::size_t>(e.stemLength));
+    if ((kind == KIND_ICONS || kind == KIND_TEXTURES) && e.stemLength != 0) {
+        // The name is longer than its stem, so its stem alone compares the same, and no
+        // length of the whole name is needed.
+        const auto stem = static_cast<std::size_t>(e.stemLength);
+        return CompareNoCasePrefix(std::string_view(e.originalName, stem), name, stem);
+    }
     return CompareNoCase(e.originalName, name);
 }
 

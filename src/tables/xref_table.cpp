@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "platform/names.h"
 #include "tables/cfg_table.h"
@@ -26,13 +28,37 @@ int CompareXrefEntries(const XrefEntry& a, const XrefEntry& b) {
         if (a.sourceKind == KIND_PLUGINS) return -1;
         if (b.sourceKind == KIND_PLUGINS) return 1;
     }
-    return CompareNoCase(a.text, b.text);
+    // CompareNoCase over the two texts, without measuring them first.
+    for (std::size_t i = 0;; ++i) {
+        const unsigned char ca = FoldChar(static_cast<unsigned char>(a.text[i]));
+        const unsigned char cb = FoldChar(static_cast<unsigned char>(b.text[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
 }
 
 void SortXrefTable() {
     XrefEntry* rows = Xref.rows.get();
-    std::sort(rows, rows + Xref.count,
-              [](const XrefEntry& a, const XrefEntry& b) { return CompareXrefEntries(a, b) < 0; });
+    // The row numbers are sorted rather than the rows: the sort makes the same comparisons and
+    // the same moves, so rows that compare equal end up in the same order, but each move is of
+    // four bytes instead of a whole row. The rows then move once, cycle by cycle.
+    std::vector<std::uint32_t> order(Xref.count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [rows](std::uint32_t a, std::uint32_t b) { return CompareXrefEntries(rows[a], rows[b]) < 0; });
+    for (std::uint32_t start = 0; start < Xref.count; ++start) {
+        if (order[start] == start) continue;
+        const XrefEntry first = rows[start];
+        std::uint32_t at = start;
+        while (order[at] != start) {
+            const std::uint32_t from = order[at];
+            rows[at] = rows[from];
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = first;
+        order[at] = at;
+    }
     // Backwards, so that each entry is left with the smallest index among its rows. A row that
     // names no entry of the table is never followed into memory beyond it.
     for (std::uint32_t i = Xref.count; i-- > 0;) {
