@@ -27,7 +27,7 @@ OperationStatus DeleteUnusedFiles() {
     CurrentFileScope log;
     const FileList plugins("Plugins", false);
     PrintMessage("Deleting unreferenced resource files:\n");
-    const ScanCache cache;  // the deletion removes resources only: the plugins stay as read
+    const ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
 
     AddLogLine("Deleting unused icons...");
     const FileList icons("Icons", true);

@@ -9,11 +9,12 @@
 
 namespace zv {
 
-// Keeps what the scans read, so that a command that scans several times reads each plugin
-// once; for the life of a command that changes no plugin meanwhile.
+// Keeps what the walks and scans read, so that a command that scans several times reads each
+// plugin and mesh once; for the life of a command that changes no plugin or mesh meanwhile.
 class ScanCache {
 private:
     PluginNamesCache plugins_;
+    MeshNamesCache meshes_;
 };
 
 // The longest path relative to its folder that a rename table entry can hold.

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "log/message_log.h"
@@ -193,14 +194,66 @@ private:
     std::unique_ptr<platform::ReplaceWriter> writer_;
 };
 
+// The texture names of the meshes read while a MeshNamesCache lives, by path; none when none
+// lives. An empty list for a mesh that names no texture.
+std::unordered_map<std::string, std::vector<std::string>>* keptMeshNames = nullptr;
+
+// The lookup names of a mesh's texture blocks, in file order.
+std::vector<std::string> LookupNames(std::span<const std::uint8_t> data) {
+    std::vector<std::string> names;
+    for (TextureBlock& block : ScanTextureBlocks(data)) names.push_back(std::move(block.lookupName));
+    return names;
+}
+
+// Reads the rest of a mesh whose signature has just been read and keeps its texture names.
+// A mesh that cannot be read whole now is not kept: the scan reads it again and reports it.
+void KeepNamesOfOpenMesh(const std::string& path, std::FILE* file, std::span<const std::uint8_t> head) {
+    try {
+        std::vector<std::uint8_t> data(head.begin(), head.end());
+        std::uint8_t chunk[65536];
+        for (std::size_t got = sizeof chunk; got == sizeof chunk;) {
+            got = std::fread(chunk, 1, sizeof chunk, file);
+            data.insert(data.end(), chunk, chunk + got);
+        }
+        if (std::ferror(file) != 0) return;
+        keptMeshNames->insert_or_assign(path, LookupNames(data));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The texture names of a mesh: kept by the walk or an earlier scan, else read now (and kept
+// while a cache lives). Ends the run when the mesh cannot be read.
+const std::vector<std::string>& MeshTextureNames(const std::string& path, std::vector<std::string>& read) {
+    if (keptMeshNames != nullptr) {
+        const auto kept = keptMeshNames->find(path);
+        if (kept != keptMeshNames->end()) return kept->second;
+    }
+    const std::vector<std::uint8_t> data = LoadMesh(path);
+    read = HasSignature(data) ? LookupNames(data) : std::vector<std::string>();
+    if (keptMeshNames == nullptr) return read;
+    return keptMeshNames->insert_or_assign(path, std::move(read)).first->second;
+}
+
 }  // namespace
+
+MeshNamesCache::MeshNamesCache()
+    : names_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
+      previous_(keptMeshNames) {
+    keptMeshNames = names_.get();
+}
+
+MeshNamesCache::~MeshNamesCache() { keptMeshNames = previous_; }
 
 bool IsNifFile(const std::string& path) {
     FileHandle file(platform::OpenFile(path, "rb"));
     if (!file) FatalError("Cannot read file %s", path.c_str());
     std::uint8_t head[NIF_SIGNATURE.size()];
     const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-    return HasSignature(std::span<const std::uint8_t>(head, got));
+    const std::span<const std::uint8_t> read(head, got);
+    if (!HasSignature(read)) return false;
+    // While a cache lives the mesh is read whole now, once, for the scans that follow.
+    if (keptMeshNames != nullptr && !keptMeshNames->contains(path)) KeepNamesOfOpenMesh(path, file.get(), read);
+    return true;
 }
 
 NifFileList::NifFileList(std::string_view folderName, bool isRecursive)
@@ -212,10 +265,9 @@ NifFileList::NifFileList(std::string_view folderName, bool isRecursive)
 bool NifFileList::Accept(const std::string& path) const { return IsNifFile(path); }
 
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText) {
-    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
-    if (!HasSignature(data)) return;
-    for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str());
+    std::vector<std::string> read;
+    for (const std::string& name : MeshTextureNames(meshPath, read)) {
+        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name.c_str());
         if (index >= Cfg.count) continue;
         if (!AppendXrefRow(index, KIND_MESHES, refText))
             FatalError("Bug - XREF array is too small to handle data");

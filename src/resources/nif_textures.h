@@ -1,8 +1,11 @@
 #pragma once
 // Texture names inside NIF meshes: the mesh list, the reference collector and the rewriter.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <vector>
 
 #include "resources/file_list.h"
@@ -11,6 +14,21 @@ namespace zv {
 
 // The first bytes of every NIF file (no terminator is stored or compared).
 inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
+
+// While one lives, each mesh is read once: the walk that lists a mesh (or the first scan of it)
+// keeps its texture names for the scans that follow; for a command that changes no mesh
+// meanwhile.
+class MeshNamesCache {
+public:
+    MeshNamesCache();
+    ~MeshNamesCache();
+    MeshNamesCache(const MeshNamesCache&) = delete;
+    MeshNamesCache& operator=(const MeshNamesCache&) = delete;
+
+private:
+    std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> names_;
+    std::unordered_map<std::string, std::vector<std::string>>* previous_;
+};
 
 // Whether a file begins with the NIF signature. Ends the run when it cannot be read.
 bool IsNifFile(const std::string& path);

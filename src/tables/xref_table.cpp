@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "platform/names.h"
@@ -22,19 +21,38 @@ bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::strin
     return true;
 }
 
+namespace {
+
+// CompareNoCase over two row texts, without measuring them first.
+int CompareRowTexts(const char* a, const char* b) {
+    for (std::size_t i = 0;; ++i) {
+        const unsigned char ca = FoldChar(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = FoldChar(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
+// The part of the row order before the texts as one number: the entry, then plugin rows first.
+std::uint64_t OrderKey(const XrefEntry& row) {
+    return (std::uint64_t{row.entryIndex} << 1) | (row.sourceKind == KIND_PLUGINS ? 0u : 1u);
+}
+
+// A row to sort: its order key beside its number, so that most comparisons touch no row.
+struct SortItem {
+    std::uint64_t key;
+    std::uint32_t row;
+};
+
+}  // namespace
+
 int CompareXrefEntries(const XrefEntry& a, const XrefEntry& b) {
     if (a.entryIndex != b.entryIndex) return a.entryIndex < b.entryIndex ? -1 : 1;
     if (a.sourceKind != b.sourceKind) {
         if (a.sourceKind == KIND_PLUGINS) return -1;
         if (b.sourceKind == KIND_PLUGINS) return 1;
     }
-    // CompareNoCase over the two texts, without measuring them first.
-    for (std::size_t i = 0;; ++i) {
-        const unsigned char ca = FoldChar(static_cast<unsigned char>(a.text[i]));
-        const unsigned char cb = FoldChar(static_cast<unsigned char>(b.text[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
+    return CompareRowTexts(a.text, b.text);
 }
 
 void SortXrefTable() {
@@ -42,10 +60,17 @@ void SortXrefTable() {
     // The row numbers are sorted rather than the rows: the sort makes the same comparisons and
     // the same moves, so rows that compare equal end up in the same order, but each move is of
     // four bytes instead of a whole row. The rows then move once, cycle by cycle.
+    std::vector<SortItem> items(Xref.count);
+    for (std::uint32_t i = 0; i < Xref.count; ++i) items[i] = {OrderKey(rows[i]), i};
+    // The same outcome as CompareXrefEntries (the key orders all but the texts; the source kind
+    // is a plugin or a mesh).
+    std::sort(items.begin(), items.end(), [rows](const SortItem& a, const SortItem& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return CompareRowTexts(rows[a.row].text, rows[b.row].text) < 0;
+    });
     std::vector<std::uint32_t> order(Xref.count);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [rows](std::uint32_t a, std::uint32_t b) { return CompareXrefEntries(rows[a], rows[b]) < 0; });
+    for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = items[i].row;
+    items = {};
     for (std::uint32_t start = 0; start < Xref.count; ++start) {
         if (order[start] == start) continue;
         const XrefEntry first = rows[start];
