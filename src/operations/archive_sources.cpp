@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/names.h"
+#include "platform/path_within.h"
 #include "resources/file_list.h"
 
 namespace zv {
@@ -46,12 +47,23 @@ std::string_view StoredNameOf(std::string_view folder, std::string_view file) {
     return file.substr(std::min(file.size(), FolderPrefix(folder).size()));
 }
 
-std::optional<std::string> FileOnTheWay(std::string_view folder, std::string_view target) {
-    const std::size_t start = FolderPrefix(folder).size();
-    for (std::size_t end = start; end < target.size(); ++end) {
+const platform::DirEntry* TargetFolders::Find(std::string_view path) {
+    const std::string folder = platform::ParentOf(path);
+    auto [listing, isNew] = listings_.try_emplace(folder);
+    if (isNew)
+        if (const auto entries = platform::ListDirectory(folder))
+            for (const platform::DirEntry& entry : *entries) listing->second.emplace(FoldedName(entry.name), entry);
+    const auto found = listing->second.find(FoldedName(platform::LastComponent(path)));
+    return found == listing->second.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> TargetFolders::FileOnTheWay(std::string_view folder, std::string_view target) {
+    for (std::size_t end = FolderPrefix(folder).size(); end < target.size(); ++end) {
         if (!IsSeparator(target[end])) continue;
         const std::string_view way(target.substr(0, end));
-        if (platform::Exists(way) && !platform::IsDirectory(way)) return std::string(way);
+        const platform::DirEntry* entry = Find(way);
+        if (entry == nullptr) return std::nullopt;  // nothing below a missing folder exists
+        if (!entry->isDirectory) return std::string(way);
     }
     return std::nullopt;
 }

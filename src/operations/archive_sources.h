@@ -2,11 +2,14 @@
 // their capitals, found without regard to case.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/fs.h"
 
 namespace zv {
 
@@ -23,8 +26,18 @@ std::vector<std::string> ListSourceFiles(const std::string& folder);
 // A walked file's name as an archive would store it, before lower-casing (Icons\sub\a.dds).
 std::string_view StoredNameOf(std::string_view folder, std::string_view file);
 
-// The first folder on the way from the folder to the target that exists as a file, or nothing.
-std::optional<std::string> FileOnTheWay(std::string_view folder, std::string_view target);
+// What the folders of an extraction's targets hold, each folder listed once however many targets
+// it takes: a name looked up in a listing costs no resolution of its path.
+class TargetFolders {
+public:
+    // The existing entry at the path (its name in any case), or none.
+    const platform::DirEntry* Find(std::string_view path);
+    // The first folder on the way from the folder to the target that exists as a file, or nothing.
+    std::optional<std::string> FileOnTheWay(std::string_view folder, std::string_view target);
+
+private:
+    std::map<std::string, std::map<std::string, platform::DirEntry>> listings_;  // by folder, folded name
+};
 
 // A folder of the stored name that is itself a stored name (a\b stored beside a\b\c.dds), or
 // empty.

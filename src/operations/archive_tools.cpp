@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,6 +81,8 @@ ExtractPlan PlanExtraction(const BsaCheckResult& check, const std::string& folde
     std::map<std::string, bool> folderFine;  // target folder -> may be written into
     std::set<std::string> names;
     for (const BsaFileEntry& e : check.entries) names.insert(e.name);
+    std::set<std::string> seen;
+    TargetFolders targetFolders;
     std::vector<std::size_t> byName(check.entries.size());
     for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
     std::stable_sort(byName.begin(), byName.end(),
@@ -92,21 +95,26 @@ ExtractPlan PlanExtraction(const BsaCheckResult& check, const std::string& folde
         }
         const std::string target = SourcePath(folder, name);
         const std::string parent = platform::ParentOf(target);
+        if (!seen.insert(name).second) {
+            plan.problems.push_back("ERROR: " + name + " is stored twice in the archive");
+            continue;
+        }
         if (std::string clash = FolderThatIsAFile(name, names); !clash.empty()) {
             plan.problems.push_back("ERROR: " + clash + " is a file and a folder in the archive");
             continue;
         }
         auto [known, isNew] = folderFine.try_emplace(parent, true);
         if (isNew && folderExists) known->second = platform::PathStaysWithin(target, folder);
+        const platform::DirEntry* existing = targetFolders.Find(target);
         if (!known->second) {
             plan.problems.push_back("ERROR: " + name + " would be written outside " + folder);
-        } else if (platform::IsDirectory(target)) {
+        } else if (existing != nullptr && existing->isDirectory) {
             plan.problems.push_back("ERROR: " + target + " is a folder");
-        } else if (platform::Exists(target) && !overwrite) {
+        } else if (existing != nullptr && !overwrite) {
             plan.problems.push_back("ERROR: " + target + " exists already (--overwrite replaces it)");
-        } else if (platform::Exists(target) && !platform::CanReplace(target)) {
+        } else if (existing != nullptr && !platform::CanReplace(target)) {
             plan.problems.push_back("ERROR: " + target + " is read-only");
-        } else if (const std::optional<std::string> file = FileOnTheWay(folder, target)) {
+        } else if (const std::optional<std::string> file = targetFolders.FileOnTheWay(folder, target)) {
             plan.problems.push_back("ERROR: Cannot create folder " + *file + ": a file of that name exists");
         } else {
             plan.targets.emplace_back(i, target);
@@ -115,22 +123,45 @@ ExtractPlan PlanExtraction(const BsaCheckResult& check, const std::string& folde
     return plan;
 }
 
-// Writes one file out of the archive, replacing the target whole or not at all.
-void ExtractFile(BsaDataReader& reader, const std::string& archivePath, const BsaFileEntry& e,
-                 const std::string& target) {
+// Writes one file out of the archive into a temporary file beside its target, closed, flushed to
+// the disk unless the whole file system is flushed afterwards.
+std::unique_ptr<platform::ReplaceWriter> ExtractFile(BsaDataReader& reader, const std::string& archivePath,
+                                                     const BsaFileEntry& e, const std::string& target,
+                                                     bool flushEach, std::set<std::string>& madeFolders) {
     AddLogLine("Extracting " + e.name + "  (" + std::to_string(e.size) + " bytes)");
-    if (!platform::MakeFolders(platform::ParentOf(target)))
-        FatalError("Cannot create folder %s", platform::ParentOf(target).c_str());
-    platform::ReplaceWriter writer(target);
-    if (!writer.IsOpen()) FatalError("Cannot open file %s\n", target.c_str());
+    const std::string parent = platform::ParentOf(target);
+    if (madeFolders.insert(parent).second && !platform::MakeFolders(parent))
+        FatalError("Cannot create folder %s", parent.c_str());
+    auto writer = std::make_unique<platform::ReplaceWriter>(target);
+    if (!writer->IsOpen()) FatalError("Cannot open file %s\n", target.c_str());
     bool written = true;
     const bool read = reader.Read(e, [&](std::span<const std::uint8_t> block) {
-        written = writer.Write(block);
+        written = writer->Write(block);
         return written;
     });
     if (!written) FatalError("Cannot write file %s\n", target.c_str());
     if (!read) FatalError("Cannot read file %s\n", archivePath.c_str());
-    if (!writer.Commit()) FatalError("Cannot write file %s\n", target.c_str());
+    if (!writer->Close(flushEach)) FatalError("Cannot write file %s\n", target.c_str());
+    return writer;
+}
+
+// Writes every planned file: all of them first beside their targets, then one flush of the file
+// system where it can, then each renamed over its target. A failure on the way leaves no file.
+void ExtractFiles(const std::string& path, const BsaCheckResult& check, const std::string& folder,
+                  const ExtractPlan& plan) {
+    BsaDataReader reader(path, check.DataStart());
+    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
+    if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
+    const std::map<std::size_t, std::string> targets(plan.targets.begin(), plan.targets.end());
+    const bool flushAtOnce = platform::FileSystemSyncsAtOnce();
+    std::vector<std::unique_ptr<platform::ReplaceWriter>> written;
+    written.reserve(targets.size());
+    std::set<std::string> madeFolders;
+    for (std::size_t i : DataOrder(check.entries))
+        written.push_back(ExtractFile(reader, path, check.entries[i], targets.at(i), !flushAtOnce, madeFolders));
+    if (flushAtOnce && !platform::SyncFileSystem(folder)) FatalError("Cannot write the files below %s", folder.c_str());
+    for (const auto& writer : written)
+        if (!writer->Commit(false)) FatalError("Cannot write file %s\n", writer->NativeTarget().c_str());
 }
 
 }  // namespace
@@ -176,12 +207,8 @@ OperationStatus ExtractBsaArchive(const std::string& path, const std::string& fo
         AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
         return OperationStatus::Refused;
     }
-    BsaDataReader reader(path, check.DataStart());
-    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
-    if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
-    std::map<std::size_t, std::string> targets(plan.targets.begin(), plan.targets.end());
-    for (std::size_t i : DataOrder(check.entries)) ExtractFile(reader, path, check.entries[i], targets.at(i));
-    AddLogLine(std::to_string(targets.size()) + " files extracted to " + folder);
+    ExtractFiles(path, check, folder, plan);
+    AddLogLine(std::to_string(plan.targets.size()) + " files extracted to " + folder);
     return OperationStatus::Completed;
 }
 

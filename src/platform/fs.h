@@ -100,6 +100,14 @@ std::FILE* OpenFile(std::string_view path, const char* mode);
 // Flushes a file's data to the disk. False on failure.
 bool SyncFile(std::FILE* file);
 
+// Whether the file system can flush every file of a folder's file system to the disk in one
+// step (SyncFileSystem): many files written together then need one flush, not one each.
+bool FileSystemSyncsAtOnce();
+
+// Flushes every written file of the file system that holds the folder to the disk. False on
+// failure, and where the platform cannot (FileSystemSyncsAtOnce is false).
+bool SyncFileSystem(std::string_view folder);
+
 // Moves an open file's position to a byte from its start, also past 2 GiB. False on failure.
 bool SeekFile(std::FILE* file, std::uint64_t position);
 
@@ -129,7 +137,11 @@ public:
     // Appends bytes; false (and the writer failed) when the write does not go through whole.
     bool Write(const void* data, std::size_t size);
     bool Write(std::span<const std::uint8_t> data) { return Write(data.data(), data.size()); }
-    // Flushes (unless told not to), closes and renames over the target. False on any failure.
+    // Flushes (unless told not to) and closes the temporary file without renaming it yet, so that
+    // many files can be flushed together before any of them replaces its target. False on any
+    // failure; Commit then fails too.
+    bool Close(bool flushToDisk = true);
+    // Closes (flushing unless told not to) and renames over the target. False on any failure.
     bool Commit(bool flushToDisk = true);
     // The native path of the target (after the links, when followed).
     const std::string& NativeTarget() const { return target_; }
@@ -140,6 +152,7 @@ private:
     std::string temp_;  // empty when the target is written directly
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    bool closed_ = false;  // Close has run
 };
 
 // Whether a directory entry's name is that of a temporary file that an earlier run of the tool

@@ -189,23 +189,26 @@ bool ReplaceWriter::Write(const void* data, std::size_t size) {
     return !failed_;
 }
 
+bool ReplaceWriter::Close(bool flushToDisk) {
+    if (failed_ || file_ == nullptr) return closed_ && !failed_;
+    bool ok = std::fflush(file_) == 0;
+    // A device or a pipe written directly is not flushed to a disk.
+    if (ok && flushToDisk && !temp_.empty()) ok = SyncFile(file_);
+    if (!temp_.empty()) Register(temp_, nullptr);
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    closed_ = true;
+    failed_ = !ok;
+    return ok;
+}
+
 bool ReplaceWriter::Commit(bool flushToDisk) {
-    if (failed_ || file_ == nullptr) {
+    if (!Close(flushToDisk)) {
         Discard();
         return false;
     }
-    bool ok = std::fflush(file_) == 0;
-    if (temp_.empty()) {  // written directly
-        ok = (std::fclose(file_) == 0) && ok;
-        file_ = nullptr;
-        failed_ = !ok;
-        return ok;
-    }
-    if (ok && flushToDisk) ok = SyncFile(file_);
-    Register(temp_, nullptr);
-    ok = (std::fclose(file_) == 0) && ok;
-    file_ = nullptr;
-    if (ok) ok = native::RenameReplace(temp_, target_);
+    if (temp_.empty()) return true;  // written directly
+    bool ok = native::RenameReplace(temp_, target_);
     if (ok) {
         Unregister(temp_);
         temp_.clear();

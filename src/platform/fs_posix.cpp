@@ -212,6 +212,15 @@ std::optional<std::string> ResolvedPath(std::string_view path) {
 
 bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
+bool FileSystemSyncsAtOnce() { return true; }
+
+bool SyncFileSystem(std::string_view folder) {
+    const int fd = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncfs(fd) == 0;
+    return (close(fd) == 0) && ok;
+}
+
 bool SeekFile(std::FILE* file, std::uint64_t position) {
     return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
 }

@@ -119,6 +119,11 @@ bool SameFile(std::string_view a, std::string_view b) {
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+// Flushing a whole volume needs administrator rights here: each file is flushed on its own.
+bool FileSystemSyncsAtOnce() { return false; }
+
+bool SyncFileSystem(std::string_view) { return false; }
+
 bool SeekFile(std::FILE* file, std::uint64_t position) {
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
 }

@@ -296,12 +296,33 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileName,
                          ::testing::Values("..\\evil.dds", "textures\\..\\..\\evil.dds", "\\evil.dds", "/evil.dds",
                                            "c:\\evil.dds", "c:evil.dds", "textures/../../evil.dds", "..", ""));
 
-TEST_F(ArchiveTools, ExtractRefusesANameThatIsAlsoAFolder) {
-    dir.WriteFile("test.bsa", BuildArchive({{"textures\\a", 1, 0}, {"textures\\a\\b.dds", 1, 1}}, "12"));
-    const test::CliRun run = Run("extract test.bsa --to x");
+TEST_F(ArchiveTools, ExtractRefusesNamesThatWouldMeetOnOneTarget) {
+    const struct {
+        std::vector<ArchiveItem> items;
+        const char* problem;
+    } cases[] = {
+        {{{"textures\\a", 1, 0}, {"textures\\a\\b.dds", 1, 1}}, "ERROR: textures\\a is a file and a folder in the archive\n"},
+        {{{"textures\\a.dds", 1, 0}, {"Textures\\A.dds", 1, 1}}, "ERROR: textures\\a.dds is stored twice in the archive\n"},
+    };
+    for (const auto& c : cases) {
+        dir.WriteFile("test.bsa", BuildArchive(c.items, "12"));
+        const test::CliRun run = Run("extract test.bsa --to x");
+        EXPECT_EQ(run.exitCode, 2) << c.problem;
+        EXPECT_THAT(run.out, HasSubstr(c.problem));
+        EXPECT_FALSE(fs::exists(dir.path() / "x"));
+    }
+}
+
+TEST_F(ArchiveTools, ExtractRefusesAReadOnlyFileEvenWithOverwrite) {
+    dir.WriteFile("test.bsa", ExampleArchive());
+    dir.WriteFile("Icons/b.tga", "mine");
+    fs::permissions(dir.path() / "Icons/b.tga", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const test::CliRun run = Run("extract test.bsa --overwrite");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_THAT(run.out, HasSubstr("ERROR: textures\\a is a file and a folder in the archive\n"));
-    EXPECT_FALSE(fs::exists(dir.path() / "x"));
+    EXPECT_EQ(run.out, "ERROR: Icons\\b.tga is read-only\n1 problems found, nothing extracted\n");
+    EXPECT_EQ(dir.ReadFile("Icons/b.tga"), "mine");
+    EXPECT_FALSE(fs::exists(dir.path() / "Meshes"));
 }
 
 TEST_F(ArchiveTools, ExtractRefusesADamagedArchiveWithVerifysLines) {

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -295,6 +297,30 @@ std::size_t OpenDescriptors() {
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
     return count;
+}
+
+TEST(ReplaceWriter, ManyFilesClosedFirstReplaceTheirTargetsOnlyAtCommit) {
+    TempDir dir;
+    dir.WriteFile("a.dds", "old a");
+    std::vector<std::unique_ptr<ReplaceWriter>> writers;
+    const std::size_t before = OpenDescriptors();
+    for (const char* name : {"a.dds", "b.dds"}) {
+        writers.push_back(std::make_unique<ReplaceWriter>(name));
+        EXPECT_TRUE(writers.back()->Write(name, 5));
+        EXPECT_TRUE(writers.back()->Close(false));
+        EXPECT_FALSE(writers.back()->Write("late", 4));  // closed: nothing more goes in
+    }
+    EXPECT_EQ(dir.ReadFile("a.dds"), "old a");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.dds"));
+    EXPECT_EQ(OpenDescriptors(), before) << "closed writers hold no file open";
+    ASSERT_TRUE(FileSystemSyncsAtOnce());
+    EXPECT_TRUE(SyncFileSystem("."));
+    EXPECT_FALSE(SyncFileSystem("missing"));
+    EXPECT_TRUE(writers[0]->Commit(false));
+    EXPECT_EQ(dir.ReadFile("a.dds"), "a.dds");
+    writers.pop_back();  // destroyed after Close, before Commit: its temporary goes
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.dds"));
+    EXPECT_EQ(dir.Snapshot().size(), 1u);
 }
 
 using ReplaceWriterDeathTest = ::testing::Test;
