@@ -74,54 +74,67 @@ struct ExtractPlan {
 };
 
 // Checks every target before anything is written: names that would leave the folder, files
-// that exist, folders that are files, links that lead out.
-ExtractPlan PlanExtraction(const BsaCheckResult& check, const std::string& folder, bool overwrite) {
-    ExtractPlan plan;
-    const bool folderExists = platform::IsDirectory(folder);
-    std::map<std::string, bool> folderFine;  // target folder -> may be written into
-    std::set<std::string> names;
-    for (const BsaFileEntry& e : check.entries) names.insert(e.name);
-    std::set<std::string> seen;
-    TargetFolders targetFolders;
-    std::vector<std::size_t> byName(check.entries.size());
-    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::size_t a, std::size_t b) { return check.entries[a].name < check.entries[b].name; });
-    for (std::size_t i : byName) {
-        const std::string& name = check.entries[i].name;
-        if (!platform::StaysBelowBySpelling(name)) {
-            plan.problems.push_back("ERROR: " + name + " would be written outside " + folder);
-            continue;
-        }
-        const std::string target = SourcePath(folder, name);
-        const std::string parent = platform::ParentOf(target);
-        if (!seen.insert(name).second) {
-            plan.problems.push_back("ERROR: " + name + " is stored twice in the archive");
-            continue;
-        }
-        if (std::string clash = FolderThatIsAFile(name, names); !clash.empty()) {
-            plan.problems.push_back("ERROR: " + clash + " is a file and a folder in the archive");
-            continue;
-        }
-        auto [known, isNew] = folderFine.try_emplace(parent, true);
-        if (isNew && folderExists) known->second = platform::PathStaysWithin(target, folder);
-        const platform::DirEntry* existing = targetFolders.Find(target);
-        if (!known->second) {
-            plan.problems.push_back("ERROR: " + name + " would be written outside " + folder);
-        } else if (existing != nullptr && existing->isDirectory) {
-            plan.problems.push_back("ERROR: " + target + " is a folder");
-        } else if (existing != nullptr && !overwrite) {
-            plan.problems.push_back("ERROR: " + target + " exists already (--overwrite replaces it)");
-        } else if (existing != nullptr && !platform::CanReplace(target)) {
-            plan.problems.push_back("ERROR: " + target + " is read-only");
-        } else if (const std::optional<std::string> file = targetFolders.FileOnTheWay(folder, target)) {
-            plan.problems.push_back("ERROR: Cannot create folder " + *file + ": a file of that name exists");
-        } else {
-            plan.targets.emplace_back(i, target);
-        }
+// that exist, folders that are files, links that lead out. Each folder is looked at once.
+class ExtractionPlanner {
+public:
+    ExtractionPlanner(const BsaCheckResult& check, const std::string& folder, bool overwrite)
+        : check_(check), folder_(folder), overwrite_(overwrite), folderExists_(platform::IsDirectory(folder)) {
+        for (const BsaFileEntry& e : check.entries) names_.insert(e.name);
     }
-    return plan;
-}
+
+    // Every entry's target, or every problem, in name order.
+    ExtractPlan Plan() {
+        ExtractPlan plan;
+        std::vector<std::size_t> byName(check_.entries.size());
+        for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+        std::stable_sort(byName.begin(), byName.end(),
+                         [&](std::size_t a, std::size_t b) { return check_.entries[a].name < check_.entries[b].name; });
+        for (std::size_t i : byName) {
+            const std::string& name = check_.entries[i].name;
+            const std::string target = SourcePath(folder_, name);
+            if (std::string problem = ProblemOf(name, target); !problem.empty())
+                plan.problems.push_back("ERROR: " + problem);
+            else
+                plan.targets.emplace_back(i, target);
+        }
+        return plan;
+    }
+
+private:
+    // Why the stored name cannot be written at the target, or empty.
+    std::string ProblemOf(const std::string& name, const std::string& target) {
+        if (!platform::StaysBelowBySpelling(name) || !StaysInside(target)) return name + " would be written outside " + folder_;
+        if (!seen_.insert(name).second) return name + " is stored twice in the archive";
+        if (std::string clash = FolderThatIsAFile(name, names_); !clash.empty())
+            return clash + " is a file and a folder in the archive";
+        if (const platform::DirEntry* existing = folders_.Find(target)) {
+            if (existing->isDirectory) return target + " is a folder";
+            if (!overwrite_) return target + " exists already (--overwrite replaces it)";
+            if (!platform::CanReplace(target)) return target + " is read-only";
+        }
+        if (const std::optional<std::string> file = folders_.FileOnTheWay(folder_, target))
+            return "Cannot create folder " + *file + ": a file of that name exists";
+        return std::string();
+    }
+
+    // Whether a file at the target lands inside the folder where the file system puts it: a link
+    // on the way may lead out. A folder that does not exist yet holds no link.
+    bool StaysInside(const std::string& target) {
+        if (!folderExists_) return true;
+        auto [known, isNew] = insideByFolder_.try_emplace(platform::ParentOf(target), true);
+        if (isNew) known->second = platform::PathStaysWithin(target, folder_);
+        return known->second;
+    }
+
+    const BsaCheckResult& check_;
+    const std::string& folder_;
+    const bool overwrite_;
+    const bool folderExists_;
+    std::set<std::string> names_;   // every stored name
+    std::set<std::string> seen_;    // the names planned so far
+    std::map<std::string, bool> insideByFolder_;
+    TargetFolders folders_;
+};
 
 // Writes one file out of the archive into a temporary file beside its target, closed, flushed to
 // the disk unless the whole file system is flushed afterwards.
@@ -201,7 +214,7 @@ OperationStatus ExtractBsaArchive(const std::string& path, const std::string& fo
     if (!check.directoryRead || !check.namesSound || !check.dataInside)
         plan.problems = check.problems;
     else
-        plan = PlanExtraction(check, folder, overwrite);
+        plan = ExtractionPlanner(check, folder, overwrite).Plan();
     if (!plan.problems.empty()) {
         ReportProblems(plan.problems);
         AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");

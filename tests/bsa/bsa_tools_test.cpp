@@ -53,6 +53,13 @@ std::vector<ArchiveItem> ExampleItems() {
     return {{"meshes\\x.nif", 20, 10}, {"icons\\b.tga", 10, 0}, {"textures\\a.dds", 30, 30}};
 }
 
+// The example archive with one 32-bit number changed.
+std::vector<std::uint8_t> ExampleWith(std::size_t position, std::uint32_t value) {
+    auto a = ExampleArchive();
+    SetU32(a, position, value);
+    return a;
+}
+
 // The first bytes of the example archive.
 std::vector<std::uint8_t> ExamplePrefix(std::ptrdiff_t length) {
     const std::vector<std::uint8_t> full = ExampleArchive();
@@ -63,28 +70,16 @@ const Damage DAMAGES[] = {
     {"header cut", [] { return ExamplePrefix(8); },
      "BSA archive test.bsa is damaged", "ERROR: BSA archive test.bsa is damaged: the file ends inside the header"},
     {"other version",
-     [] {
-         auto a = ExampleArchive();
-         SetU32(a, 0, 0x200);
-         return a;
-     },
+     [] { return ExampleWith(0, 0x200); },
      "Unsupported version 200 of the BSA file", "ERROR: Unsupported version 200 of the BSA file"},
     {"directory cut", [] { return ExamplePrefix(100); },
      "BSA archive test.bsa is damaged", "ERROR: BSA archive test.bsa is damaged: the file ends inside the directory"},
     {"hash table inside the records",
-     [] {
-         auto a = ExampleArchive();
-         SetU32(a, 4, 20);
-         return a;
-     },
+     [] { return ExampleWith(4, 20); },
      "BSA archive test.bsa is damaged",
      "ERROR: BSA archive test.bsa is damaged: the hash table begins inside the file records"},
     {"name offset outside the names block",
-     [] {
-         auto a = ExampleArchive();
-         SetU32(a, 12 + 24 + 4, 0xFFFF);
-         return a;
-     },
+     [] { return ExampleWith(12 + 24 + 4, 0xFFFF); },
      "BSA archive test.bsa is damaged", "ERROR: The name of entry 1 does not lie inside the names block"},
     {"name without its zero byte",
      [] {
