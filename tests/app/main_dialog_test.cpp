@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "app/commands.h"
@@ -42,6 +43,43 @@ TEST(StartupLines, CountFilesWithoutDotNamesAndPluginsWithoutSubfolders) {
     InitDialog(ui);
     EXPECT_EQ(ui.lines, StartupLines(dir.path().string(), {"Found 0 icon file(s)", "Found 2 texture file(s)",
                                                            "Found 1 mesh file(s)", "Found 1 ESP/ESM file(s)"}));
+}
+
+TEST(StartupLines, WarnOfSkippedEntriesInWalkOrderAndCountListedFilesOnly) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/a.dds", "");
+    std::ofstream(dir.path() / "Textures/furn\\ring.tga") << "";  // a name, not a folder and a name
+    std::filesystem::create_symlink("..", dir.path() / "Textures/up");
+    std::filesystem::create_symlink("gone.esp", dir.path() / "Plugins/old.esp");
+    RecordingUi ui;
+    UiScope scope(ui);
+    InitDialog(ui);
+    EXPECT_EQ(ui.lines, StartupLines(dir.path().string(),
+                                     {"Found 0 icon file(s)", "WARNING! Skipped Textures\\furn\\ring.tga - its name holds a backslash",
+                                      "WARNING! Skipped Textures\\up - it is a link to a folder", "Found 1 texture file(s)",
+                                      "Found 0 mesh file(s)", "WARNING! Skipped Plugins\\old.esp - it is not a regular file",
+                                      "Found 0 ESP/ESM file(s)"}));
+}
+
+TEST(FolderLock, ACommandRefusesWhileAnotherHoldsTheFolderAndTheDialogStaysIdle) {
+    TempDir dir;
+    dir.MakeModFolders();
+    dir.WriteFile("Textures/a.dds", "");
+    TablesLifetime tables;
+    RecordingUi ui;
+    UiScope scope(ui);
+    AddLogLine("earlier line");
+    platform::FolderLock other;
+    ASSERT_EQ(other.Acquire(), platform::FolderLock::State::Held);
+    ui.QueueBoxAnswer(IDYES);
+    EXPECT_EQ(RunWorkerSteps(IDC_DELETE), WorkerResult::Refused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Another Zorvalith command is running in this folder");
+    EXPECT_EQ(ui.boxes[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ui.lines, std::vector<std::string>{"earlier line"});  // nothing cleared, nothing run
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Textures/a.dds"));
+    EXPECT_FALSE(IsBusy());
 }
 
 TEST(StartupLines, ReportAMissingFolderAndGoOn) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/fs.h"
+#include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "support/low_limits.h"
 
@@ -27,6 +31,23 @@ TEST(FileList, WalksDepthFirstInNameOrderWithoutDotNames) {
     EXPECT_EQ(list.prefixLength, 9u);
     EXPECT_EQ(list.RelativePath(0), "A\\z.dds");
     EXPECT_EQ(list.Item(list.count()), nullptr);
+}
+
+TEST(FileList, RemovesLeftoverTemporariesOnlyWhileTheFolderIsLocked) {
+    TempDir dir;
+    test::RecordingUi ui;
+    const test::UiScope scope(ui);
+    dir.WriteFile("Plugins/.a.esp.zvtmp1-0", "cut");
+    dir.WriteFile("Plugins/a.esp", "whole");
+    EXPECT_EQ(Paths(FileList("Plugins", false)), (std::vector<std::string>{"Plugins\\a.esp"}));
+    EXPECT_EQ(dir.ReadFile("Plugins/.a.esp.zvtmp1-0"), "cut");  // another command may be writing it
+    EXPECT_TRUE(ui.lines.empty());
+
+    platform::FolderLock lock;
+    ASSERT_EQ(lock.Acquire(), platform::FolderLock::State::Held);
+    EXPECT_EQ(Paths(FileList("Plugins", false)), (std::vector<std::string>{"Plugins\\a.esp"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Plugins/.a.esp.zvtmp1-0"));
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"Removed leftover temporary file Plugins\\.a.esp.zvtmp1-0"}));
 }
 
 TEST(FileList, NonRecursiveListSkipsSubfolders) {
