@@ -178,36 +178,37 @@ TEST_F(FolderLockTest, ASecondCommandRefusesWhileOneRuns) {
     EXPECT_FALSE(fs::exists(dir.path() / "Textures/sky.dds"));
 }
 
+// Sets or clears a folder's immutable mark; false when the file system does not allow it.
+bool MarkImmutable(const fs::path& folder, bool immutable) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
 // Makes a folder of the mod unwritable for this process for the test's life: by its rights, or,
 // for root, whom rights do not stop, by the file system's immutable mark.
 class UnwritableFolder {
 public:
-    explicit UnwritableFolder(const fs::path& folder) : folder_(folder) {
-        if (geteuid() != 0) {
+    explicit UnwritableFolder(const fs::path& folder) : folder_(folder), root_(geteuid() == 0) {
+        if (!root_) {
             fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
             reason_ = std::strerror(EACCES);
-            return;
+        } else if (MarkImmutable(folder_, true)) {
+            reason_ = std::strerror(EPERM);
         }
-        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) reason_ = std::strerror(EPERM);
-        }
-        if (fd >= 0) close(fd);
     }
     ~UnwritableFolder() {
-        if (geteuid() != 0) {
+        if (!root_)
             fs::permissions(folder_, fs::perms::owner_all);
-            return;
-        }
-        const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0) close(fd);
+        else
+            MarkImmutable(folder_, false);
     }
     UnwritableFolder(const UnwritableFolder&) = delete;
     UnwritableFolder& operator=(const UnwritableFolder&) = delete;
@@ -217,6 +218,7 @@ public:
 
 private:
     fs::path folder_;
+    bool root_;
     std::string reason_;
 };
 
