@@ -8,6 +8,7 @@
 #include "log/message_log.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
+#include "platform/path_within.h"
 #include "tables/cfg_table.h"
 
 namespace zv {
@@ -155,8 +156,6 @@ std::string FolderOf(const std::string& path) {
 // change it, and whether a target stays in the mod folder.
 class FolderChecks {
 public:
-    FolderChecks() : modFolder_(platform::ResolvedPath(".").value_or(std::string())) {}
-
     // Why files cannot be made or removed in the folder, or nothing.
     const std::optional<std::string>& WriteProblem(const std::string& folder) {
         const auto [it, inserted] = writable_.try_emplace(FoldedName(folder));
@@ -164,32 +163,22 @@ public:
         return it->second;
     }
 
-    // Ends the run unless every move of the step can be made: its file's folder and its
-    // target's nearest existing folder can be changed, and that folder lies, as the system
-    // resolves it, in the mod folder or in the step's own folder (which may be a link).
+    // Ends the run unless every move of the step can be made: its target's nearest existing
+    // folder lies, as the system resolves it, in the mod folder or in the step's own folder
+    // (which may be a link), and that folder and the moved file's folder can be changed.
     void CheckMoves(const MoveStep& step) {
-        const std::string listFolder = platform::ResolvedPath(step.list->folder).value_or(std::string());
         for (const PlannedMove& move : step.moves) {
-            const std::string nearest = NearestExistingFolder(move.target);
-            const std::string resolved = platform::ResolvedPath(nearest).value_or(std::string());
-            const bool inside = !resolved.empty() && ((!modFolder_.empty() && platform::PathLiesWithin(resolved, modFolder_)) ||
-                                                      (!listFolder.empty() && platform::PathLiesWithin(resolved, listFolder)));
-            if (!inside) FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
-            for (const std::string& folder : {FolderOf(move.from), nearest})
+            const std::optional<std::string> nearest = platform::NearestExistingFolder(move.target);
+            if (!nearest || !(platform::PathStaysWithin(move.target, ".") ||
+                              platform::PathStaysWithin(move.target, step.list->folder)))
+                FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+            for (const std::string& folder : {FolderOf(move.from), *nearest})
                 if (const auto& problem = WriteProblem(folder))
                     FatalErrorBecause(*problem, "Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
         }
     }
 
 private:
-    // The target's folder, or the nearest of its ancestors that exists.
-    static std::string NearestExistingFolder(const std::string& target) {
-        std::string folder = FolderOf(target);
-        while (folder != "." && !platform::IsDirectory(folder)) folder = FolderOf(folder);
-        return folder;
-    }
-
-    std::string modFolder_;
     std::unordered_map<std::string, std::optional<std::string>> writable_;  // by folded folder
 };
 

@@ -81,13 +81,6 @@ bool SameFile(std::string_view a, std::string_view b);
 // nothing when they can.
 std::optional<std::string> FolderWriteProblem(std::string_view folder);
 
-// The absolute path of an existing file or folder with every link resolved, as the system
-// resolves it; nothing when it does not exist.
-std::optional<std::string> ResolvedPath(std::string_view path);
-
-// Whether a resolved path is a resolved folder or lies below it.
-bool PathLiesWithin(std::string_view resolvedPath, std::string_view resolvedFolder);
-
 // Whether standard input is a terminal (someone can answer a question).
 bool StdinIsTerminal();
 

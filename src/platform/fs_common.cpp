@@ -97,17 +97,6 @@ void RemovePendingTemporaries() {
     Pending().clear();
 }
 
-bool PathLiesWithin(std::string_view resolvedPath, std::string_view resolvedFolder) {
-    while (resolvedFolder.size() > 1 && (resolvedFolder.back() == '/' || resolvedFolder.back() == '\\'))
-        resolvedFolder.remove_suffix(1);
-    if (resolvedPath.size() < resolvedFolder.size() || resolvedPath.substr(0, resolvedFolder.size()) != resolvedFolder)
-        return false;
-    if (resolvedPath.size() == resolvedFolder.size()) return true;
-    const char next = resolvedPath[resolvedFolder.size()];
-    const char last = resolvedFolder.empty() ? '\0' : resolvedFolder.back();
-    return next == '/' || next == '\\' || last == '/' || last == '\\';
-}
-
 std::FILE* OpenFile(std::string_view path, const char* mode) {
     return native::Open(NativePath(path), mode);
 }

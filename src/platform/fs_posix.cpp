@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -200,14 +199,6 @@ std::optional<std::string> FolderWriteProblem(std::string_view folder) {
     // that may not be changed.
     if (access(NativePath(folder).c_str(), W_OK | X_OK) == 0) return std::nullopt;
     return std::string(std::strerror(errno));
-}
-
-std::optional<std::string> ResolvedPath(std::string_view path) {
-    char* resolved = realpath(NativePath(path).c_str(), nullptr);
-    if (resolved == nullptr) return std::nullopt;
-    std::string out(resolved);
-    std::free(resolved);
-    return out;
 }
 
 bool SyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }

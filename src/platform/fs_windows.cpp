@@ -151,17 +151,6 @@ std::optional<std::string> FolderWriteProblem(std::string_view folder) {
     return std::nullopt;
 }
 
-std::optional<std::string> ResolvedPath(std::string_view path) {
-    HANDLE h = CreateFileA(NativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    char buffer[MAX_PATH * 4];
-    const DWORD got = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-    CloseHandle(h);
-    if (got == 0 || got >= sizeof buffer) return std::nullopt;
-    return std::string(buffer, got);
-}
-
 bool SyncFile(std::FILE* file) {
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 }
