@@ -1,10 +1,18 @@
 #include "app/commands.h"
 
+#include "operations/undo_rename.h"
+
 namespace zv {
 namespace {
 
 OperationStatus RunTemplate(const CommandInput& input) { return GenerateConfigTemplate(input.path); }
-OperationStatus RunRename(const CommandInput& input) { return RenameFiles(input.path); }
+OperationStatus RunRename(const CommandInput& input) {
+    return input.options.Has("--dry-run") ? PreviewRename(input.path) : RenameFiles(input.path);
+}
+OperationStatus RunPreviewRename(const CommandInput& input) { return PreviewRename(input.path); }
+OperationStatus RunUndo(const CommandInput& input) {
+    return input.options.Has("--dry-run") ? PreviewUndo() : UndoLastRename();
+}
 OperationStatus RunReport(const CommandInput& input) { return CreateUsageReport(input.path); }
 OperationStatus RunDelete(const CommandInput&) { return DeleteUnusedFiles(); }
 OperationStatus RunBsa(const CommandInput& input) { return CreateBsaArchive(input.path); }
@@ -19,6 +27,14 @@ OperationStatus RunExtract(const CommandInput& input) {
 }
 
 constexpr unsigned OPEN_FLAGS = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+
+constexpr CommandOption RENAME_OPTIONS[] = {
+    {"--dry-run", nullptr, "list what the rename would do, changing nothing"},
+};
+
+constexpr CommandOption UNDO_OPTIONS[] = {
+    {"--dry-run", nullptr, "list what the undo would do, changing nothing"},
+};
 
 constexpr CommandOption VERIFY_OPTIONS[] = {
     {"--against", "DIR", "also compare every file with the file of that name under DIR"},
@@ -35,7 +51,7 @@ const Command COMMANDS[] = {
      "Configuration Files (*.cfg)", "*.cfg", OFN_OVERWRITEPROMPT, RunTemplate},
     {IDC_RENAME, "rename", "Rename/move files",
      "rename and move files by a configuration, rewriting meshes and plugins", CommandAsk::OpenFile,
-     "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RunRename},
+     "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RunRename, true, "FILE", RENAME_OPTIONS},
     {IDC_REPORT, "report", "Create resource usage report",
      "write the resource usage report", CommandAsk::SaveFile, "Text Files (*.txt)", "*.txt",
      OFN_OVERWRITEPROMPT, RunReport},
@@ -57,6 +73,17 @@ const Command COMMANDS[] = {
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
      .dialogFlags = OPEN_FLAGS, .run = RunExtract, .needsModFolder = false, .fileName = "ARCHIVE",
      .options = EXTRACT_OPTIONS},
+    // The rename's preview and undo: the Execution log's menu, and the command line through the
+    // rename's --dry-run and the undo command.
+    {.id = IDC_PREVIEW_RENAME, .cliName = nullptr, .buttonText = nullptr,
+     .help = "list what the rename would do, changing nothing", .ask = CommandAsk::OpenFile,
+     .filterDescription = "Configuration Files (*.cfg)", .filterPattern = "*.cfg", .dialogFlags = OPEN_FLAGS,
+     .run = RunPreviewRename, .menuText = "Preview rename..."},
+    {.id = IDC_UNDO, .cliName = "undo", .buttonText = nullptr,
+     .help = "take the last rename back, finished or interrupted", .ask = CommandAsk::Confirm,
+     .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
+     .options = UNDO_OPTIONS, .menuText = "Undo last rename", .question = UndoQuestion, .cliAsks = false,
+     .runsAfterInterruption = true},
 };
 
 }  // namespace
@@ -84,8 +111,15 @@ const Command* FindCommand(std::uint16_t id) {
 
 const Command* FindCommand(const std::string& cliName) {
     for (const Command& c : COMMANDS)
-        if (cliName == c.cliName) return &c;
+        if (c.cliName != nullptr && cliName == c.cliName) return &c;
     return nullptr;
+}
+
+std::vector<const Command*> LogMenuCommands() {
+    std::vector<const Command*> items;
+    for (const Command& c : COMMANDS)
+        if (c.menuText != nullptr) items.push_back(&c);
+    return items;
 }
 
 FileDialogRequest DialogRequest(const Command& command) {

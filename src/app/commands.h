@@ -15,6 +15,10 @@
 
 namespace zv {
 
+// The commands without a button; the id is the command id.
+inline constexpr std::uint16_t IDC_PREVIEW_RENAME = 1101;
+inline constexpr std::uint16_t IDC_UNDO = 1102;
+
 // What the worker asks for before a command's operation.
 enum class CommandAsk { SaveFile, OpenFile, Confirm };
 
@@ -43,7 +47,7 @@ struct CommandInput {
 
 struct Command {
     std::uint16_t id;          // the button or menu item id
-    const char* cliName;       // the command line's name
+    const char* cliName;       // the command line's name; nullptr for a command of the dialog only
     const char* buttonText;    // the button's text; nullptr for a command without a button
     const char* help;          // one line for the command line's help
     CommandAsk ask;
@@ -55,12 +59,20 @@ struct Command {
     const char* fileName = "FILE";  // the command line's name of the file argument
     std::span<const CommandOption> options = {};  // the command line's options beyond the file
     const char* menuText = nullptr;  // the Execution log's menu item, or none
+    // The confirmation's question, with what the command will do; nothing cancels the command
+    // (after saying why). None: the deletion question.
+    std::optional<std::string> (*question)() = nullptr;
+    bool cliAsks = true;                 // whether the command line asks the confirmation too
+    bool runsAfterInterruption = false;  // runs while an interrupted rename is found
 };
 
 // The question that the deletion asks first.
 inline constexpr const char* DELETE_QUESTION = "Are you sure you want to delete all unused resource files?";
 
 std::span<const Command> Commands();
+
+// The items of the Execution log's context menu, in table order.
+std::vector<const Command*> LogMenuCommands();
 
 // The command of a button id or command line name, or none.
 const Command* FindCommand(std::uint16_t id);

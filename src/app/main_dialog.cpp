@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "log/message_log.h"
+#include "operations/rename_journal.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 #include "resources/file_list.h"
@@ -18,6 +19,7 @@ namespace {
 std::atomic<bool> busy{false};
 // The command the worker is to run; written before the worker starts.
 std::uint16_t pendingCommand = 0;
+bool pendingAsks = true;  // whether the pending command asks its question
 
 // The Using line shows the directory when it has fewer characters than this.
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
@@ -38,7 +40,7 @@ const char* KindWord(ResourceKind kind) {
 }
 
 void WorkerThread() {
-    RunWorkerSteps(pendingCommand);
+    RunWorkerSteps(pendingCommand, {}, pendingAsks);
     busy.store(false);
     busy.notify_all();
 }
@@ -76,6 +78,9 @@ void InitDialog(Ui& ui) {
     ShowFolderCount(KIND_PLUGINS, "Plugins");
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
+    if (HasInterruptedRename() &&
+        ShowMessage(MB_YESNO | MB_ICONQUESTION, "%s", INTERRUPTED_RENAME_QUESTION) == IDYES)
+        StartCommand(IDC_UNDO, false);
 }
 
 void ShowFolderCount(ResourceKind kind, const char* name) {
@@ -87,11 +92,14 @@ void ShowFolderCount(ResourceKind kind, const char* name) {
     PrintMessage("!Found %u %s file(s)", list.count(), KindWord(kind));
 }
 
-bool PressButton(std::uint16_t id) {
+bool PressButton(std::uint16_t id) { return StartCommand(id, true); }
+
+bool StartCommand(std::uint16_t id, bool ask) {
     if (FindCommand(id) == nullptr) return false;
     bool expected = false;
     if (!busy.compare_exchange_strong(expected, true)) return false;  // ignored, not queued
     pendingCommand = id;
+    pendingAsks = ask;
     try {
         std::thread(WorkerThread).detach();
     } catch (const std::system_error&) {
@@ -110,22 +118,22 @@ void WaitUntilIdle() {
     while (busy.load()) busy.wait(true);
 }
 
-WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options) {
+WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, bool ask) {
     EnableButtons(false);
     WorkerResult result = WorkerResult::MissingSubfolder;
     const Command* command = FindCommand(id);
     if (command != nullptr && !command->needsModFolder) {
         // The archive commands work on any archive: no mod folder, no lock in one.
         ClearLog();
-        result = RunCommand(id, options);
+        result = RunCommand(id, options, ask);
     } else if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
                CheckSubfolder("Plugins")) {
         // Held for the command's whole run, so that two commands never change one folder at once.
         platform::FolderLock lock;
-        if (TakeFolderLock(lock)) {
+        if (TakeFolderLock(lock) && CheckNoInterruptedRename(id)) {
             ClearLog();
             RemoveLeftoverTemporaries("");
-            result = RunCommand(id, options);
+            result = RunCommand(id, options, ask);
         } else {
             result = WorkerResult::Refused;
         }
@@ -134,12 +142,18 @@ WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options) {
     return result;
 }
 
-WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options) {
+WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool ask) {
     const Command* command = FindCommand(id);
     if (command == nullptr) return WorkerResult::Refused;
     CommandInput input{std::string(), options};
     if (command->ask == CommandAsk::Confirm) {
-        if (ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", DELETE_QUESTION) != IDYES)
+        std::string question = DELETE_QUESTION;
+        if (command->question != nullptr && ask) {
+            std::optional<std::string> asked = command->question();
+            if (!asked) return WorkerResult::Refused;
+            question = std::move(*asked);
+        }
+        if (ask && ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", question.c_str()) != IDYES)
             return WorkerResult::Cancelled;
     } else {
         auto chosen = CurrentUi().AskFile(DialogRequest(*command));
@@ -171,6 +185,13 @@ bool TakeFolderLock(platform::FolderLock& lock) {
     if (lock.Acquire() != platform::FolderLock::State::Busy) return true;
     CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, "Another Zorvalith command is running in this folder",
                                "Zorvalith Error");
+    return false;
+}
+
+bool CheckNoInterruptedRename(std::uint16_t id) {
+    const Command* command = FindCommand(id);
+    if (command == nullptr || command->runsAfterInterruption || !HasInterruptedRename()) return true;
+    CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, INTERRUPTED_RENAME_MESSAGE, "Zorvalith Error");
     return false;
 }
 

@@ -32,8 +32,15 @@ void InstallProcessHandlers();
 // The dialog's start-up: makes the port current and writes the ten start-up lines.
 void InitDialog(Ui& ui);
 
-// A button press: starts the worker for that command unless one runs. True when it started.
+// The question the dialog asks at start-up when it finds an interrupted rename.
+inline constexpr const char* INTERRUPTED_RENAME_QUESTION = "An interrupted rename was found. Take it back now?";
+
+// A button press or a menu choice: starts the worker for that command unless one runs. True
+// when it started.
 bool PressButton(std::uint16_t id);
+
+// Starts the worker for a command unless one runs; without `ask` it runs without its question.
+bool StartCommand(std::uint16_t id, bool ask);
 
 // Whether an operation runs.
 bool IsBusy();
@@ -47,10 +54,14 @@ void WaitUntilIdle();
 // The worker's steps for one command, on the calling thread: buttons off, subfolder check (for
 // the commands that work on the mod folder), list cleared, the file or confirmation asked for,
 // the operation with the command line's options, buttons on.
-WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options = {});
+WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options = {}, bool ask = true);
 
-// Asks for the file or the confirmation and runs the operation.
-WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options = {});
+// Asks for the file or (with `ask`) the confirmation and runs the operation.
+WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options = {}, bool ask = true);
+
+// True unless an interrupted rename is found and the command is not one that takes it back;
+// then shows the refusal box.
+bool CheckNoInterruptedRename(std::uint16_t id);
 
 // Takes the mod folder's lock for one command; when another command holds it, shows the error
 // box and returns false.

@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/main_dialog.h"
 #include "log/message_log.h"
+#include "operations/rename_journal.h"
 #include "cli/terminal_ui.h"
 #include "platform/fs.h"
 #include "tables/tables.h"
@@ -108,11 +109,12 @@ int main(int argc, char** argv) {
     bool assumeYes = false;
     OptionStore options;
     for (const zv::Command& command : zv::Commands()) {
+        if (command.cliName == nullptr) continue;  // the dialog's own
         CLI::App* sub = app.add_subcommand(command.cliName, command.help);
-        if (command.ask == zv::CommandAsk::Confirm)
-            sub->add_flag("--yes", assumeYes, "delete without asking");
-        else
+        if (command.ask != zv::CommandAsk::Confirm)
             sub->add_option(command.fileName, file, "the file (\\ or / separators)")->required();
+        else if (command.cliAsks)
+            sub->add_flag("--yes", assumeYes, "delete without asking");
         options.Register(*sub, command);
     }
 
@@ -141,8 +143,13 @@ int main(int argc, char** argv) {
     zv::cli::TerminalUi ui(command != nullptr && command->ask != zv::CommandAsk::Confirm
                                ? std::optional<std::string>(file)
                                : std::nullopt,
-                           assumeYes, zv::platform::StderrIsTerminal() ? stderr : nullptr);
+                           assumeYes || (command != nullptr && !command->cliAsks),
+                           zv::platform::StderrIsTerminal() ? stderr : nullptr);
     if (command == nullptr) {  // status
+        if (zv::HasInterruptedRename()) {
+            std::fprintf(stderr, "%s\n", zv::INTERRUPTED_RENAME_MESSAGE);
+            return EXIT_REFUSED;
+        }
         zv::InitDialog(ui);
         std::fflush(stdout);
         return zv::PresentSubfolders() == zv::MANDATORY_SUBFOLDERS.size() ? 0 : EXIT_REFUSED;

@@ -41,6 +41,8 @@ std::mutex currentFileMutex;
 // error happens while the first one is being reported.
 std::recursive_mutex fatalMutex;
 FatalHandler fatalHandler = nullptr;
+// The RefusalScopes alive on this thread.
+thread_local int refusalScopes = 0;
 
 // The list keeps lines scrollable sideways up to this width.
 constexpr int LIST_EXTENT_PIXELS = 768;
@@ -99,7 +101,8 @@ namespace {
 // The fatal exit: the abort block (with the reason, when there is one) in the current file,
 // the box, and the end of the process.
 [[noreturn]] void FatalExit(std::string message, const std::string& reason) {
-    // Unlocked only when a fuzz target's handler throws out of here.
+    const bool refused = refusalScopes > 0;
+    // Unlocked only when a fuzz target's handler throws out of here, or by a refusal.
     std::unique_lock fatal(fatalMutex);
     {
         std::lock_guard lock(currentFileMutex);
@@ -107,11 +110,16 @@ namespace {
             currentFile.Write("\nERROR: " + message + "\n");
             if (!reason.empty()) currentFile.Write("Reason: " + reason + "\n");
             currentFile.Write("\nOperation has been aborted.\n");
-            currentFile.Write("Any modified files can no longer be trusted - please, delete them!\n");
+            currentFile.Write(refused ? "Nothing has been changed.\n"
+                                      : "Any modified files can no longer be trusted - please, delete them!\n");
             message += "\n\nDo not forget to check log file ";
             message += LOG_FILE_NAME;
             currentFile.Close();
         }
+    }
+    if (refused) {
+        CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, message, "Zorvalith Error");
+        throw OperationRefused{};
     }
     if (fatalHandler != nullptr) {
         fatalHandler(message);
@@ -142,6 +150,10 @@ void FatalErrorBecause(const std::string& reason, const char* format, ...) {
     va_end(args);
     FatalExit(std::move(message), reason);
 }
+
+RefusalScope::RefusalScope() { ++refusalScopes; }
+
+RefusalScope::~RefusalScope() { --refusalScopes; }
 
 void SetFatalHandler(FatalHandler handler) { fatalHandler = handler; }
 

@@ -44,6 +44,21 @@ void ClearLog();
 // abort block, on a line of its own after the error; the box shows the message alone.
 [[noreturn]] void FatalErrorBecause(const std::string& reason, const char* format, ...) ZV_PRINTF(2, 3);
 
+// What FatalError throws while a RefusalScope is active, once the refusal has been reported:
+// nothing has been changed, and the operation ends as refused.
+struct OperationRefused {};
+
+// While one lives on a thread, FatalError there is a refusal before any change: the log gets
+// the abort block with "Nothing has been changed.", the box the message (with the log reminder
+// when a log is open), and OperationRefused is thrown instead of ending the process.
+class RefusalScope {
+public:
+    RefusalScope();
+    ~RefusalScope();
+    RefusalScope(const RefusalScope&) = delete;
+    RefusalScope& operator=(const RefusalScope&) = delete;
+};
+
 // Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
 // text once the abort block is written. Should it return, the process ends as usual.
 using FatalHandler = void (*)(const std::string& message);

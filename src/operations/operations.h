@@ -10,7 +10,8 @@ namespace zv {
 // How a command ended, for the command line's exit code.
 enum class OperationStatus {
     Completed,  // the operation ran to its end
-    Refused,    // it did not run or refused (configuration with errors, nothing to pack, ...)
+    Refused,    // it did not run or refused (configuration with errors, nothing to pack, a
+                // refusal of a check before any change, ...)
     ProblemsFound,  // it ran to its end and found problems (a damaged archive, ...)
 };
 
@@ -19,6 +20,16 @@ OperationStatus GenerateConfigTemplate(const std::string& path);
 
 // Renames and moves files by a configuration and rewrites every reference to them.
 OperationStatus RenameFiles(const std::string& path);
+
+// Plans a rename by a configuration exactly as RenameFiles does and lists the plan in the
+// Execution log, changing nothing on disk.
+OperationStatus PreviewRename(const std::string& path);
+
+// Takes the last rename back, finished or interrupted, from its journal.
+OperationStatus UndoLastRename();
+
+// Lists what UndoLastRename would do, changing nothing.
+OperationStatus PreviewUndo();
 
 // Writes the resource usage report.
 OperationStatus CreateUsageReport(const std::string& path);

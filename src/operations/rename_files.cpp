@@ -9,60 +9,136 @@
 #include "tables/config_reader.h"
 
 namespace zv {
+namespace {
 
-void RenameFolderFiles(const MoveStep& step) {
+// Reads the configuration into the rename table; on errors, says so below the reader's lines.
+bool LoadRenameTable(const std::string& path) {
+    if (LoadConfigFile(path)) return true;
+    AddLogLine("Failed to load configuration file. Please, fix errors above.");
+    return false;
+}
+
+// Lists one move and the folders it creates first.
+void PrintMoves(const MoveStep& step) {
+    for (const PlannedMove& move : step.moves) {
+        for (const std::string& folder : move.newFolders) PrintMessage("!FOLDER %s", folder.c_str());
+        PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.target.c_str());
+    }
+}
+
+}  // namespace
+
+void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
     PrintMessage("Renaming %s\n", step.label);
     ProgressScope progress(std::string("Renaming ") + step.label, static_cast<std::uint32_t>(step.moves.size()));
     for (const PlannedMove& move : step.moves) {
         CfgEntry& e = Cfg.entries[move.entry];
         // A folder that cannot be made shows in the move that follows.
-        for (const std::string& folder : move.newFolders) platform::MakeDirectory(folder);
+        for (const std::string& folder : move.newFolders)
+            steps.Step(StepKind::Folder, [&folder] { platform::MakeDirectory(folder); });
         PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(), e.newName);
-        if (!platform::RenameNoReplace(move.from, move.target))
-            FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+        steps.Step(StepKind::Move, [&move] {
+            if (!platform::RenameNoReplace(move.from, move.target))
+                FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+        });
         ++e.renamedCount;
         progress.Advance();
     }
     PrintMessage("\n");
 }
 
-void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan) {
-    RenameFolderFiles(plan.textures);
+void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRecorder& steps) {
+    RenameFolderFiles(plan.textures, steps);
     AddLogLine("Updating meshes...");
-    // The meshes still lie at their old paths; they move, already updated, below.
+    // Every mesh gets its log block; the planned ones are rewritten, in the same list order.
     {
         ProgressScope progress("Updating meshes", lists.meshes.count());
+        auto mesh = plan.meshRewrites.begin();
         for (std::uint32_t i = 0; i < lists.meshes.count(); ++i) {
-            RenameNifTextures(*lists.meshes.Item(i));
+            const std::string& path = *lists.meshes.Item(i);
+            if (mesh != plan.meshRewrites.end() && mesh->path == path) {
+                steps.Step(StepKind::Rewrite, [&path] { RenameNifTextures(path); });
+                ++mesh;
+            } else {
+                RenameNifTextures(path);
+            }
             progress.Advance();
         }
     }
-    RenameFolderFiles(plan.icons);
-    RenameFolderFiles(plan.meshes);
+    // The meshes, already updated, move now.
+    RenameFolderFiles(plan.icons, steps);
+    RenameFolderFiles(plan.meshes, steps);
     AddLogLine("Updating plugins...");
     ProgressScope progress("Updating plugins", lists.plugins.count());
+    auto plugin = plan.pluginRewrites.begin();
     for (std::uint32_t i = 0; i < lists.plugins.count(); ++i) {
-        UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, FileNameOf(*lists.plugins.Item(i)));
+        const std::string name = FileNameOf(*lists.plugins.Item(i));
+        if (plugin != plan.pluginRewrites.end() && plugin->fileName == name) {
+            steps.Step(StepKind::Rewrite, [&name] { UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, name); });
+            ++plugin;
+        } else {
+            UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, name);
+        }
         progress.Advance();
     }
+}
+
+void PrintRenamePlan(const RenamePlan& plan) {
+    PrintMoves(plan.textures);
+    for (const MeshRewrite& mesh : plan.meshRewrites)
+        for (const MeshNameChange& name : mesh.names)
+            PrintMessage("!MESH %s: %s -> %s", mesh.path.c_str(), name.oldName.c_str(), name.newName.c_str());
+    PrintMoves(plan.icons);
+    PrintMoves(plan.meshes);
+    for (const PluginUpdatePlan& plugin : plan.pluginRewrites)
+        for (const PluginNameChange& c : plugin.changes)
+            PrintMessage("!PLUGIN %s: %s %s %s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
+                         c.recordName.c_str(), c.field.c_str(), c.oldName.c_str(), c.newName.c_str(),
+                         c.tooLong ? " (too long: kept)" : "");
+    const auto moves = PlanMoves(plan).size();
+    PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
+                 PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size());
 }
 
 OperationStatus RenameFiles(const std::string& path) {
     if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
     CurrentFileScope log;
-    if (!LoadConfigFile(path)) {
-        AddLogLine("Failed to load configuration file. Please, fix errors above.");
+    if (!LoadRenameTable(path)) {
         CloseCurrentFile();
         return OperationStatus::Refused;
     }
     AddLogLine("Scanning files...");
     const RenameLists lists;
-    // Everything that can be known to fail is found before the first change.
-    const RenamePlan plan = PlanRename(lists);
-    ExecuteRenamePlan(lists, plan);
+    JournalWriter journal;
+    RenamePlan plan;
+    try {
+        // Everything that can be known to fail is found before the first change.
+        RefusalScope beforeChange;
+        plan = PlanRename(lists);
+        journal.Begin(plan);
+    } catch (const OperationRefused&) {
+        return OperationStatus::Refused;
+    }
+    StepRecorder steps(journal);
+    ExecuteRenamePlan(lists, plan, steps);
+    journal.Finish();
 
     log.Finish();
     PrintMessage("!Renaming completed. Check %s for results.", LOG_FILE_NAME);
+    return OperationStatus::Completed;
+}
+
+OperationStatus PreviewRename(const std::string& path) {
+    if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
+    if (!LoadRenameTable(path)) return OperationStatus::Refused;
+    AddLogLine("Scanning files...");
+    const RenameLists lists;
+    try {
+        RefusalScope beforeChange;
+        PrintRenamePlan(PlanRename(lists));
+    } catch (const OperationRefused&) {
+        return OperationStatus::Refused;
+    }
     return OperationStatus::Completed;
 }
 

@@ -1,16 +1,42 @@
 #pragma once
 // Carrying out a rename plan: the three rename steps, the mesh rewrite and the plugin update in
-// their fixed order.
+// their fixed order, each step recorded in the journal before it is done and after.
 
+#include "operations/rename_journal.h"
 #include "operations/rename_plan.h"
 
 namespace zv {
 
+// Numbers the steps of a plan as the journal does and records each around its work.
+class StepRecorder {
+public:
+    explicit StepRecorder(JournalWriter& journal) : journal_(journal) {}
+
+    // Runs one step between its two journal records; the next step of its kind gets the next
+    // number.
+    template <typename Work>
+    void Step(StepKind kind, Work work) {
+        std::uint32_t& next = next_[static_cast<int>(kind)];
+        journal_.BeginStep(kind, next);
+        work();
+        journal_.EndStep(kind, next);
+        ++next;
+    }
+
+private:
+    JournalWriter& journal_;
+    std::uint32_t next_[3] = {0, 0, 0};
+};
+
 // Carries out one step's moves, logging each: creates the folders the move needs, moves the file
 // (never over an existing one) and counts the rename on its entry.
-void RenameFolderFiles(const MoveStep& step);
+void RenameFolderFiles(const MoveStep& step, StepRecorder& steps);
 
 // Carries out a whole plan over the lists it was made from, logging every step.
-void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan);
+void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRecorder& steps);
+
+// Lists the plan in the Execution log: every move, new folder, mesh and plugin name that
+// changes, then the counts.
+void PrintRenamePlan(const RenamePlan& plan);
 
 }  // namespace zv

@@ -182,12 +182,37 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> writable_;  // by folded folder
 };
 
+// Adds every file of a list to a set of kind-and-name keys.
+void AddKeys(std::unordered_set<std::string>& keys, const FileList& list, ResourceKind kind) {
+    for (std::uint32_t i = 0; i < list.count(); ++i) keys.insert(KindNameKey(kind, list.RelativePath(i)));
+}
+
+// Warns, in configuration line order, of every entry that would rename a file that its kind's
+// list does not hold.
+void WarnUnmatchedEntries(const RenameLists& lists) {
+    std::unordered_set<std::string> files;
+    AddKeys(files, lists.textures, KIND_TEXTURES);
+    AddKeys(files, lists.icons, KIND_ICONS);
+    AddKeys(files, lists.meshes, KIND_MESHES);
+    std::vector<const CfgEntry*> unmatched;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        const CfgEntry& e = Cfg.entries[i];
+        if (!IsIdentityEntry(e) && !files.contains(KindNameKey(e.kind, e.originalName))) unmatched.push_back(&e);
+    }
+    std::sort(unmatched.begin(), unmatched.end(), [](const CfgEntry* a, const CfgEntry* b) { return a->line < b->line; });
+    for (const CfgEntry* e : unmatched) {
+        PrintMessage("!WARNING! No file %s to rename (line %u)", e->originalName, e->line);
+        PrintMessage("WARNING! No file %s to rename (line %u)\n", e->originalName, e->line);
+    }
+}
+
 }  // namespace
 
 RenameLists::RenameLists()
     : icons("Icons", true), textures("Textures", true), meshes("Meshes", true), plugins("Plugins", false) {}
 
 RenamePlan PlanRename(const RenameLists& lists) {
+    WarnUnmatchedEntries(lists);
     MovePlanner planner;
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");

@@ -42,6 +42,7 @@ void FillTable(const FileList& folderList, ResourceKind kind) {
         e.renamedCount = 0;
         e.refCount = 0;
         e.firstRefRow = 0;
+        e.line = 0;
     }
 }
 

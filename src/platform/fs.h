@@ -71,6 +71,24 @@ bool MakeDirectory(std::string_view path);
 // Creates a folder and every missing folder above it. False when one cannot be created.
 bool MakeFolders(std::string_view path);
 
+// Removes one directory when it is empty. False on failure, also when it is not empty.
+bool RemoveEmptyDirectory(std::string_view path);
+
+// Makes a second name (a hard link) for an existing file; never replaces. False on failure, for
+// example on a file system without hard links.
+bool MakeHardLink(std::string_view existing, std::string_view link);
+
+// Renames a file over another in one step (the crash-safe replace's last step). False on
+// failure, also when the target is read-only.
+bool RenameOver(std::string_view from, std::string_view to);
+
+// The id of this process, as the names of its temporary files hold it.
+std::uint64_t ProcessId();
+
+// Whether a directory entry is a temporary file that a ReplaceWriter of process `processId`
+// made beside a target of that file name (names compared without regard to case).
+bool IsTemporaryOf(std::string_view entryName, std::string_view targetName, std::uint64_t processId);
+
 // Reads a whole file. False when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data);
 
@@ -151,6 +169,21 @@ private:
 // Whether a directory entry's name is that of a temporary file that an earlier run of the tool
 // left behind: "<name>.zvtmp<pid>-<n>" (with or without the leading dot) of another process.
 bool IsLeftoverTemporaryName(std::string_view name);
+
+// Sees every crash-safe replace of the process: the bytes written and the moment between the
+// complete temporary file and the rename over the target. For the rename journal, which records
+// a rewritten file's new content before the file takes it.
+class ReplaceObserver {
+public:
+    virtual ~ReplaceObserver() = default;
+    // Bytes appended to the temporary file of a target (native path).
+    virtual void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) = 0;
+    // The temporary file is complete and flushed; false stops the replace (it then fails).
+    virtual bool BeforeReplace(const std::string& nativeTarget) = 0;
+};
+
+// Makes an observer see every later replace; nullptr for none.
+void SetReplaceObserver(ReplaceObserver* observer);
 
 // Removes the temporary file of every writer that has not finished; for the fatal exit, which
 // ends the process without running destructors.

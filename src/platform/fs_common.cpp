@@ -7,6 +7,9 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
+
+#include "platform/names.h"
 
 namespace zv::platform {
 namespace {
@@ -67,6 +70,7 @@ bool IsLeftoverTemporaryName(std::string_view name) {
 
 namespace {
 std::atomic<int> locksHeld{0};
+ReplaceObserver* replaceObserver = nullptr;
 }  // namespace
 
 bool FolderLock::HeldByThisProcess() { return locksHeld.load() > 0; }
@@ -85,6 +89,20 @@ void FolderLock::Release() {
     native::UnlockFile(handle_);
     handle_ = NO_HANDLE;
     --locksHeld;
+}
+
+
+void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer; }
+
+std::uint64_t ProcessId() { return native::ProcessId(); }
+
+bool RenameOver(std::string_view from, std::string_view to) {
+    return native::RenameReplace(NativePath(from), NativePath(to));
+}
+
+bool IsTemporaryOf(std::string_view entryName, std::string_view targetName, std::uint64_t processId) {
+    const std::string prefix = "." + std::string(targetName) + std::string(TEMP_MARK) + std::to_string(processId) + "-";
+    return entryName.size() > prefix.size() && CompareNoCasePrefix(entryName, prefix, prefix.size()) == 0;
 }
 
 void RemovePendingTemporaries() {
@@ -175,6 +193,8 @@ void ReplaceWriter::Discard() {
 bool ReplaceWriter::Write(const void* data, std::size_t size) {
     if (failed_ || file_ == nullptr) return false;
     if (size != 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    if (!failed_ && replaceObserver != nullptr)
+        replaceObserver->Wrote(target_, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), size));
     return !failed_;
 }
 
@@ -197,7 +217,8 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
         return false;
     }
     if (temp_.empty()) return true;  // written directly
-    bool ok = native::RenameReplace(temp_, target_);
+    bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target_);
+    if (ok) ok = native::RenameReplace(temp_, target_);
     if (ok) {
         Unregister(temp_);
         temp_.clear();

@@ -188,6 +188,12 @@ bool RemoveFile(std::string_view path) {
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
 
+bool RemoveEmptyDirectory(std::string_view path) { return rmdir(NativePath(path).c_str()) == 0; }
+
+bool MakeHardLink(std::string_view existing, std::string_view link) {
+    return ::link(NativePath(existing).c_str(), NativePath(link).c_str()) == 0;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
     struct stat sa, sb;
     return stat(NativePath(a).c_str(), &sa) == 0 && stat(NativePath(b).c_str(), &sb) == 0 &&

@@ -105,6 +105,12 @@ bool MakeDirectory(std::string_view path) {
     return CreateDirectoryA(NativePath(path).c_str(), nullptr) != 0;
 }
 
+bool RemoveEmptyDirectory(std::string_view path) { return RemoveDirectoryA(NativePath(path).c_str()) != 0; }
+
+bool MakeHardLink(std::string_view existing, std::string_view link) {
+    return CreateHardLinkA(NativePath(link).c_str(), NativePath(existing).c_str(), nullptr) != 0;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
     auto id = [](std::string_view p, BY_HANDLE_FILE_INFORMATION& info) {
         HANDLE h = CreateFileA(NativePath(p).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

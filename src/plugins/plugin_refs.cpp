@@ -53,6 +53,14 @@ void ForEachKnownName(const PluginRecord& record, Found found) {
     }
 }
 
+// ForEachKnownName for the updater: an entry that keeps its name is as if it were not there.
+template <typename Found>
+void ForEachRenamedName(const PluginRecord& record, Found found) {
+    ForEachKnownName(record, [&found](SubRecord& sub, std::uint32_t index) {
+        if (!IsIdentityEntry(Cfg.entries[index])) found(sub, index);
+    });
+}
+
 // The record's name: the text of its first NAME subrecord, or empty.
 std::string RecordName(const PluginRecord& record) {
     const SubRecord* name = record.FindSubRecord("NAME");
@@ -237,7 +245,7 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
     PrintMessage("Updating plugin %s\n", fileName.c_str());
     unsigned fields = 0;
     for (const auto& record : plugin.records()) {
-        ForEachKnownName(*record, [&](SubRecord& sub, std::uint32_t index) {
+        ForEachRenamedName(*record, [&](SubRecord& sub, std::uint32_t index) {
             UpdateSubRecord(*record, sub, index);
             ++fields;
         });
@@ -257,7 +265,7 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
     plugin.ReadAllObjects();
     PluginUpdatePlan plan{plugin.path(), fileName, {}};
     for (const auto& record : plugin.records()) {
-        ForEachKnownName(*record, [&](SubRecord& sub, std::uint32_t index) {
+        ForEachRenamedName(*record, [&](SubRecord& sub, std::uint32_t index) {
             const CfgEntry& e = Cfg.entries[index];
             plan.changes.push_back({TypeText(record->type()), RecordName(*record), TypeText(sub.type()),
                                     sub.Text(), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});

@@ -143,6 +143,13 @@ std::vector<std::uint8_t> LoadMesh(const std::string& path) {
     return data;
 }
 
+// The entry that renames a stored texture name, or Cfg.count: an entry that keeps the name as
+// it is renames nothing.
+std::uint32_t RenamingEntry(const std::string& lookupName) {
+    const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, lookupName.c_str());
+    return index < Cfg.count && IsIdentityEntry(Cfg.entries[index]) ? Cfg.count : index;
+}
+
 // The name a found texture gets in the mesh: with the prefix when it lies in a subfolder.
 std::string NewStoredName(const CfgEntry& entry) {
     const std::string_view newName(entry.newName, strnlen(entry.newName, CFG_NAME_SIZE));
@@ -280,7 +287,7 @@ std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);
     if (!HasSignature(data)) return changes;
     for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, block.lookupName.c_str());
+        const std::uint32_t index = RenamingEntry(block.lookupName);
         if (index < Cfg.count) changes.push_back({block.lookupName, NewStoredName(Cfg.entries[index])});
     }
     return changes;
@@ -293,7 +300,7 @@ void RenameNifTextures(const std::string& meshPath) {
     MeshRewriter rewriter(meshPath, data);
     for (const TextureBlock& block : ScanTextureBlocks(data)) {
         const char* name = block.lookupName.c_str();
-        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name);
+        const std::uint32_t index = RenamingEntry(block.lookupName);
         if (index >= Cfg.count) {
             PrintMessage("SKIPPED  %s\n", name);
             continue;

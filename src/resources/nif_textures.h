@@ -57,8 +57,9 @@ struct MeshNameChange {
 // the mesh as it is. Ends the run when the mesh cannot be read.
 std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
 
-// Rewrites the texture names of a mesh that the rename table knows; the mesh is replaced
-// whole when at least one name is found (also one that maps to itself).
+// Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
+// whole when at least one such name is found. An entry that keeps its name is as if it were
+// not in the table.
 void RenameNifTextures(const std::string& meshPath);
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "tables/cfg_table.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "platform/names.h"
@@ -11,6 +13,10 @@ std::int32_t StemLength(const char* originalName) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || !EqualNoCase(name.substr(dot), ".dds")) return 0;
     return static_cast<std::int32_t>(name.size() - 3);
+}
+
+bool IsIdentityEntry(const CfgEntry& entry) {
+    return std::strncmp(entry.originalName, entry.newName, CFG_NAME_SIZE) == 0;
 }
 
 int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b) {

@@ -22,6 +22,7 @@ struct CfgEntry {
     std::uint32_t refCount;            // references counted in this operation
     std::uint32_t firstRefRow;         // first reference row, after the reference sort
     ResourceKind kind;
+    std::uint32_t line;                // the configuration line it was read from (0: none)
 };
 
 struct CfgTable {
@@ -35,6 +36,10 @@ extern CfgTable Cfg;
 
 // The stem length of a name: its length minus 3 when it ends in ".dds" (any case), else 0.
 std::int32_t StemLength(const char* originalName);
+
+// Whether an entry renames nothing: its new name is its original name, byte for byte as the
+// table holds them. An entry that changes only the case is no identity.
+bool IsIdentityEntry(const CfgEntry& entry);
 
 // Orders two entries by kind, then by original name without regard to case.
 int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b);

@@ -52,6 +52,13 @@ bool LeavesFolder(std::string_view name) {
     }
 }
 
+// Whether two names of a line are the same once stored, every "/" a backslash.
+bool SameStoredName(std::string original, std::string newName) {
+    std::replace(original.begin(), original.end(), '/', '\\');
+    std::replace(newName.begin(), newName.end(), '/', '\\');
+    return original == newName;
+}
+
 // How a line's names clash with an earlier entry of the same kind, in the order of the checks.
 enum class Clash { None, SameOriginal, SameNew, OriginalUsedAsNew, NewUsedAsOriginal };
 
@@ -197,7 +204,8 @@ void ConfigReader::ReadLine(char* line) {
 }
 
 bool ConfigReader::NamesAcceptable(const std::string& original, const std::string& newName) {
-    if (section_ != KIND_TEXTURES && newName.size() >= SHORT_NAME_LIMIT) {
+    // A name that stays as it is needs no room in a game's name field.
+    if (section_ != KIND_TEXTURES && newName.size() >= SHORT_NAME_LIMIT && !SameStoredName(original, newName)) {
         PrintMessage("!ERROR: New filename must contain LESS than 32 characters in the %s, line %u", Path(),
                      lineNumber_);
     } else if (original.size() > LONGEST_NAME || newName.size() > LONGEST_NAME) {
@@ -248,6 +256,7 @@ void ConfigReader::Append(const std::string& original, const std::string& newNam
     e.refCount = 0;
     e.firstRefRow = 0;
     e.kind = *section_;
+    e.line = lineNumber_;
     names_.Add(e.kind, original, newName, Cfg.count);
     ++Cfg.count;
 }

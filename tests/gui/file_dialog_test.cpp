@@ -35,7 +35,7 @@ void Accept(QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); }
 
 TEST(FileDialogs, EachCommandAsksWithItsTypesModeAndFlags) {
     for (const Command& command : Commands()) {
-        if (command.ask == CommandAsk::Confirm) continue;
+        if (command.ask != CommandAsk::SaveFile && command.ask != CommandAsk::OpenFile) continue;
         SCOPED_TRACE(command.cliName);
         const FileDialogRequest request = DialogRequest(command);
         QFileDialog dialog;

@@ -93,7 +93,7 @@ TEST(FileTypes, EntriesKeepTheirDescriptionAndEveryFileMatchesAll) {
     EXPECT_TRUE(MatchesEveryFile("*"));
     EXPECT_FALSE(MatchesEveryFile("*.cfg"));
     for (const Command& command : Commands()) {
-        if (command.ask == CommandAsk::Confirm) continue;
+        if (command.ask != CommandAsk::SaveFile && command.ask != CommandAsk::OpenFile) continue;
         const std::vector<std::string> texts = FilterTexts(DialogRequest(command).filters);
         ASSERT_EQ(texts.size(), 2u) << command.cliName;
         EXPECT_EQ(texts[0], command.filterDescription);

@@ -43,18 +43,30 @@ TEST_F(CliCommandsTest, ConfigurationWithErrorsExitsTwoAndChangesNothing) {
     EXPECT_EQ(ModSnapshot(dir), before);
 }
 
-TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
+TEST_F(CliCommandsTest, PreChangeRefusalExitsTwoWithTheMessageOnStderr) {
     WriteSmallMod(*this, dir);
     dir.WriteFile("r.cfg", "[Textures]\nsky.dds wood.dds\n");
     const auto before = ModSnapshot(dir);
 
     const CliRun run = Run("rename r.cfg");
 
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "Scanning files...\n");
     EXPECT_EQ(run.err, "Cannot rename Textures\\sky.dds into Textures\\wood.dds\n\n"
                        "Do not forget to check log file zorvalith.log\n");
     EXPECT_EQ(ModSnapshot(dir), before);
+    EXPECT_EQ(dir.ReadFile("zorvalith.log"), Crlf("Loaded 1 entries from r.cfg\n\n\nERROR: Cannot rename Textures\\sky.dds "
+                                                  "into Textures\\wood.dds\n\nOperation has been aborted.\n"
+                                                  "Nothing has been changed.\n"));
+}
+
+TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
+    WriteSmallMod(*this, dir);
+
+    const CliRun run = Run("report Textures");  // a folder, not a file that can be written
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot create file Textures\n");
 }
 
 TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {

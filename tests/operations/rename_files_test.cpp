@@ -17,8 +17,7 @@ namespace {
 
 using RenameFilesTest = ModFixture;
 
-constexpr const char* ABORT_TAIL =
-    "\n\nOperation has been aborted.\nAny modified files can no longer be trusted - please, delete them!\n";
+constexpr const char* REFUSAL_TAIL = "\n\nOperation has been aborted.\nNothing has been changed.\n";
 
 std::string Renamed(const char* from, const char* to) { return Format("RENAMED  %-32s -> %s\n", from, to); }
 
@@ -124,6 +123,7 @@ TEST_F(RenameFilesTest, PassesOverCaseOnlyRenamesAndFilesThatAreNotMeshes) {
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"a.dds"}));
     EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"notes.nif"}));
     EXPECT_EQ(Log(), Crlf("Loaded 2 entries from mod.cfg\n\n"
+                          "WARNING! No file notes.nif to rename (line 4)\n"
                           "Renaming texture files\n\nRenaming icon files\n\nRenaming mesh files\n\n"
                           "Updating plugin mod.esp\n" + Updated("STAT", "n", "n.nif") +
                           "WARNING! Potential bug - \"notes.nif\" was not renamed in previous step!\n"
@@ -142,8 +142,8 @@ TEST_F(RenameFilesTest, NewNamesWithSlashesReachMeshesAndPluginsWithBackslashes)
     ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
 
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"new/b.dds", "sub/c.dds"}));
-    EXPECT_EQ(dir.ReadFile("Meshes\\furn\\m2.nif"),
-              AsText(BuildNif({{"Textures\\new\\b.dds"}, {"Textures\\sub\\c.dds"}})));
+    // sub\c.dds keeps its name: the mesh keeps its spelling of it.
+    EXPECT_EQ(dir.ReadFile("Meshes\\furn\\m2.nif"), AsText(BuildNif({{"Textures\\new\\b.dds"}, {"sub\\c.dds"}})));
     EXPECT_EQ(dir.ReadFile("Plugins\\mod.esp"),
               AsText(NotedPlugin({NamedRecord("STAT", "m", "MODL", "furn\\m2.nif"),
                                   NamedRecord("LTEX", "rock", "DATA", "new\\b.dds")})));
@@ -175,8 +175,7 @@ TEST_F(RenameFilesTest, ConfigurationWithErrorsChangesNothing) {
     EXPECT_EQ(ui.lines[1], "Failed to load configuration file. Please, fix errors above.");
 }
 
-// A run that a check ends before the first change: the setup, the configuration and the
-// fatal message.
+// A run that the pre-change check refuses: the setup, the configuration and the message.
 struct Refusal {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
@@ -239,19 +238,20 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
         std::filesystem::permissions(dir.path() / r.readOnly, std::filesystem::perms::owner_read);
     const auto before = ModSnapshot(dir);
 
-    EXPECT_EXIT(
-        {
-            SetUi(nullptr);  // the box text goes to stderr
-            RenameFiles("r.cfg");
-        },
-        ::testing::ExitedWithCode(1), Literal(r.message) + ".*\n\nDo not forget to check log file zorvalith\\.log");
+    EXPECT_EQ(RenameFiles("r.cfg"), OperationStatus::Refused);
 
     EXPECT_EQ(ModSnapshot(dir), before);
-    // The log holds the reader's line and the abort block, nothing in between.
+    // The log holds the reader's line and the refusal block, nothing in between.
     const std::string log = Log();
     EXPECT_TRUE(log.starts_with(Crlf("Loaded ")));
     EXPECT_NE(log.find(Crlf(" entries from r.cfg\n\n\nERROR: ") + r.message), std::string::npos) << log;
-    EXPECT_TRUE(log.ends_with(Crlf(ABORT_TAIL))) << log;
+    EXPECT_TRUE(log.ends_with(Crlf(REFUSAL_TAIL))) << log;
+    EXPECT_FALSE(HasCurrentFile());
+    // The box names the log; the list has no line of the refusal.
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.starts_with(r.message)) << ui.boxes[0].text;
+    EXPECT_TRUE(ui.boxes[0].text.ends_with("\n\nDo not forget to check log file zorvalith.log")) << ui.boxes[0].text;
+    EXPECT_EQ(ui.lines, std::vector<std::string>{"Scanning files..."});
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),

@@ -327,7 +327,7 @@ TEST_P(PluginNameLimit, LongNamesAreReportedAndKept) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PluginNameLimit,
                          ::testing::Values(LengthCase{"Chars31", NEW31, true}, LengthCase{"Chars32", NEW32, false},
-                                           LengthCase{"SameName", "m\\a.nif", true}),
+                                           LengthCase{"CaseOnly", "M\\A.NIF", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PluginRefs, UnrenamedEntryIsStillWrittenWithAWarning) {

@@ -345,11 +345,13 @@ TEST_F(NifTest, RewriterWritesThePrefixOnlyForANameInASubfolder) {
         {"Textures\\a.dds", "a.dds", "b.dds", "b.dds"},
         {"TEXTURES\\a.dds", "a.dds", "sub\\b.dds", "Textures\\sub\\b.dds"},
         {"a.dds", "a.dds", "sub\\b.dds", "Textures\\sub\\b.dds"},
-        {"Textures\\a.dds", "a.dds", "a.dds", "a.dds"},
-        {"a.dds", "a.dds", "a.dds", "a.dds"},
         {"a.tga", "a.dds", "c.dds", "c.dds"},
-        {"textures\\sub\\a.bmp", "sub\\a.dds", "sub\\a.dds", "Textures\\sub\\a.dds"},
         {"x.tga", "x.tga", "y.tga", "y.tga"},
+        {"a.dds", "a.dds", "A.DDS", "A.DDS"},
+        // An entry that keeps its name renames nothing: the stored name stays as it is.
+        {"Textures\\a.dds", "a.dds", "a.dds", "Textures\\a.dds"},
+        {"a.dds", "a.dds", "a.dds", "a.dds"},
+        {"textures\\sub\\a.bmp", "sub\\a.dds", "sub\\a.dds", "textures\\sub\\a.bmp"},
     };
     for (const auto& c : cases) {
         Cfg.count = 0;
@@ -357,7 +359,9 @@ TEST_F(NifTest, RewriterWritesThePrefixOnlyForANameInASubfolder) {
         dir.WriteFile("Meshes/x.nif", BuildNif({{c.stored}}));
         const std::string log = Rename("Meshes\\x.nif");
         EXPECT_EQ(Mesh(), AsText(BuildNif({{c.written}}))) << c.stored << " -> " << c.newName;
-        EXPECT_NE(log.find("RENAMED  "), std::string::npos) << c.stored;
+        const bool identity = std::string(c.original) == c.newName;
+        EXPECT_EQ(log.find("RENAMED  ") != std::string::npos, !identity) << c.stored;
+        EXPECT_EQ(log.find("SKIPPED  ") != std::string::npos, identity) << c.stored;
     }
 }
 

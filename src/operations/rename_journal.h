@@ -1,0 +1,123 @@
+#pragma once
+// The rename journal in the mod's .zorvalith folder: the plan of the last rename with every
+// file's content hash, a backup of every file it rewrites, and a record before and after each
+// step. Written append-only and flushed before each step, so that after a crash at any moment it
+// tells which steps may have happened; read back up to its last whole record.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "operations/content_hash.h"
+#include "operations/rename_plan.h"
+#include "platform/fs.h"
+
+namespace zv {
+
+// The tool's own folder in the mod; no walk lists a dot name.
+inline constexpr const char* STATE_FOLDER = ".zorvalith";
+inline constexpr const char* JOURNAL_PATH = ".zorvalith\\rename.journal";
+inline constexpr const char* BACKUP_FOLDER = ".zorvalith\\backup";
+
+// The kinds of step a rename takes, as the journal names them.
+enum class StepKind { Folder, Move, Rewrite };
+
+// A planned move as the journal holds it.
+struct JournalMove {
+    std::string from;
+    std::string to;
+    ContentHash before;  // the file's content before the rename
+};
+
+// A planned rewrite of a mesh or plugin as the journal holds it.
+struct JournalRewrite {
+    std::string path;    // where the file was rewritten (a mesh before its move)
+    std::string backup;  // the backup of the original, below the backup folder
+    ContentHash before;
+    std::optional<ContentHash> after;  // known once the new content was complete
+    bool begun = false;
+};
+
+// What a journal read back says.
+struct RenameJournal {
+    std::uint64_t processId = 0;  // the process that renamed (its temporary files carry it)
+    std::vector<std::string> folders;
+    std::vector<JournalMove> moves;
+    std::vector<JournalRewrite> rewrites;
+    bool planned = false;   // the plan and every backup are complete; steps may follow
+    bool finished = false;  // the rename ran to its end
+    bool undoBegun = false; // an undo has started to change files
+
+    // Whether the mod may be part old, part new: other commands must not run.
+    bool Interrupted() const { return !finished || undoBegun; }
+};
+
+// The journal in the working directory, read up to its last whole record; nothing when there is
+// none.
+std::optional<RenameJournal> ReadRenameJournal();
+
+// Whether the working directory holds a rename that did not finish or an undo that did not.
+bool HasInterruptedRename();
+
+// The message every other command refuses with while an interrupted rename is found.
+inline constexpr const char* INTERRUPTED_RENAME_MESSAGE =
+    "An interrupted rename was found. Run undo to take it back first.";
+
+// Appends to the journal; every record is flushed to the operating system, and the ones before
+// a change also to the disk.
+class JournalFile {
+public:
+    JournalFile() = default;
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // Opens the journal to append (creating it when `create`); false on failure.
+    bool Open(bool create);
+    // Appends one record of tab-separated fields; with `durable` it is on disk on return.
+    // Ends the run when the write fails.
+    void Append(const std::vector<std::string>& fields, bool durable);
+    void Close();
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Writes the journal of one rename: the plan and the backups before the first change, then the
+// steps as the executor reports them. Sees the crash-safe replaces, so that a rewritten file's
+// new hash is on disk before the file takes its new content.
+class JournalWriter final : public platform::ReplaceObserver {
+public:
+    JournalWriter() = default;
+    ~JournalWriter() override;
+
+    // Replaces any earlier journal and backups with the plan's, backups made, before anything
+    // changes. Ends the run (a refusal inside a RefusalScope) when it cannot.
+    void Begin(const RenamePlan& plan);
+    // Records a step before it is done and after.
+    void BeginStep(StepKind kind, std::uint32_t index);
+    void EndStep(StepKind kind, std::uint32_t index);
+    // Records the end of the run.
+    void Finish();
+
+    void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) override;
+    bool BeforeReplace(const std::string& nativeTarget) override;
+
+private:
+    JournalFile file_;
+    std::vector<std::string> rewritePaths_;  // native paths, by rewrite index
+    std::optional<std::uint32_t> current_;   // the rewrite under way
+    ContentHasher hasher_;
+};
+
+// Removes the journal and the backups; false when one of them stays.
+bool RemoveRenameJournal();
+
+// The rewrites of a plan in journal order: meshes, then plugins.
+std::vector<std::string> RewritePaths(const RenamePlan& plan);
+
+// The moves of a plan in journal order: textures, icons, meshes.
+std::vector<const PlannedMove*> PlanMoves(const RenamePlan& plan);
+
+}  // namespace zv

@@ -1,0 +1,181 @@
+#include "operations/undo_rename.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "log/message_log.h"
+#include "operations/operations.h"
+#include "operations/path_text.h"
+#include "platform/fs.h"
+#include "platform/names.h"
+
+namespace zv {
+namespace {
+
+// The content hashes that a file may have after the rename, as far as the journal knows.
+struct Expected {
+    ContentHash before;
+    std::optional<ContentHash> after;  // the rewrite's new content, when it was complete
+
+    bool Explains(const ContentHash& hash) const { return hash == before || (after && hash == *after); }
+};
+
+// The hash of a file that must be there; refuses when it cannot be read.
+ContentHash RequireHash(const std::string& path) {
+    const auto hash = HashFile(path);
+    if (!hash) FatalError("Cannot take the rename back: cannot read file %s", path.c_str());
+    return *hash;
+}
+
+void RequireExplained(const std::string& path, const Expected& expected, const ContentHash& hash) {
+    if (!expected.Explains(hash)) FatalError("Cannot take the rename back: %s has been changed since", path.c_str());
+}
+
+// Where a moved file is now: at its new place when the move happened, else at its old one.
+std::string LocateMoved(const JournalMove& move) {
+    const bool atFrom = platform::Exists(move.from);
+    const bool atTo = platform::Exists(move.to);
+    if (atFrom && atTo) FatalError("Cannot take the rename back: both %s and %s exist", move.from.c_str(), move.to.c_str());
+    if (!atFrom && !atTo) FatalError("Cannot take the rename back: %s is missing", move.from.c_str());
+    return atTo ? move.to : move.from;
+}
+
+// The leftover temporary files of the renaming process beside a rewritten file.
+void FindTemporaries(const std::string& path, std::uint64_t processId, std::vector<std::string>& out) {
+    const std::size_t slash = path.rfind('\\');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const auto entries = platform::ListDirectory(folder);
+    if (!entries) return;
+    const std::string name = FileNameOf(path);
+    for (const platform::DirEntry& entry : *entries)
+        if (!entry.isDirectory && platform::IsTemporaryOf(entry.name, name, processId))
+            out.push_back(folder + "\\" + entry.name);
+}
+
+// Takes the files back as planned, logging each step.
+void CarryOutUndo(const UndoPlan& plan) {
+    PrintMessage("Restoring rewritten files\n");
+    for (const UndoRestore& restore : plan.restores) {
+        PrintMessage("RESTORED %s\n", restore.path.c_str());
+        if (!platform::RenameOver(restore.backup, restore.path))
+            FatalError("Cannot restore %s from %s", restore.path.c_str(), restore.backup.c_str());
+    }
+    PrintMessage("\nMoving files back\n");
+    for (const UndoMove& move : plan.moves) {
+        PrintMessage("RENAMED  %-32s -> %s\n", move.from.c_str(), move.to.c_str());
+        if (!platform::RenameNoReplace(move.from, move.to))
+            FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
+    }
+    PrintMessage("\nRemoving temporary files and new folders\n");
+    for (const std::string& temp : plan.temporaries) {
+        PrintMessage("REMOVED  %s\n", temp.c_str());
+        if (!platform::RemoveFile(temp)) FatalError("Cannot remove file %s", temp.c_str());
+    }
+    for (const std::string& folder : plan.folders)
+        if (platform::RemoveEmptyDirectory(folder)) PrintMessage("REMOVED  %s\n", folder.c_str());
+    PrintMessage("\n");
+}
+
+// The journal, or nothing after the list line that says there is none.
+std::optional<RenameJournal> JournalToUndo() {
+    auto journal = ReadRenameJournal();
+    if (!journal) PrintMessage("!There is no rename to undo.");
+    return journal;
+}
+
+}  // namespace
+
+UndoPlan PlanUndo(const RenameJournal& journal) {
+    UndoPlan plan;
+    for (const JournalRewrite& rewrite : journal.rewrites) FindTemporaries(rewrite.path, journal.processId, plan.temporaries);
+    for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
+        if (platform::IsDirectory(*folder)) plan.folders.push_back(*folder);
+    // Before the plan was complete no step began: every file is as it was.
+    if (!journal.planned) return plan;
+
+    std::unordered_map<std::string, const JournalRewrite*> rewrites;
+    for (const JournalRewrite& rewrite : journal.rewrites) rewrites.emplace(FoldedName(rewrite.path), &rewrite);
+    std::unordered_map<std::string, std::string> moved;  // folded old path to the place now
+    for (const JournalMove& move : journal.moves) {
+        const std::string now = LocateMoved(move);
+        moved.emplace(FoldedName(move.from), now);
+        if (now == move.to) plan.moves.push_back({move.to, move.from});
+        if (!rewrites.contains(FoldedName(move.from))) RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
+    }
+    std::reverse(plan.moves.begin(), plan.moves.end());
+    for (const JournalRewrite& rewrite : journal.rewrites) {
+        const auto found = moved.find(FoldedName(rewrite.path));
+        const std::string now = found != moved.end() ? found->second : rewrite.path;
+        if (!platform::Exists(now)) FatalError("Cannot take the rename back: %s is missing", now.c_str());
+        const ContentHash hash = RequireHash(now);
+        RequireExplained(now, {rewrite.before, rewrite.after}, hash);
+        if (hash == rewrite.before) continue;
+        const std::string backup = std::string(BACKUP_FOLDER) + "\\" + rewrite.backup;
+        if (HashFile(backup) != rewrite.before)
+            FatalError("Cannot take the rename back: the backup of %s is missing or damaged", now.c_str());
+        plan.restores.push_back({now, backup});
+    }
+    return plan;
+}
+
+std::optional<std::string> UndoQuestion() {
+    const auto journal = JournalToUndo();
+    if (!journal) return std::nullopt;
+    try {
+        RefusalScope beforeChange;
+        const UndoPlan plan = PlanUndo(*journal);
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Take back the last rename? %zu files move back and %zu meshes and plugins are restored.",
+                      plan.moves.size(), plan.restores.size());
+        return std::string(text);
+    } catch (const OperationRefused&) {
+        return std::nullopt;
+    }
+}
+
+OperationStatus UndoLastRename() {
+    if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
+    CurrentFileScope log;
+    const auto journal = JournalToUndo();
+    if (!journal) return OperationStatus::Refused;
+    AddLogLine("Checking files...");
+    UndoPlan plan;
+    JournalFile file;
+    try {
+        RefusalScope beforeChange;
+        plan = PlanUndo(*journal);
+        // From here on the mod may be part taken back: the journal says so to every command.
+        if (!file.Open(false)) FatalError("Cannot write file %s", JOURNAL_PATH);
+        file.Append({"UNDO"}, true);
+        file.Close();
+    } catch (const OperationRefused&) {
+        return OperationStatus::Refused;
+    }
+    AddLogLine("Taking the rename back...");
+    CarryOutUndo(plan);
+    if (!RemoveRenameJournal()) FatalError("Cannot remove the rename journal in %s", STATE_FOLDER);
+    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+    PrintMessage("!Undo completed. Check %s for results.", LOG_FILE_NAME);
+    return OperationStatus::Completed;
+}
+
+OperationStatus PreviewUndo() {
+    const auto journal = JournalToUndo();
+    if (!journal) return OperationStatus::Refused;
+    try {
+        RefusalScope beforeChange;
+        const UndoPlan plan = PlanUndo(*journal);
+        for (const UndoRestore& restore : plan.restores) PrintMessage("!RESTORE %s", restore.path.c_str());
+        for (const UndoMove& move : plan.moves) PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.to.c_str());
+        for (const std::string& temp : plan.temporaries) PrintMessage("!REMOVE %s", temp.c_str());
+        for (const std::string& folder : plan.folders) PrintMessage("!REMOVE FOLDER %s", folder.c_str());
+        PrintMessage("!Plan: %zu files to restore, %zu to move back, %zu temporary files and %zu folders to remove",
+                     plan.restores.size(), plan.moves.size(), plan.temporaries.size(), plan.folders.size());
+    } catch (const OperationRefused&) {
+        return OperationStatus::Refused;
+    }
+    return OperationStatus::Completed;
+}
+
+}  // namespace zv
