@@ -101,7 +101,8 @@ bool RenameOver(std::string_view from, std::string_view to) {
 }
 
 bool IsTemporaryOf(std::string_view entryName, std::string_view targetName, std::uint64_t processId) {
-    const std::string prefix = "." + std::string(targetName) + std::string(TEMP_MARK) + std::to_string(processId) + "-";
+    std::string prefix(1, '.');
+    prefix.append(targetName).append(TEMP_MARK).append(std::to_string(processId)).append(1, '-');
     return entryName.size() > prefix.size() && CompareNoCasePrefix(entryName, prefix, prefix.size()) == 0;
 }
 
