@@ -97,7 +97,7 @@ const std::vector<HostileCase> CASES = {
          Link(outside / "shared", mod / "Textures/shared");
          std::ofstream(mod / "r.cfg") << "[Textures]\nwood.dds shared\\wood.dds\n";
      },
-     "rename r.cfg", 1, "Scanning files...\nWARNING! Skipped Textures\\shared - it is a link to a folder\n",
+     "rename r.cfg", 2, "Scanning files...\nWARNING! Skipped Textures\\shared - it is a link to a folder\n",
      "Cannot rename Textures\\wood.dds into Textures\\shared\\wood.dds\n\nDo not forget to check log file zorvalith.log\n"},
     {"LeftoverTemporaryFiles",
      [](const fs::path& mod, const fs::path&) {
@@ -248,10 +248,11 @@ TEST_P(UnwritableFolderTest, RefusesBeforeAnyChangeWithTheSystemsReason) {
 
     const CliRun run = RunCli("-C \"" + dir.path().string() + "\" rename r.cfg", scratch.path());
 
-    EXPECT_EQ(run.exitCode, 1);
+    // A refusal before any change.
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, std::string(c.error) + "\n\nDo not forget to check log file zorvalith.log\n");
     EXPECT_NE(Log().find(Crlf("\nERROR: " + std::string(c.error) + "\nReason: " + unwritable.reason() +
-                              "\n\nOperation has been aborted.\n")),
+                              "\n\nOperation has been aborted.\nNothing has been changed.\n")),
               std::string::npos)
         << Log();
     EXPECT_EQ(ModSnapshot(dir), before);
