@@ -214,6 +214,29 @@ TEST_F(NifTest, CollectorReadsNamesUpToTheLimitAfterThePrefix) {
     }
 }
 
+TEST_F(NifTest, KeptNamesFromTheWalkCountTheSameWithoutReadingTheMeshAgain) {
+    AddTexture("a.dds", "a.dds");
+    AddTexture("sub\\b.dds", "sub\\b.dds");
+    const std::vector<std::uint8_t> mesh =
+        BuildNif({{"Textures\\a.dds"}, {"a.tga"}, {"a.dds", false}, {"sub\\b.dds", true, "Named"}, {"c.dds"}});
+    dir.WriteFile("Meshes/x.nif", mesh);
+    dir.WriteFile("Meshes/notes.txt", "not a mesh");
+    const MeshNamesCache cache;
+    const NifFileList meshes("Meshes", true);
+    ASSERT_EQ(meshes.count(), 1u);
+    // The walk has read the mesh whole: the scans answer from what it kept, also once the file
+    // is gone, and count what a read of the file counts.
+    fs::remove(dir.path() / "Meshes" / "x.nif");
+    for (int scan = 0; scan < 2; ++scan) {
+        Xref.count = 0;
+        for (std::uint32_t i = 0; i < Cfg.count; ++i) Cfg.entries[i].refCount = 0;
+        CollectNifTextureRefs(*meshes.Item(0), meshes.RelativePath(0));
+        EXPECT_EQ(Entry("a.dds").refCount, 2u);
+        EXPECT_EQ(Entry("sub\\b.dds").refCount, 1u);
+        EXPECT_EQ(Xref.count, 3u);
+    }
+}
+
 TEST_F(NifTest, CollectorAddsOneRowPerOccurrence) {
     AddTexture("a.dds", "b.dds");
     dir.WriteFile("Meshes/x.nif", BuildNif({{"a.dds"}, {"a.dds"}, {"a.dds"}}));
