@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "log/message_log.h"
 #include "log/progress.h"
@@ -46,7 +47,28 @@ void FillTable(const FileList& folderList, ResourceKind kind) {
     }
 }
 
+// Swaps the process tables with saved ones; the process tables keep their capacities.
+void SwapTables(CfgTable& cfg, XrefTable& xref) {
+    std::swap(Cfg.entries, cfg.entries);
+    std::swap(Cfg.count, cfg.count);
+    std::swap(Xref.rows, xref.rows);
+    std::swap(Xref.count, xref.count);
+}
+
 }  // namespace
+
+void SavedScan::Take() {
+    SwapTables(cfg_, xref_);
+    Cfg.entries.reset();
+    Cfg.count = 0;
+    Xref.rows.reset();
+    Xref.count = 0;
+}
+
+void SavedScan::Exchange(const FileList& savedList) {
+    for (std::uint32_t i = 0; i < savedList.count(); ++i) FitsEntry(savedList, i);
+    SwapTables(cfg_, xref_);
+}
 
 void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
                     const FileList* pluginList) {

@@ -5,7 +5,9 @@
 #include "plugins/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
+#include "tables/cfg_table.h"
 #include "tables/resource_kind.h"
+#include "tables/xref_table.h"
 
 namespace zv {
 
@@ -15,6 +17,21 @@ class ScanCache {
 private:
     PluginNamesCache plugins_;
     MeshNamesCache meshes_;
+};
+
+// The tables of one finished scan, taken out of the way so that other scans can run, and put
+// back in place of scanning the same lists again (which would give the very same tables).
+class SavedScan {
+public:
+    // Takes the tables as the last scan left them; they are empty afterwards.
+    void Take();
+    // Puts the saved tables in place, with the warnings that scanning savedList gives, and
+    // keeps the tables that were in place instead.
+    void Exchange(const FileList& savedList);
+
+private:
+    CfgTable cfg_;
+    XrefTable xref_;
 };
 
 // The longest path relative to its folder that a rename table entry can hold.

@@ -95,21 +95,25 @@ OperationStatus CreateUsageReport(const std::string& path) {
     FileList unused;
     AddLogLine("Checking references...");
 
-    // The texture step looks at the meshes already listed, so the meshes go first.
+    // The texture step looks at the meshes already listed, so the meshes go first. Each scan's
+    // tables are kept for the lists of dependants below, which would scan the same again.
+    SavedScan iconScan, meshScan;
     ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
     CollectUnreferenced(unused, icons);
+    iconScan.Take();
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
     CollectUnreferenced(unused, meshes);
+    meshScan.Take();
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
     CollectUnreferenced(unused, textures);
     WriteUnusedPart(unused);
     PrintMessage("%s\n", RULE);
 
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    iconScan.Exchange(icons);  // the texture scan waits in its place
     ListDependants("ICON");
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    iconScan.Exchange(textures);
     ListDependants("TEXTURE");
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    meshScan.Exchange(meshes);
     ListDependants("MESH");
 
     report.Finish();

@@ -63,6 +63,25 @@ TEST_F(UsageReportTest, ListsUnusedFilesThenEveryResourcesDependants) {
                                                   "Generating usage report...", "Report file usage.txt has been created"}));
 }
 
+TEST_F(UsageReportTest, EachPartWarnsOfTheNamesTooLongForAnEntryInScanOrder) {
+    WriteExampleMod(*this, dir);
+    const std::string icon = "Icons\\" + std::string(100, 'i') + ".tga";
+    const std::string mesh = "Meshes\\" + std::string(100, 'm') + ".nif";
+    const std::string texture = "Textures\\" + std::string(100, 't') + ".dds";
+    dir.WriteFile(icon, "i");
+    WriteMesh(mesh, {"wood.dds"});
+    dir.WriteFile(texture, "t");
+    ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
+    const auto warning = [](const std::string& path) {
+        return "WARNING! Skipped " + path + " - its name is longer than 99 characters";
+    };
+    // The unused part scans icons, meshes, textures; the dependants icons, textures, meshes.
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"Scanning files...", "Checking references...", warning(icon),
+                                                  warning(mesh), warning(texture), "Found 3 file(s), not referenced by ESP/ESM files",
+                                                  "Generating usage report...", warning(icon), warning(texture),
+                                                  warning(mesh), "Report file usage.txt has been created"}));
+}
+
 TEST_F(UsageReportTest, EverythingUsedAndNoIcons) {
     WriteMesh("Meshes\\chair.nif", {"wood.dds"});
     dir.WriteFile("Textures\\wood.dds", "t");
