@@ -15,6 +15,7 @@
 #include "bsa/bsa_check.h"
 #include "bsa/bsa_data.h"
 #include "log/message_log.h"
+#include "log/progress.h"
 #include "operations/archive_sources.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
@@ -49,8 +50,10 @@ void CompareWithFolder(const std::string& path, const std::string& folder, const
     BsaDataReader reader(path, check.DataStart());
     if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
     std::set<std::string> stored;
+    ProgressScope progress("Comparing files", static_cast<std::uint32_t>(check.entries.size()));
     for (std::size_t i : DataOrder(check.entries)) {
         const BsaFileEntry& e = check.entries[i];
+        progress.Advance();
         if (e.name.empty()) continue;  // its name is reported already
         stored.insert(e.name);
         const std::string source = SourcePath(folder, e.name);
@@ -170,8 +173,11 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
     std::vector<std::unique_ptr<platform::ReplaceWriter>> written;
     written.reserve(targets.size());
     std::set<std::string> madeFolders;
-    for (std::size_t i : DataOrder(check.entries))
+    ProgressScope progress("Extracting files", static_cast<std::uint32_t>(targets.size()));
+    for (std::size_t i : DataOrder(check.entries)) {
         written.push_back(ExtractFile(reader, path, check.entries[i], targets.at(i), !flushAtOnce, madeFolders));
+        progress.Advance();
+    }
     if (flushAtOnce && !platform::SyncFileSystem(folder)) FatalError("Cannot write the files below %s", folder.c_str());
     for (const auto& writer : written)
         if (!writer->Commit(false)) FatalError("Cannot write file %s\n", writer->NativeTarget().c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/progress.h"
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_data.h"
 #include "operations/archive_sources.h"
@@ -67,8 +68,10 @@ void ProvePayloads(const BsaArchive& archive, const std::vector<std::string>& fi
     const BsaHeader header{archive.version, archive.hashTableOffset, archive.fileCount};
     BsaDataReader reader(archive.archivePath, BSA_HEADER_SIZE + header.DirectorySize());
     if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path);
+    ProgressScope progress("Comparing files", archive.fileCount);
     for (std::size_t i : DataOrder(archive.entries)) {
         const BsaFileEntry& e = archive.entries[i];
+        progress.Advance();
         const auto source = sources.find(e.name);
         if (source == sources.end()) FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
         switch (ComparePayload(reader, e, source->second)) {

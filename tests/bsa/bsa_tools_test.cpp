@@ -344,5 +344,23 @@ TEST_F(ArchiveTools, ExtractTakesAnArchiveOutOfHashOrderAndWritesIntoTheCurrentF
     EXPECT_THAT(run.out, HasSubstr("3 files extracted to .\n"));
 }
 
+TEST_F(ArchiveTools, TheSampleModPacksListsVerifiesAndExtractsToTheSameBytes) {
+    fs::copy(fs::path(ZV_SOURCE_DIR) / "examples/sample-mod", dir.path(), fs::copy_options::recursive);
+    ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
+    EXPECT_EQ(Run("list out.bsa").exitCode, 0);
+    const test::CliRun verify = Run("verify out.bsa --against .");
+    EXPECT_EQ(verify.exitCode, 0) << verify.out;
+    ASSERT_EQ(Run("extract out.bsa --to x").exitCode, 0);
+    std::size_t compared = 0;
+    for (const char* folder : {"Icons", "Textures", "Meshes"})
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path() / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string relative = fs::relative(entry.path(), dir.path()).generic_string();
+            EXPECT_EQ(test::ReadBytes(dir.path() / "x" / Extracted(relative)), test::ReadBytes(entry.path())) << relative;
+            ++compared;
+        }
+    EXPECT_GT(compared, 10u);
+}
+
 }  // namespace
 }  // namespace zv
