@@ -26,15 +26,10 @@ std::string TextureName(std::uint32_t i) {
 }
 
 void FillTextures(std::uint32_t count) {
-    Cfg.count = count;
+    Cfg.count = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        CfgEntry& e = Cfg.entries[i];
         const std::string name = TextureName(i);
-        std::snprintf(e.originalName, sizeof e.originalName, "%s", name.c_str());
-        std::snprintf(e.newName, sizeof e.newName, "%s", name.c_str());
-        e.stemLength = StemLength(e.originalName);
-        e.renamedCount = e.refCount = 0;
-        e.kind = KIND_TEXTURES;
+        AppendCfgEntry(KIND_TEXTURES, name, name);
     }
 }
 

@@ -35,13 +35,7 @@ void SetUpOnce() {
 void FillRenameTable(std::initializer_list<Rename> renames) {
     Cfg.count = 0;
     for (const Rename& rename : renames) {
-        CfgEntry& e = Cfg.entries[Cfg.count++];
-        std::snprintf(e.originalName, sizeof e.originalName, "%s", rename.from);
-        std::snprintf(e.newName, sizeof e.newName, "%s", rename.to);
-        e.stemLength = StemLength(e.originalName);
-        e.renamedCount = 1;
-        e.refCount = 0;
-        e.kind = rename.kind;
+        Cfg.entries[AppendCfgEntry(rename.kind, rename.from, rename.to)].renamedCount = 1;
     }
     SortCfgTable();
     Xref.count = 0;

@@ -1,6 +1,5 @@
 #include "operations/scan_references.h"
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -34,16 +33,7 @@ void FillTable(const FileList& folderList, ResourceKind kind) {
     for (std::uint32_t i = 0; i < folderList.count(); ++i) {
         if (!FitsEntry(folderList, i)) continue;
         const std::string_view name = folderList.RelativePath(i);
-        CfgEntry& e = Cfg.entries[Cfg.count++];
-        std::memcpy(e.originalName, name.data(), name.size());
-        e.originalName[name.size()] = '\0';
-        std::memcpy(e.newName, e.originalName, name.size() + 1);
-        e.stemLength = StemLength(e.originalName);
-        e.kind = kind;
-        e.renamedCount = 0;
-        e.refCount = 0;
-        e.firstRefRow = 0;
-        e.line = 0;
+        AppendCfgEntry(kind, name, name);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/names.h"
 
@@ -17,6 +18,24 @@ std::int32_t StemLength(const char* originalName) {
 
 bool IsIdentityEntry(const CfgEntry& entry) {
     return std::strncmp(entry.originalName, entry.newName, CFG_NAME_SIZE) == 0;
+}
+
+std::uint32_t AppendCfgEntry(ResourceKind kind, std::string_view originalName, std::string_view newName,
+                             std::uint32_t line) {
+    CfgEntry& e = Cfg.entries[Cfg.count];
+    const std::size_t originalLength = std::min(originalName.size(), CFG_NAME_SIZE - 1);
+    const std::size_t newLength = std::min(newName.size(), CFG_NAME_SIZE - 1);
+    std::memcpy(e.originalName, originalName.data(), originalLength);
+    e.originalName[originalLength] = '\0';
+    std::memcpy(e.newName, newName.data(), newLength);
+    e.newName[newLength] = '\0';
+    e.stemLength = StemLength(e.originalName);
+    e.renamedCount = 0;
+    e.refCount = 0;
+    e.firstRefRow = 0;
+    e.kind = kind;
+    e.line = line;
+    return Cfg.count++;
 }
 
 int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b) {

@@ -41,6 +41,13 @@ std::int32_t StemLength(const char* originalName);
 // table holds them. An entry that changes only the case is no identity.
 bool IsIdentityEntry(const CfgEntry& entry);
 
+// Appends an entry with every field set: the two names, the stem length of the original name,
+// the kind, the configuration line it comes from (0: none), and all counters at 0. The caller
+// has checked that the table has room and that both names fit their fields. Returns the new
+// entry's index.
+std::uint32_t AppendCfgEntry(ResourceKind kind, std::string_view originalName, std::string_view newName,
+                             std::uint32_t line = 0);
+
 // Orders two entries by kind, then by original name without regard to case.
 int CompareCfgEntries(const CfgEntry& a, const CfgEntry& b);
 

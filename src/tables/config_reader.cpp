@@ -247,18 +247,9 @@ void ConfigReader::CheckDuplicates(const std::string& original, const std::strin
 }
 
 void ConfigReader::Append(const std::string& original, const std::string& newName) {
-    CfgEntry& e = Cfg.entries[Cfg.count];
     // Both names were checked to fit with their terminators.
-    std::memcpy(e.originalName, original.c_str(), original.size() + 1);
-    std::memcpy(e.newName, newName.c_str(), newName.size() + 1);
-    e.stemLength = StemLength(e.originalName);
-    e.renamedCount = 0;
-    e.refCount = 0;
-    e.firstRefRow = 0;
-    e.kind = *section_;
-    e.line = lineNumber_;
-    names_.Add(e.kind, original, newName, Cfg.count);
-    ++Cfg.count;
+    const std::uint32_t index = AppendCfgEntry(*section_, original, newName, lineNumber_);
+    names_.Add(*section_, original, newName, index);
 }
 
 }  // namespace

@@ -141,13 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureUseTest, ::testing::ValuesIn(TEXTURE_USES
 
 // Puts an entry without references into the rename table.
 void AddUnreferencedEntry(const std::string& name) {
-    CfgEntry& e = Cfg.entries[Cfg.count++];
-    std::strcpy(e.originalName, name.c_str());
-    std::strcpy(e.newName, name.c_str());
-    e.stemLength = 0;
-    e.renamedCount = 0;
-    e.refCount = 0;
-    e.kind = KIND_TEXTURES;
+    AppendCfgEntry(KIND_TEXTURES, name, name);
 }
 
 TEST_F(UsageReportTest, UnusedListGrowsPastOneWalksLimit) {

@@ -89,13 +89,8 @@ TEST_P(CorpusPlugin, RenamingEveryMeshChangesOnlyTheMeshNames) {
             if (modl == nullptr) continue;
             const std::string name = modl->Text();
             if (FindCfgEntry(KIND_MESHES, name.c_str()) < Cfg.count) continue;
-            CfgEntry& e = Cfg.entries[Cfg.count];
-            e = CfgEntry{};
-            std::snprintf(e.originalName, sizeof e.originalName, "%s", name.c_str());
-            std::snprintf(e.newName, sizeof e.newName, "r\\%u.nif", Cfg.count);
-            e.renamedCount = 1;
-            e.kind = KIND_MESHES;
-            ++Cfg.count;
+            const std::string newName = "r\\" + std::to_string(Cfg.count) + ".nif";
+            Cfg.entries[AppendCfgEntry(KIND_MESHES, name, newName)].renamedCount = 1;
             SortCfgTable();
         }
     }

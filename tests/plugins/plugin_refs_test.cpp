@@ -33,13 +33,7 @@ const std::string NEW32 = std::string("n\\") + std::string(26, 'x') + ".nif";  /
 
 // Adds a rename table entry; call SortCfgTable afterwards.
 void AddEntry(ResourceKind kind, const std::string& original, const std::string& newName, std::uint32_t renamed = 1) {
-    CfgEntry& e = Cfg.entries[Cfg.count++];
-    std::memset(&e, 0, sizeof e);
-    std::snprintf(e.originalName, sizeof e.originalName, "%s", original.c_str());
-    std::snprintf(e.newName, sizeof e.newName, "%s", newName.c_str());
-    e.stemLength = StemLength(e.originalName);
-    e.renamedCount = renamed;
-    e.kind = kind;
+    Cfg.entries[AppendCfgEntry(kind, original, newName)].renamedCount = renamed;
 }
 
 // The reference count of the entry (kind, name).

@@ -50,13 +50,7 @@ protected:
                     std::uint32_t renamedCount = 1) {
         ASSERT_LT(original.size(), CFG_NAME_SIZE);
         ASSERT_LT(newName.size(), CFG_NAME_SIZE);
-        CfgEntry& e = Cfg.entries[Cfg.count++];
-        std::memset(&e, 0, sizeof e);
-        std::strcpy(e.originalName, original.c_str());
-        std::strcpy(e.newName, newName.c_str());
-        e.stemLength = StemLength(e.originalName);
-        e.renamedCount = renamedCount;
-        e.kind = KIND_TEXTURES;
+        Cfg.entries[AppendCfgEntry(KIND_TEXTURES, original, newName)].renamedCount = renamedCount;
         SortCfgTable();
     }
 

@@ -20,13 +20,7 @@ struct Named {
 void FillTable(const std::vector<Named>& entries) {
     Cfg.count = 0;
     for (const Named& n : entries) {
-        CfgEntry& e = Cfg.entries[Cfg.count++];
-        std::strcpy(e.originalName, n.name);
-        std::strcpy(e.newName, n.name);
-        e.stemLength = StemLength(n.name);
-        e.renamedCount = 0;
-        e.refCount = 0;
-        e.kind = n.kind;
+        AppendCfgEntry(n.kind, n.name, n.name);
     }
     SortCfgTable();
 }
