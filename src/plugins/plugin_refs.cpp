@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "plugins/book_art.h"
 #include "plugins/plugin_file.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -42,6 +43,11 @@ constexpr NameStep NAME_STEPS[] = {
     {"BSGN", "TNAM", KIND_TEXTURES},
 };
 
+// A subrecord's data as bytes.
+std::string_view SubRecordBytes(const SubRecord& sub) {
+    return {reinterpret_cast<const char*>(sub.data()), sub.length()};
+}
+
 // Calls found(subrecord, entry index) for each name of the record that the table knows.
 template <typename Found>
 void ForEachKnownName(const PluginRecord& record, Found found) {
@@ -58,6 +64,29 @@ template <typename Found>
 void ForEachRenamedName(const PluginRecord& record, Found found) {
     ForEachKnownName(record, [&found](SubRecord& sub, std::uint32_t index) {
         if (!IsIdentityEntry(Cfg.entries[index])) found(sub, index);
+    });
+}
+
+// Calls found(name, entry index) for each image name of a book's first TEXT that names a
+// texture of the table, in text order.
+template <typename Found>
+void ForEachKnownBookArt(const PluginRecord& record, Found found) {
+    if (!TypeIs(record.type(), "BOOK")) return;
+    const SubRecord* text = record.FindSubRecord("TEXT");
+    if (text == nullptr) return;
+    const std::string_view bytes = SubRecordBytes(*text);
+    for (const BookArtName& name : FindBookArtNames(bytes)) {
+        const std::uint32_t index =
+            FindCfgEntry(KIND_TEXTURES, BookArtLookupName(bytes.substr(name.offset, name.length)));
+        if (index < Cfg.count) found(name, index);
+    }
+}
+
+// ForEachKnownBookArt for the updater: an entry that keeps its name is as if it were not there.
+template <typename Found>
+void ForEachRenamedBookArt(const PluginRecord& record, Found found) {
+    ForEachKnownBookArt(record, [&found](const BookArtName& name, std::uint32_t index) {
+        if (!IsIdentityEntry(Cfg.entries[index])) found(name, index);
     });
 }
 
@@ -115,17 +144,28 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
     constexpr std::size_t STEPS = std::size(NAME_STEPS);
     std::array<std::optional<std::string_view>, STEPS> found{};
     std::optional<std::string_view> recordName;
+    std::optional<std::string_view> bookText;  // a book's first TEXT, all its bytes
+    const bool isBook = TypeIs(header.type, "BOOK");
     WalkSubRecords(data, [&](const SubRecordHeader& sub, std::size_t offset) {
         const auto text = [&] { return CText(data.subspan(offset, sub.length)); };
         if (!recordName && TypeIs(sub.type, "NAME")) recordName = text();
         for (std::size_t s = 0; s < STEPS; ++s)
             if (!found[s] && TypeIs(sub.type, NAME_STEPS[s].subRecordType)) found[s] = text();
+        if (isBook && !bookText && TypeIs(sub.type, "TEXT")) {
+            const std::span<const std::uint8_t> bytes = data.subspan(offset, sub.length);
+            bookText = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        }
     });
     const auto firstName = static_cast<std::uint32_t>(out.names.size());
     for (std::size_t s = 0; s < STEPS; ++s) {
         const NameStep& step = NAME_STEPS[s];
         if (!found[s] || (!step.recordType.empty() && !TypeIs(header.type, step.recordType))) continue;
         out.names.push_back({step.kind, out.Keep(*found[s])});
+    }
+    // The book-art names come after the record's other names, in text order.
+    if (bookText) {
+        for (const BookArtName& art : FindBookArtNames(*bookText))
+            out.names.push_back({KIND_TEXTURES, out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length)))});
     }
     const auto count = static_cast<std::uint32_t>(out.names.size()) - firstName;
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
@@ -145,9 +185,8 @@ PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& 
 std::unordered_map<std::string, PluginNames>* keptNames = nullptr;
 
 // Counts one found name on its entry and appends its plugin reference row.
-void AddReferenceRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
-                     std::uint32_t entryIndex) {
-    ++Cfg.entries[entryIndex].refCount;
+void AddPluginRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
+                  std::uint32_t entryIndex) {
     // "%-32s  %4s %s" of the file name, the type and the record name, without a format run per
     // row; the table cuts a row text to the 99 characters it holds.
     std::string text;
@@ -157,7 +196,7 @@ void AddReferenceRow(const std::string& fileName, const std::string& typeText, s
     text.append("  ");
     if (typeText.size() < 4) text.append(4 - typeText.size(), ' ');
     text.append(typeText).append(" ").append(recordName);
-    if (!AppendXrefRow(entryIndex, KIND_PLUGINS, text)) FatalError("Bug - XREF array is too small to handle data");
+    AddReferenceRow(entryIndex, KIND_PLUGINS, text);
 }
 
 // The HEDR subrecord that takes the note and the record count; ends the run when it is not
@@ -176,6 +215,49 @@ void WriteNote(SubRecord& hedr) {
     std::memcpy(field, PLUGIN_NOTE, n);
 }
 
+// Logs the update of one field of a record to an entry's new name and counts it; false, with
+// the two warnings, when the new name is too long to be written (the field then keeps its
+// old name).
+bool ReportFieldUpdate(const PluginRecord& record, std::uint32_t entryIndex) {
+    CfgEntry& e = Cfg.entries[entryIndex];
+    const std::string typeText = TypeText(record.type());
+    const std::string name = RecordName(record);
+    PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", typeText.c_str(), name.c_str(), e.newName);
+    const bool fits = std::strlen(e.newName) <= MAX_PLUGIN_NAME;
+    if (!fits) {
+        PrintMessage("!WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
+                     e.newName);
+        PrintMessage("WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
+                     e.newName);
+    }
+    ++e.refCount;
+    if (e.renamedCount == 0) {
+        PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", e.originalName);
+    }
+    return fits;
+}
+
+// Rewrites the image names of a book's text that the table knows, each one field; the rest of
+// the text stays as it is. Returns the number of fields.
+unsigned UpdateBookArt(const PluginRecord& record) {
+    unsigned fields = 0;
+    std::string rewritten;
+    std::size_t copied = 0;  // bytes of the old text already handled
+    SubRecord* text = record.FindSubRecord("TEXT");
+    ForEachRenamedBookArt(record, [&](const BookArtName& name, std::uint32_t index) {
+        ++fields;
+        if (!ReportFieldUpdate(record, index)) return;
+        const std::string_view old = SubRecordBytes(*text);
+        rewritten.append(old.substr(copied, name.offset - copied)).append(Cfg.entries[index].newName);
+        copied = name.offset + name.length;
+    });
+    if (copied > 0) {
+        rewritten.append(SubRecordBytes(*text).substr(copied));
+        text->SetBytes(rewritten);
+    }
+    return fields;
+}
+
 }  // namespace
 
 std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind kind) {
@@ -185,7 +267,7 @@ std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind k
 }
 
 void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex) {
-    AddReferenceRow(plugin.fileName(), TypeText(record.type()), RecordName(record), entryIndex);
+    AddPluginRow(plugin.fileName(), TypeText(record.type()), RecordName(record), entryIndex);
 }
 
 PluginNamesCache::PluginNamesCache()
@@ -215,28 +297,13 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
             const std::string_view text = names->View(name.text);
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
             if (isNew) known->second = FindCfgEntry(name.kind, text);
-            if (known->second < Cfg.count) AddReferenceRow(fileName, typeText, recordName, known->second);
+            if (known->second < Cfg.count) AddPluginRow(fileName, typeText, recordName, known->second);
         }
     }
 }
 
 void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex) {
-    CfgEntry& e = Cfg.entries[entryIndex];
-    const std::string typeText = TypeText(record.type());
-    const std::string name = RecordName(record);
-    PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", typeText.c_str(), name.c_str(), e.newName);
-    if (std::strlen(e.newName) <= MAX_PLUGIN_NAME) {
-        subRecord.SetString(e.newName);
-    } else {
-        PrintMessage("!WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
-                     e.newName);
-        PrintMessage("WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
-                     e.newName);
-    }
-    ++e.refCount;
-    if (e.renamedCount == 0) {
-        PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", e.originalName);
-    }
+    if (ReportFieldUpdate(record, entryIndex)) subRecord.SetString(Cfg.entries[entryIndex].newName);
 }
 
 void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName) {
@@ -249,6 +316,7 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
             UpdateSubRecord(*record, sub, index);
             ++fields;
         });
+        fields += UpdateBookArt(*record);
     }
     if (fields > 0) {
         WriteNote(RequireHedr(plugin));
@@ -269,6 +337,13 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
             const CfgEntry& e = Cfg.entries[index];
             plan.changes.push_back({TypeText(record->type()), RecordName(*record), TypeText(sub.type()),
                                     sub.Text(), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});
+        });
+        ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
+            const CfgEntry& e = Cfg.entries[index];
+            const std::string_view text = SubRecordBytes(*record->FindSubRecord("TEXT"));
+            plan.changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
+                                    std::string(text.substr(name.offset, name.length)), e.newName,
+                                    std::strlen(e.newName) > MAX_PLUGIN_NAME});
         });
     }
     if (plan.changes.empty()) return plan;

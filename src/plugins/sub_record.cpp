@@ -29,6 +29,12 @@ void SubRecord::SetString(std::string_view text) {
     block[text.size()] = 0;
 }
 
+void SubRecord::SetBytes(std::string_view bytes) {
+    const auto n = static_cast<std::uint32_t>(bytes.size());
+    std::uint8_t* block = n == length_ && data_ != nullptr ? data_ : OwnNewBlock(n);
+    if (n > 0) std::memmove(block, bytes.data(), n);
+}
+
 void SubRecord::Borrow(std::uint8_t* data, std::uint32_t length) {
     owned_.reset();
     data_ = data;

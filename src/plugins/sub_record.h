@@ -25,6 +25,10 @@ public:
     // length, otherwise in a block of its own.
     void SetString(std::string_view text);
 
+    // Replaces the data with the bytes as they are (no terminator added): in place when that is
+    // the current length, otherwise in a block of its own.
+    void SetBytes(std::string_view bytes);
+
     // Makes the data a view of length bytes inside the record's block (any own block released).
     void Borrow(std::uint8_t* data, std::uint32_t length);
 

@@ -276,9 +276,7 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
     for (const std::string& name : MeshTextureNames(meshPath, read)) {
         const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name.c_str());
         if (index >= Cfg.count) continue;
-        if (!AppendXrefRow(index, KIND_MESHES, refText))
-            FatalError("Bug - XREF array is too small to handle data");
-        ++Cfg.entries[index].refCount;
+        AddReferenceRow(index, KIND_MESHES, refText);
     }
 }
 

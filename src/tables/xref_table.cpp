@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "log/message_log.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
 
@@ -19,6 +20,11 @@ bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::strin
     row.text[length] = '\0';
     ++Xref.count;
     return true;
+}
+
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text) {
+    ++Cfg.entries[entryIndex].refCount;
+    if (!AppendXrefRow(entryIndex, sourceKind, text)) FatalError("Bug - XREF array is too small to handle data");
 }
 
 namespace {

@@ -31,6 +31,10 @@ extern XrefTable Xref;
 // full. The caller raises the entry's refCount.
 bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text);
 
+// Counts a reference on its entry and appends its row; ends the run with "Bug - XREF array is
+// too small to handle data" when the table is full.
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text);
+
 // Orders rows by entry index, then plugin rows before NIF rows, then by text without regard
 // to case.
 int CompareXrefEntries(const XrefEntry& a, const XrefEntry& b);

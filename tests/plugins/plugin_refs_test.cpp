@@ -144,6 +144,17 @@ std::vector<CollectCase> CollectCases() {
          {{KIND_MESHES, "m\\a.nif", Row("MISC", "a")},
           {KIND_MESHES, "m\\a.nif", Row("WEAP", "b")},
           {KIND_MESHES, "m\\a.nif", Row("NPC_", "c")}}},
+        {"BookArtAfterTheRecordsOtherNames",
+         {TestRecord{"BOOK", {{"NAME", Zstring("plans")}, {"TEXT", "<IMG SRC=\"t/B.tga\"><img src=\"nothing.dds\">"
+                                                                     "<IMG SRC=\"T\\a.dds\">"},
+                              {"MODL", Zstring("m\\a.nif")}}}},
+         {{KIND_MESHES, "m\\a.nif", Row("BOOK", "plans")},
+          {KIND_TEXTURES, "t\\b.dds", Row("BOOK", "plans")},
+          {KIND_TEXTURES, "t\\a.dds", Row("BOOK", "plans")}}},
+        {"BookArtOnlyInTheFirstTextOfABook",
+         {TestRecord{"BOOK", {{"NAME", Zstring("b")}, {"TEXT", "none"}, {"TEXT", "<IMG SRC=\"t\\a.dds\">"}}},
+          TestRecord{"MISC", {{"NAME", Zstring("m")}, {"TEXT", "<IMG SRC=\"t\\a.dds\">"}}}},
+         {}},
     };
 }
 
@@ -279,6 +290,40 @@ TEST_F(PluginRefs, UpdateWritesEveryStepAndMarksTheHeader) {
     EXPECT_EQ(field, std::string("Modified by Zorvalith") + std::string(10, '\0') + "#");
     EXPECT_EQ(test::ReadU32(dir.ReadFile("Plugins/a.esp"), test::BUILT_COUNT_OFFSET), 4u);
     EXPECT_EQ(RefCount(KIND_MESHES, "m\\a.nif"), 1u);
+    EXPECT_EQ(RefCount(KIND_TEXTURES, "t\\a.dds"), 2u);
+    EXPECT_EQ(RefCount(KIND_TEXTURES, "t\\b.dds"), 1u);
+}
+
+TEST_F(PluginRefs, UpdateRewritesBookArtNamesAndNothingElseOfTheText) {
+    Cfg.count = 0;
+    AddEntry(KIND_MESHES, "m\\a.nif", "n\\a.nif");
+    AddEntry(KIND_TEXTURES, "t\\a.dds", "art\\draft.dds");
+    AddEntry(KIND_TEXTURES, "t\\b.dds", NEW32, 0);
+    SortCfgTable();
+    const std::string text = "<DIV><IMG SRC=\"t/A.tga\" WIDTH=\"8\">Plan<BR><img\tsrc=\"t\\b.dds\"> and "
+                             "<IMG SRC=\"T\\a.dds\"></DIV>";
+    Write({TestRecord{"BOOK", {{"NAME", Zstring("plans")}, {"MODL", Zstring("m\\a.nif")}, {"TEXT", text}}}});
+    test::RecordingUi ui;
+    test::UiScope scope(ui);
+
+    const std::string pad(27, ' ');
+    const std::string warning = "WARNING! Not updating (BOOK, plans) since '" + NEW32 + "' is too long";
+    EXPECT_EQ(Update(), Crlf("Updating plugin a.esp\n"
+                             "UPDATED  BOOK, plans" + pad + "  (now uses n\\a.nif)\n"
+                             "UPDATED  BOOK, plans" + pad + "  (now uses art\\draft.dds)\n"
+                             "UPDATED  BOOK, plans" + pad + "  (now uses " + NEW32 + ")\n" + warning + "\n" +
+                             "WARNING! Potential bug - \"t\\b.dds\" was not renamed in previous step!\n"
+                             "UPDATED  BOOK, plans" + pad + "  (now uses art\\draft.dds)\n"
+                             "  Updated 4 fields\n\n"));
+    EXPECT_EQ(ui.lines, std::vector<std::string>{warning});
+
+    const auto plugin = Reread();
+    const PluginRecord& book = *plugin->records()[1];
+    const SubRecord* rewritten = book.FindSubRecord("TEXT");
+    const std::string expected = "<DIV><IMG SRC=\"art\\draft.dds\" WIDTH=\"8\">Plan<BR><img\tsrc=\"t\\b.dds\"> and "
+                                 "<IMG SRC=\"art\\draft.dds\"></DIV>";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rewritten->data()), rewritten->length()), expected);
+    EXPECT_EQ(book.size(), 8 + 6 + 8 + 8 + 8 + expected.size());
     EXPECT_EQ(RefCount(KIND_TEXTURES, "t\\a.dds"), 2u);
     EXPECT_EQ(RefCount(KIND_TEXTURES, "t\\b.dds"), 1u);
 }

@@ -1,0 +1,49 @@
+// Image names inside a book's text: which tags are read and where their names lie.
+
+#include "plugins/book_art.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zv {
+namespace {
+
+struct TagCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
+
+const TagCase TAG_CASES[] = {
+    {"OneTag", R"(<DIV><IMG SRC="DU/DU_draft_ballista.dds" WIDTH="256" HEIGHT="128"><BR>)", {"DU/DU_draft_ballista.dds"}},
+    {"AnyCaseAndWhiteSpace", "<img\tsrc=\"a.tga\">x<Img\nSrc=\"b\\c.bmp\">", {"a.tga", "b\\c.bmp"}},
+    {"SourceNeedNotComeFirst", R"(<IMG WIDTH="1" SRC="a.dds">)", {"a.dds"}},
+    {"FirstSourceOnly", R"(<IMG SRC="a.dds" SRC="b.dds">)", {"a.dds"}},
+    {"NoWhiteSpaceAfterImg", R"(<IMGX SRC="a.dds"><IMG>)", {}},
+    {"UnquotedSingleQuotedOrEmpty", R"(<IMG SRC=a.dds><IMG SRC='b.dds'><IMG SRC="">)", {}},
+    {"SourceOutsideTheTagIsNotRead", R"(<IMG WIDTH="1"> SRC="a.dds")", {}},
+    {"QuoteAfterTheTagEndsIsNotRead", R"(<IMG SRC="a.dds>" more)", {}},
+    {"TagNeverClosed", R"(<IMG SRC="a.dds")", {}},
+    {"OtherTagsIgnored", R"(<FONT FACE="a.dds"><IMAGE SRC="b.dds">)", {}},
+};
+
+class BookArtTags : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(BookArtTags, FindsOneNamePerTagInTextOrder) {
+    const std::string& text = GetParam().text;
+    std::vector<std::string> found;
+    for (const BookArtName& name : FindBookArtNames(text)) found.push_back(text.substr(name.offset, name.length));
+    EXPECT_EQ(found, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BookArtTags, ::testing::ValuesIn(TAG_CASES),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(BookArtLookupName, UsesBackslashes) { EXPECT_EQ(BookArtLookupName("DU/sub/a.dds"), "DU\\sub\\a.dds"); }
+
+}  // namespace
+}  // namespace zv
