@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "log/message_log.h"
+#include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "resources/file_list.h"
@@ -60,6 +62,9 @@ void WriteConfigSection(const char* name, platform::TextFile& file) {
 }
 
 OperationStatus GenerateConfigTemplate(const std::string& path) {
+    // Read first, so that a keep file with errors leaves no template.
+    const std::optional<KeepList> keep = LoadKeepFile();
+    if (!keep) return OperationStatus::Refused;
     AddLogLine("Scanning files...");
     const ScanCache cache;
     const FileList icons("Icons", true);
@@ -72,11 +77,11 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
     for (const char* text : TEMPLATE_HEADER) file.Write(text);
 
     AddLogLine("Scanning references...");
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
     WriteConfigSection("Icons", file);
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
     WriteConfigSection("Textures", file);
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
     WriteConfigSection("Meshes", file);
 
     if (!file.Close()) FatalError("Cannot write file %s", path.c_str());

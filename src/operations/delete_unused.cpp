@@ -1,9 +1,11 @@
 #include "operations/delete_unused.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "log/message_log.h"
+#include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "platform/fs.h"
@@ -24,6 +26,9 @@ void DeleteUnreferenced(const char* folderName) {
 }
 
 OperationStatus DeleteUnusedFiles() {
+    // Read before the log is created, so that a keep file with errors leaves the log alone.
+    const std::optional<KeepList> keep = LoadKeepFile();
+    if (!keep) return OperationStatus::Refused;
     CurrentFileScope log;
     const FileList plugins("Plugins", false);
     PrintMessage("Deleting unreferenced resource files:\n");
@@ -31,12 +36,12 @@ OperationStatus DeleteUnusedFiles() {
 
     AddLogLine("Deleting unused icons...");
     const FileList icons("Icons", true);
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
     DeleteUnreferenced("Icons");
 
     AddLogLine("Deleting unused meshes...");
     auto meshes = std::make_unique<NifFileList>("Meshes", true);
-    ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins);
+    ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins, &*keep);
     DeleteUnreferenced("Meshes");
 
     AddLogLine("Deleting unused textures...");
@@ -44,7 +49,7 @@ OperationStatus DeleteUnusedFiles() {
     meshes.reset();
     meshes = std::make_unique<NifFileList>("Meshes", true);
     const FileList textures("Textures", true);
-    ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins);
+    ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins, &*keep);
     DeleteUnreferenced("Textures");
 
     log.Finish();

@@ -1,12 +1,17 @@
 #include "operations/scan_references.h"
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "log/message_log.h"
 #include "log/progress.h"
+#include "operations/keep_list.h"
 #include "operations/path_text.h"
 #include "plugins/plugin_refs.h"
+#include "resources/companions.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -45,6 +50,38 @@ void SwapTables(CfgTable& cfg, XrefTable& xref) {
     std::swap(Xref.count, xref.count);
 }
 
+// One plugin row for every keep pattern that matches an entry's file, made as a plugin row is
+// made: the keep file's name, KEEP, and the pattern as written.
+void CollectKeepReferences(const KeepList& keep, const std::string& folder) {
+    if (keep.empty()) return;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        const std::string storedPath = folder + "\\" + Cfg.entries[i].originalName;
+        for (const KeepPattern* pattern : keep.Matches(storedPath)) {
+            char text[XREF_TEXT_SIZE];
+            std::snprintf(text, sizeof text, "%-32s  %4s %s", KEEP_FILE_NAME, "KEEP", pattern->text().c_str());
+            AddReferenceRow(i, KIND_PLUGINS, text);
+        }
+    }
+}
+
+// One NIF row, naming the mesh, for each companion of every mesh entry that has a plugin row.
+// Only the plugin rows pass use on: a companion's own row makes nothing of its companions.
+void CollectCompanionReferences() {
+    std::vector<std::string_view> names;
+    names.reserve(Cfg.count);
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) names.emplace_back(Cfg.entries[i].originalName);
+    const CompanionIndex companions(std::move(names));
+    std::vector<char> used(Cfg.count, 0);
+    const std::uint32_t pluginRows = Xref.count;
+    for (std::uint32_t row = 0; row < pluginRows; ++row)
+        if (Xref.rows[row].sourceKind == KIND_PLUGINS) used[Xref.rows[row].entryIndex] = 1;
+    for (std::uint32_t mesh = 0; mesh < Cfg.count; ++mesh) {
+        if (!used[mesh]) continue;
+        for (const std::uint32_t companion : companions.CompanionsOf(mesh))
+            AddReferenceRow(companion, KIND_MESHES, Cfg.entries[mesh].originalName);
+    }
+}
+
 }  // namespace
 
 void SavedScan::Take() {
@@ -61,7 +98,7 @@ void SavedScan::Exchange(const FileList& savedList) {
 }
 
 void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
-                    const FileList* pluginList) {
+                    const FileList* pluginList, const KeepList* keep) {
     FillTable(folderList, kind);
     // The entries' indices are fixed from here on: the rows refer to them.
     SortCfgTable();
@@ -81,6 +118,8 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
             progress.Advance();
         }
     }
+    if (keep != nullptr) CollectKeepReferences(*keep, folderList.folder);
+    if (kind == KIND_MESHES) CollectCompanionReferences();
     SortXrefTable();
 }
 

@@ -11,6 +11,8 @@
 
 namespace zv {
 
+class KeepList;
+
 // Keeps what the walks and scans read, so that a command that scans several times reads each
 // plugin and mesh once; for the life of a command that changes no plugin or mesh meanwhile.
 class ScanCache {
@@ -42,7 +44,12 @@ inline constexpr std::size_t MAX_ENTRY_NAME = 99;
 // given (either may be null). Afterwards every entry's refCount is set and the reference rows
 // are sorted with each entry's firstRefRow set. A file whose relative path is too long for an
 // entry is left out with a warning line.
+//
+// Files that the game loads by convention count too: a file that a keep pattern matches gets
+// one plugin row per matching pattern, and in a scan of the Meshes folder every animation
+// companion of a mesh with a plugin row (a keep row included) gets one NIF row that names the
+// mesh.
 void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
-                    const FileList* pluginList);
+                    const FileList* pluginList, const KeepList* keep = nullptr);
 
 }  // namespace zv

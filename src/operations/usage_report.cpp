@@ -1,9 +1,11 @@
 #include "operations/usage_report.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "log/message_log.h"
+#include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "operations/scan_references.h"
@@ -84,6 +86,9 @@ void ListDependants(const char* label) {
 }
 
 OperationStatus CreateUsageReport(const std::string& path) {
+    // Read before the report is created, so that a keep file with errors leaves no report.
+    const std::optional<KeepList> keep = LoadKeepFile();
+    if (!keep) return OperationStatus::Refused;
     CurrentFileScope report(path);
     WriteReportHeader();
     AddLogLine("Scanning files...");
@@ -98,13 +103,13 @@ OperationStatus CreateUsageReport(const std::string& path) {
     // The texture step looks at the meshes already listed, so the meshes go first. Each scan's
     // tables are kept for the lists of dependants below, which would scan the same again.
     SavedScan iconScan, meshScan;
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
     CollectUnreferenced(unused, icons);
     iconScan.Take();
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
     CollectUnreferenced(unused, meshes);
     meshScan.Take();
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
     CollectUnreferenced(unused, textures);
     WriteUnusedPart(unused);
     PrintMessage("%s\n", RULE);

@@ -38,20 +38,6 @@ std::optional<ResourceKind> SectionHeader(std::string_view line) {
     return std::nullopt;
 }
 
-// Whether a name, used below its folder, could reach outside it: an empty part (a leading,
-// doubled or trailing separator), a part "." or "..", or a colon (a drive or a stream).
-bool LeavesFolder(std::string_view name) {
-    if (name.find(':') != std::string_view::npos) return true;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("\\/", start);
-        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
-        if (part.empty() || part == "." || part == "..") return true;
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
-    }
-}
-
 // Whether two names of a line are the same once stored, every "/" a backslash.
 bool SameStoredName(std::string original, std::string newName) {
     std::replace(original.begin(), original.end(), '/', '\\');
@@ -253,6 +239,18 @@ void ConfigReader::Append(const std::string& original, const std::string& newNam
 }
 
 }  // namespace
+
+bool LeavesFolder(std::string_view name) {
+    if (name.find(':') != std::string_view::npos) return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("\\/", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part == "." || part == "..") return true;
+        if (end == std::string_view::npos) return false;
+        start = end + 1;
+    }
+}
 
 char* ReadToken(char* position, std::string* name) {
     char* start = position;

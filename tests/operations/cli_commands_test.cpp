@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "mod_fixture.h"
@@ -67,6 +68,25 @@ TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Cannot create file Textures\n");
+}
+
+TEST_F(CliCommandsTest, KeepFileWithErrorsExitsTwoAndAFolderInItsPlaceOne) {
+    WriteSmallMod(*this, dir);
+    dir.WriteFile("zorvalith.keep", "Textures\\sky.dds\nTextures\\..\\x\n");
+    const auto before = dir.Snapshot();
+    for (const char* arguments : {"template t.cfg", "report u.txt", "delete --yes"}) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "ERROR: Pattern Textures\\..\\x leaves the mod folder in the zorvalith.keep, line 2\n"
+                           "Failed to load keep file. Please, fix errors above.\n");
+        EXPECT_EQ(dir.Snapshot(), before);
+    }
+    std::filesystem::remove(dir.path() / "zorvalith.keep");
+    dir.MakeDir("zorvalith.keep");
+    const CliRun run = Run("report u.txt");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Cannot open file zorvalith.keep\n");
 }
 
 TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {

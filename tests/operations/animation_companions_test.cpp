@@ -1,0 +1,163 @@
+// Animation companions of a mesh (dir\xname.nif, dir\xname.kf, dir\name.kf): used through their
+// mesh in the reference scan, the usage report, the template and the deletion.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mod_fixture.h"
+#include "operations/operations.h"
+#include "operations/scan_references.h"
+#include "resources/nif_textures.h"
+#include "tables/cfg_table.h"
+#include "tables/xref_table.h"
+
+namespace zv::test {
+namespace {
+
+std::string PluginRow(const char* type, const char* name) { return Format("%-32s  %4s %s", "mod.esp", type, name); }
+
+// The rows of the mesh entry of that name: "plugin" for a plugin row, the text for a NIF row.
+std::vector<std::string> RowsOf(const std::string& name) {
+    std::vector<std::string> rows;
+    const std::uint32_t index = FindCfgEntry(KIND_MESHES, name);
+    if (index >= Cfg.count || Cfg.entries[index].refCount == 0) return rows;
+    for (std::uint32_t r = Cfg.entries[index].firstRefRow; r < Xref.count && Xref.rows[r].entryIndex == index; ++r)
+        rows.push_back(Xref.rows[r].sourceKind == KIND_PLUGINS ? std::string("plugin") : std::string(Xref.rows[r].text));
+    EXPECT_EQ(rows.size(), Cfg.entries[index].refCount) << name;
+    return rows;
+}
+
+// One case of the mesh scan: the files of Meshes (NIF files unless marked), the names that the
+// plugin gives, and the rows each file gets.
+struct CompanionCase {
+    const char* name;
+    std::vector<std::string> nifs;
+    std::vector<std::string> otherFiles;  // files that are no NIF
+    std::vector<std::string> pluginNames;
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+};
+
+const CompanionCase COMPANION_CASES[] = {
+    {"AllThreeFollowTheirMesh",
+     {"a.nif", "xa.nif", "xa.kf", "a.kf"},
+     {},
+     {"a.nif"},
+     {{"a.nif", {"plugin"}}, {"xa.nif", {"a.nif"}}, {"xa.kf", {"a.nif"}}, {"a.kf", {"a.nif"}}}},
+    {"UnusedMeshPassesNothingOn", {"a.nif", "xa.kf"}, {}, {}, {{"a.nif", {}}, {"xa.kf", {}}}},
+    {"NoChainsThroughACompanion",
+     {"a.nif", "xa.nif", "xxa.nif", "xa.kf"},
+     {},
+     {"a.nif"},
+     {{"xa.nif", {"a.nif"}}, {"xxa.nif", {}}, {"xa.kf", {"a.nif"}}}},
+    {"OneRowFromEachNamedOwner",
+     {"a.nif", "xa.nif", "xa.kf"},
+     {},
+     {"a.nif", "xa.nif"},
+     {{"xa.nif", {"plugin", "a.nif"}}, {"xa.kf", {"a.nif", "xa.nif"}}}},
+    {"FolderAndCaseAsSpelledOnDisk",
+     {"Sub\\A.NIF", "sub\\xa.KF", "other\\xa.kf"},
+     {},
+     {"sub\\a.nif"},
+     {{"sub\\xa.KF", {"Sub\\A.NIF"}}, {"other\\xa.kf", {}}}},
+    {"AFileThatIsNoNifIsNoCompanion", {"a.nif"}, {"xa.kf"}, {"a.nif"}, {{"a.nif", {"plugin"}}}},
+    {"AnAnimationHasNoCompanions", {"a.kf", "xa.kf"}, {}, {"a.kf"}, {{"xa.kf", {}}}},
+};
+
+class CompanionScanTest : public ModFixture, public ::testing::WithParamInterface<CompanionCase> {};
+
+void PrintTo(const CompanionCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CompanionScanTest, CompanionOfAMeshWithAPluginRowGetsARowNamingTheMesh) {
+    const CompanionCase& c = GetParam();
+    for (const std::string& nif : c.nifs) WriteMesh("Meshes\\" + nif, {});
+    for (const std::string& other : c.otherFiles) dir.WriteFile("Meshes\\" + other, "not a mesh");
+    std::vector<TestRecord> records;
+    for (const std::string& name : c.pluginNames) records.push_back(NamedRecord("STAT", name, "MODL", name));
+    WritePlugin("Plugins\\mod.esp", records);
+    const NifFileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+
+    EXPECT_EQ(Cfg.count, c.nifs.size());
+    for (const auto& [file, rows] : c.rows) EXPECT_EQ(RowsOf(file), rows) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompanionScanTest, ::testing::ValuesIn(COMPANION_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+using OtherKindScanTest = ModFixture;
+
+TEST_F(OtherKindScanTest, TexturesNamedLikeCompanionsGetNoRows) {
+    dir.WriteFile("Textures\\a.nif", "t");
+    dir.WriteFile("Textures\\xa.nif", "t");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "a", "PTEX", "a.nif")});
+    const FileList textures("Textures", true);
+    const FileList plugins("Plugins", false);
+
+    ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins);
+
+    EXPECT_EQ(Cfg.entries[FindCfgEntry(KIND_TEXTURES, "xa.nif")].refCount, 0u);
+}
+
+// A character of a published mod: its NPC_ names the mesh, and the skinned model and the
+// animation lie beside it. An unused mesh has an animation of its own.
+class CharacterModTest : public ModFixture {
+protected:
+    CharacterModTest() {
+        WriteMesh("Meshes\\FMM\\FMM_death_Saris.nif", {"FMM\\saris.dds"});
+        WriteMesh("Meshes\\FMM\\xFMM_death_Saris.nif", {"FMM\\saris_skin.dds"});
+        WriteMesh("Meshes\\FMM\\xFMM_death_Saris.kf", {});
+        WriteMesh("Meshes\\old\\lamp.nif", {"old\\lamp.dds"});
+        WriteMesh("Meshes\\old\\lamp.kf", {});
+        for (const char* t : {"Textures\\FMM\\saris.dds", "Textures\\FMM\\saris_skin.dds", "Textures\\old\\lamp.dds"})
+            dir.WriteFile(t, "t");
+        WritePlugin("Plugins\\mod.esp", {NamedRecord("NPC_", "Saris", "MODL", "FMM\\FMM_death_Saris.nif")});
+    }
+};
+
+TEST_F(CharacterModTest, ReportListsTheCompanionsAsUsedThroughTheirMesh) {
+    ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
+
+    const std::string report = dir.ReadFile("usage.txt");
+    EXPECT_NE(report.find(Crlf("---------------------------------------------------\n"
+                               "  Meshes\\old\\lamp.kf\n  Meshes\\old\\lamp.nif\n  Textures\\old\\lamp.dds\n"
+                               "---------------------------------------------------\n")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Crlf("TEXTURE  FMM\\saris_skin.dds:\n  FMM\\xFMM_death_Saris.nif\n\n")), std::string::npos);
+    EXPECT_NE(report.find(Crlf("MESH     FMM\\FMM_death_Saris.nif:\n  " + PluginRow("NPC_", "Saris") +
+                               "\n\n"
+                               "MESH     FMM\\xFMM_death_Saris.kf:\n  FMM\\FMM_death_Saris.nif\n\n"
+                               "MESH     FMM\\xFMM_death_Saris.nif:\n  FMM\\FMM_death_Saris.nif\n\n"
+                               "MESH     old\\lamp.kf:\n  NOT REFERENCED\n\n")),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(ui.lines[2], "Found 3 file(s), not referenced by ESP/ESM files");
+}
+
+TEST_F(CharacterModTest, TemplateCountsTheCompanionsReference) {
+    ASSERT_EQ(GenerateConfigTemplate("t.cfg"), OperationStatus::Completed);
+
+    const std::string cfg = dir.ReadFile("t.cfg");
+    for (const char* companion : {"FMM\\xFMM_death_Saris.kf", "FMM\\xFMM_death_Saris.nif"})
+        EXPECT_NE(cfg.find(Crlf(Format("%-34s  %-34s ; 1 refs\n", companion, companion))), std::string::npos)
+            << companion;
+    EXPECT_NE(cfg.find(Crlf(Format("%-34s  %-34s ; NOT REFERENCED\n", "old\\lamp.kf", "old\\lamp.kf"))),
+              std::string::npos);
+}
+
+TEST_F(CharacterModTest, DeletionKeepsTheCompanionsAndTheirTexturesAndDropsTheUnusedMeshWithItsOwn) {
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"),
+              (std::vector<std::string>{"FMM/FMM_death_Saris.nif", "FMM/xFMM_death_Saris.kf", "FMM/xFMM_death_Saris.nif"}));
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"FMM/saris.dds", "FMM/saris_skin.dds"}));
+    EXPECT_EQ(Log(), Crlf("Deleting unreferenced resource files:\n"
+                          "  Meshes\\old\\lamp.kf\n  Meshes\\old\\lamp.nif\n  Textures\\old\\lamp.dds\n"));
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,225 @@
+// The keep list: its patterns and their errors, and the files it keeps in the template, the
+// usage report and the deletion.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/message_log.h"
+#include "mod_fixture.h"
+#include "operations/keep_list.h"
+#include "operations/operations.h"
+
+namespace zv::test {
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+struct MatchCase {
+    const char* pattern;
+    const char* path;
+    bool matches;
+};
+
+const MatchCase MATCH_CASES[] = {
+    {"Meshes\\DDU\\ballista_projectile.nif", "Meshes\\DDU\\ballista_projectile.nif", true},
+    {"meshes/ddu/BALLISTA_projectile.NIF", "Meshes\\DDU\\ballista_projectile.nif", true},
+    {"Meshes\\DDU\\ballista.nif", "Meshes\\DDU\\ballista.nif.bak", false},
+    {"Meshes\\DDU\\ballista.nif", "Meshes\\DDU", false},
+    {"Meshes\\DU\\DW\\*crank*", "Meshes\\DU\\DW\\dw_crank_01.nif", true},
+    {"Meshes\\DU\\DW\\*crank*", "Meshes\\DU\\DW\\crank.nif", true},
+    {"Meshes\\DU\\DW\\*crank*", "Meshes\\DU\\DW\\sub\\crank.nif", false},
+    {"Meshes\\DU\\*\\crank.nif", "Meshes\\DU\\DW\\crank.nif", true},
+    {"Meshes\\DU\\*\\crank.nif", "Meshes\\DU\\crank.nif", false},
+    {"Meshes\\a?.nif", "Meshes\\ab.nif", true},
+    {"Meshes\\a?.nif", "Meshes\\a.nif", false},
+    {"Meshes\\a?b.nif", "Meshes\\a\\b.nif", false},
+    {"Textures\\splash\\**", "Textures\\splash\\a.dds", true},
+    {"Textures\\splash\\**", "Textures\\splash\\deep\\er\\a.dds", true},
+    {"Textures\\splash\\**", "Textures\\splashes\\a.dds", false},
+    {"Textures\\**.tga", "Textures\\sub\\x.tga", true},
+    {"Textures\\**.tga", "Textures\\sub\\x.dds", false},
+    {"Meshes\\**\\a.nif", "Meshes\\a.nif", true},
+    {"Meshes\\**\\a.nif", "Meshes\\x\\y\\a.nif", true},
+    {"Meshes\\**\\a.nif", "Meshes\\xa.nif", false},
+    {"Meshes\\x**\\a.nif", "Meshes\\a.nif", false},
+    {"Meshes\\x**\\a.nif", "Meshes\\xy\\z\\a.nif", true},
+    {"Icons\\a;b c.tga", "Icons\\a;b c.tga", true},
+    {"Textures", "Textures\\a.dds", false},
+};
+
+class KeepPatternTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(KeepPatternTest, MatchesTheWholeStoredPath) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(KeepPattern(c.pattern, 1).Matches(c.path), c.matches) << c.pattern << " against " << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepPatternTest, ::testing::ValuesIn(MATCH_CASES));
+
+// One line of a keep file and the error it lists, if any.
+struct LineCase {
+    const char* name;
+    const char* line;
+    const char* error;  // the list line, or null for a valid or ignored line
+};
+
+const LineCase LINE_CASES[] = {
+    {"Plain", "Meshes\\a.nif", nullptr},
+    {"ForwardSlashes", "textures/a/**", nullptr},
+    {"ResourceFolderAlone", "Textures", nullptr},
+    {"Comment", "; Meshes\\..\\x", nullptr},
+    {"HashComment", "  # anything", nullptr},
+    {"Blank", " \t ", nullptr},
+    {"LeadingSeparator", "\\Meshes\\a.nif", "ERROR: Pattern \\Meshes\\a.nif leaves the mod folder in the zorvalith.keep, line 1"},
+    {"DotDot", "Meshes\\..\\x.nif", "ERROR: Pattern Meshes\\..\\x.nif leaves the mod folder in the zorvalith.keep, line 1"},
+    {"Dot", "Meshes/./x.nif", "ERROR: Pattern Meshes/./x.nif leaves the mod folder in the zorvalith.keep, line 1"},
+    {"EmptyPart", "Meshes\\\\x.nif", "ERROR: Pattern Meshes\\\\x.nif leaves the mod folder in the zorvalith.keep, line 1"},
+    {"TrailingSeparator", "Meshes\\", "ERROR: Pattern Meshes\\ leaves the mod folder in the zorvalith.keep, line 1"},
+    {"Colon", "C:\\Meshes\\x.nif", "ERROR: Pattern C:\\Meshes\\x.nif leaves the mod folder in the zorvalith.keep, line 1"},
+    {"LeavesIsCheckedFirst", "Scripts\\..\\a", "ERROR: Pattern Scripts\\..\\a leaves the mod folder in the zorvalith.keep, line 1"},
+    {"OtherFolder", "Sound\\a.wav", "ERROR: Pattern Sound\\a.wav names no resource folder in the zorvalith.keep, line 1"},
+    {"Plugins", "Plugins\\a.esp", "ERROR: Pattern Plugins\\a.esp names no resource folder in the zorvalith.keep, line 1"},
+    {"WildcardFolder", "*\\a.nif", "ERROR: Pattern *\\a.nif names no resource folder in the zorvalith.keep, line 1"},
+};
+
+class KeepLineTest : public ModFixture, public ::testing::WithParamInterface<LineCase> {};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(KeepLineTest, ListsAtMostOneErrorALine) {
+    const LineCase& c = GetParam();
+    const auto keep = ParseKeepFile(Bytes(std::string(c.line) + "\r\n"));
+    if (c.error == nullptr) {
+        EXPECT_TRUE(keep.has_value());
+        EXPECT_EQ(ui.lines, std::vector<std::string>{});
+    } else {
+        EXPECT_FALSE(keep.has_value());
+        EXPECT_EQ(ui.lines, std::vector<std::string>{c.error});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepLineTest, ::testing::ValuesIn(LINE_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+using KeepFileTest = ModFixture;
+
+TEST_F(KeepFileTest, ReadsTrimmedPatternsWithTheirLinesAndListsEveryError) {
+    const auto good = ParseKeepFile(Bytes("; kept for scripts\n\n  Meshes\\a.nif  \r\n#x\nIcons\\b;c.tga\n"
+                                          "\tTextures\\c.dds\n"));
+    ASSERT_TRUE(good.has_value());
+    ASSERT_EQ(good->patterns().size(), 3u);
+    EXPECT_EQ(good->patterns()[0].text(), "Meshes\\a.nif");
+    EXPECT_EQ(good->patterns()[0].line(), 3u);
+    EXPECT_EQ(good->patterns()[1].text(), "Icons\\b;c.tga");
+    EXPECT_EQ(good->patterns()[2].text(), "Textures\\c.dds");
+
+    const auto bad = ParseKeepFile(Bytes("Sound\\a\nMeshes\\a.nif\n..\\x\n"));
+    EXPECT_FALSE(bad.has_value());
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{
+                            "ERROR: Pattern Sound\\a names no resource folder in the zorvalith.keep, line 1",
+                            "ERROR: Pattern ..\\x leaves the mod folder in the zorvalith.keep, line 3"}));
+}
+
+TEST_F(KeepFileTest, ALineEndsAtANul) {
+    const std::string text("Textures\\c.dds\0\\..\\x\n", 22);
+    const auto keep = ParseKeepFile(Bytes(text));
+    ASSERT_TRUE(keep.has_value());
+    ASSERT_EQ(keep->patterns().size(), 1u);
+    EXPECT_EQ(keep->patterns()[0].text(), "Textures\\c.dds");
+}
+
+TEST_F(KeepFileTest, MissingFileHoldsNoPatternsAndAFolderInItsPlaceIsFatal) {
+    ASSERT_TRUE(LoadKeepFile().has_value());
+    EXPECT_TRUE(LoadKeepFile()->empty());
+    dir.MakeDir("Zorvalith.KEEP");
+    SetUi(nullptr);
+    EXPECT_EXIT(LoadKeepFile(), ::testing::ExitedWithCode(1), "^Cannot open file zorvalith\\.keep\n$");
+}
+
+// A mod whose scripts place a mesh and a texture that no plugin names; the keep file names
+// them, with the mesh's animation beside it.
+class KeptModTest : public ModFixture {
+protected:
+    KeptModTest() {
+        WriteMesh("Meshes\\DDU\\ballista_projectile.nif", {"DDU\\bolt.dds"});
+        WriteMesh("Meshes\\DDU\\ballista_projectile.kf", {});
+        WriteMesh("Meshes\\DDU\\crate.nif", {});
+        dir.WriteFile("Textures\\DDU\\bolt.dds", "t");
+        dir.WriteFile("Textures\\splash\\deep\\s.dds", "t");
+        dir.WriteFile("Textures\\other.dds", "t");
+        WritePlugin("Plugins\\mod.esp", {});
+        dir.WriteFile("Zorvalith.keep", "; placed by scripts\nMeshes/DDU/ballista_*.nif\nTextures\\splash\\**\n"
+                                        "textures\\**\\s.dds\n");
+    }
+};
+
+std::string KeepRow(const char* pattern) { return Format("%-32s  %4s %s", "zorvalith.keep", "KEEP", pattern); }
+
+TEST_F(KeptModTest, DeletionLeavesWhatThePatternsNameAndWhatFollowsFromIt) {
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"),
+              (std::vector<std::string>{"DDU/ballista_projectile.kf", "DDU/ballista_projectile.nif"}));
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"DDU/bolt.dds", "splash/deep/s.dds"}));
+}
+
+TEST_F(KeptModTest, ReportAndTemplateShowOneKeepRowPerMatchingPattern) {
+    ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
+    ASSERT_EQ(GenerateConfigTemplate("t.cfg"), OperationStatus::Completed);
+
+    const std::string report = dir.ReadFile("usage.txt");
+    // Rows of one kind sort by their text: "*" before "s".
+    EXPECT_NE(report.find(Crlf("TEXTURE  splash\\deep\\s.dds:\n  " + KeepRow("textures\\**\\s.dds") + "\n  " +
+                               KeepRow("Textures\\splash\\**") + "\n\n")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Crlf("MESH     DDU\\ballista_projectile.kf:\n  DDU\\ballista_projectile.nif\n\n"
+                               "MESH     DDU\\ballista_projectile.nif:\n  " + KeepRow("Meshes/DDU/ballista_*.nif") +
+                               "\n\n")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Crlf("  Meshes\\DDU\\crate.nif\n  Textures\\other.dds\n")), std::string::npos) << report;
+    const std::string cfg = dir.ReadFile("t.cfg");
+    EXPECT_NE(cfg.find(Crlf(Format("%-34s  %-34s ; 2 refs\n", "splash\\deep\\s.dds", "splash\\deep\\s.dds"))),
+              std::string::npos)
+        << cfg;
+}
+
+// Each operation that reads the keep file, with a file that has an error.
+struct RefusingOperation {
+    const char* name;
+    OperationStatus (*run)();
+    const char* firstFile;  // the file it would create first
+};
+
+const RefusingOperation REFUSING[] = {
+    {"Template", [] { return GenerateConfigTemplate("t.cfg"); }, "t.cfg"},
+    {"Report", [] { return CreateUsageReport("usage.txt"); }, "usage.txt"},
+    {"Delete", [] { return DeleteUnusedFiles(); }, "zorvalith.log"},
+};
+
+class KeepErrorTest : public ModFixture, public ::testing::WithParamInterface<RefusingOperation> {};
+
+void PrintTo(const RefusingOperation& op, std::ostream* out) { *out << op.name; }
+
+TEST_P(KeepErrorTest, KeepFileWithErrorsRunsNothing) {
+    dir.WriteFile("Textures\\a.dds", "t");
+    dir.WriteFile(GetParam().firstFile, "earlier");
+    dir.WriteFile("zorvalith.keep", "Textures\\a.dds\nSound\\x.wav\n");
+    const auto before = dir.Snapshot();
+
+    EXPECT_EQ(GetParam().run(), OperationStatus::Refused);
+
+    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{
+                            "ERROR: Pattern Sound\\x.wav names no resource folder in the zorvalith.keep, line 2",
+                            "Failed to load keep file. Please, fix errors above."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepErrorTest, ::testing::ValuesIn(REFUSING),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace zv::test
