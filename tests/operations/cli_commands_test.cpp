@@ -73,14 +73,20 @@ TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
 TEST_F(CliCommandsTest, KeepFileWithErrorsExitsTwoAndAFolderInItsPlaceOne) {
     WriteSmallMod(*this, dir);
     dir.WriteFile("zorvalith.keep", "Textures\\sky.dds\nTextures\\..\\x\n");
-    const auto before = dir.Snapshot();
+    // The mod's files, without the tool's own state (its lock).
+    const auto modFiles = [this] {
+        auto files = dir.Snapshot();
+        std::erase_if(files, [](const auto& file) { return file.first.starts_with(".zorvalith"); });
+        return files;
+    };
+    const auto before = modFiles();
     for (const char* arguments : {"template t.cfg", "report u.txt", "delete --yes"}) {
         SCOPED_TRACE(arguments);
         const CliRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "ERROR: Pattern Textures\\..\\x leaves the mod folder in the zorvalith.keep, line 2\n"
                            "Failed to load keep file. Please, fix errors above.\n");
-        EXPECT_EQ(dir.Snapshot(), before);
+        EXPECT_EQ(modFiles(), before);
     }
     std::filesystem::remove(dir.path() / "zorvalith.keep");
     dir.MakeDir("zorvalith.keep");
