@@ -32,16 +32,18 @@ void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
     PrintMessage("Renaming %s\n", step.label);
     ProgressScope progress(std::string("Renaming ") + step.label, static_cast<std::uint32_t>(step.moves.size()));
     for (const PlannedMove& move : step.moves) {
-        CfgEntry& e = Cfg.entries[move.entry];
         // A folder that cannot be made shows in the move that follows.
         for (const std::string& folder : move.newFolders)
             steps.Step(StepKind::Folder, [&folder] { platform::MakeDirectory(folder); });
-        PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(), e.newName);
+        PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(),
+                     move.newName.c_str());
         steps.Step(StepKind::Move, [&move] {
             if (!platform::RenameNoReplace(move.from, move.target))
                 FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
         });
-        ++e.renamedCount;
+        if (move.entry) ++Cfg.entries[*move.entry].renamedCount;
+        if (move.companionsStay)
+            PrintMessage("!WARNING! %s keeps its animation files under their old names", move.from.c_str());
         progress.Advance();
     }
     PrintMessage("\n");

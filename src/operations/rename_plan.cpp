@@ -1,6 +1,7 @@
 #include "operations/rename_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
+#include "resources/companions.h"
 #include "tables/cfg_table.h"
 
 namespace zv {
@@ -93,15 +95,96 @@ public:
         for (std::uint32_t i = 0; i < list.count(); ++i) {
             const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
-            PlannedMove move{i, found->second, *list.Item(i),
-                             TargetPath(list.folder, Cfg.entries[found->second].newName), {}};
+            const char* newName = Cfg.entries[found->second].newName;
+            PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
             Take(move);
             step.moves.push_back(std::move(move));
         }
         return step;
     }
 
+    // The moves of the mesh list: each mesh by its entry, its animation companions right after
+    // it to the names derived from its new one. A companion never moves by an entry of its own;
+    // such an entry is checked at the companion's place in the list.
+    MoveStep PlanMeshes(const FileList& list, const char* label) {
+        MoveStep step{&list, label, {}};
+        const CompanionIndex companions(list);
+        for (std::uint32_t i = 0; i < list.count(); ++i) {
+            if (companions.IsCompanion(i)) {
+                CheckCompanionEntry(list, companions, i);
+                continue;
+            }
+            const std::optional<std::uint32_t> entry = RenamingEntry(KIND_MESHES, list.RelativePath(i));
+            if (!entry) continue;
+            const char* newName = Cfg.entries[*entry].newName;
+            PlannedMove move{i, entry, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
+            const auto derived = CompanionNames(newName);
+            move.companionsStay = !derived && !companions.CompanionsOf(i).empty();
+            Take(move);
+            step.moves.push_back(std::move(move));
+            if (derived) PlanCompanions(list, companions, i, *derived, step);
+        }
+        return step;
+    }
+
 private:
+    // The first entry of a kind in table order that renames the file of that name.
+    std::optional<std::uint32_t> RenamingEntry(ResourceKind kind, std::string_view name) const {
+        const auto found = entries_.find(KindNameKey(kind, name));
+        if (found == entries_.end()) return std::nullopt;
+        return found->second;
+    }
+
+    // The moves of a mesh's companions, in the order xname.nif, xname.kf, name.kf, each to the
+    // name derived from the mesh's new name. A companion's own entry, when it gives that name
+    // (it is checked at the companion's place), counts the move.
+    void PlanCompanions(const FileList& list, const CompanionIndex& companions, std::uint32_t mesh,
+                        const std::array<std::string, COMPANION_FORMS>& derived, MoveStep& step) {
+        const auto forms = CompanionNames(list.RelativePath(mesh));
+        if (!forms) return;  // a mesh that is no .nif has no companions
+        for (std::size_t form = 0; form < COMPANION_FORMS; ++form) {
+            const std::optional<std::uint32_t> companion = companions.Find((*forms)[form]);
+            if (!companion) continue;
+            PlannedMove move{*companion, RenamingEntry(KIND_MESHES, list.RelativePath(*companion)),
+                             *list.Item(*companion), TargetPath(list.folder, derived[form].c_str()), {},
+                             derived[form]};
+            Take(move);
+            step.moves.push_back(std::move(move));
+        }
+    }
+
+    // Ends the run unless a companion's own entry, if it has one, gives exactly the name that
+    // its moving mesh derives for it. The refusal names the owner that moves, else the first.
+    void CheckCompanionEntry(const FileList& list, const CompanionIndex& companions, std::uint32_t companion) {
+        const std::string_view name = list.RelativePath(companion);
+        const std::optional<std::uint32_t> entry = RenamingEntry(KIND_MESHES, name);
+        if (!entry) return;
+        const std::vector<std::uint32_t>& owners = companions.OwnersOf(companion);
+        std::uint32_t named = owners.front();
+        for (const std::uint32_t owner : owners) {
+            if (companions.IsCompanion(owner)) continue;  // a companion's companions do not move
+            const std::optional<std::uint32_t> ownerEntry = RenamingEntry(KIND_MESHES, list.RelativePath(owner));
+            if (!ownerEntry) continue;
+            named = owner;
+            if (DerivedName(list.RelativePath(owner), Cfg.entries[*ownerEntry].newName, name) ==
+                FoldedName(Cfg.entries[*entry].newName))
+                return;
+            break;
+        }
+        FatalError("Cannot rename %s apart from its mesh %s", list.Item(companion)->c_str(), list.Item(named)->c_str());
+    }
+
+    // The folded name that a mesh moving to newName derives for one of its companions; empty when
+    // the new name derives none.
+    static std::string DerivedName(std::string_view mesh, const char* newName, std::string_view companion) {
+        const auto forms = CompanionNames(mesh);
+        const auto derived = CompanionNames(newName);
+        if (!forms || !derived) return {};
+        for (std::size_t form = 0; form < COMPANION_FORMS; ++form)
+            if (EqualNoCase((*forms)[form], companion)) return FoldedName((*derived)[form]);
+        return {};
+    }
+
     // Ends the run unless the move can be made after the moves planned before it; notes the
     // folders it has to create.
     void Take(PlannedMove& move) {
@@ -217,7 +300,7 @@ RenamePlan PlanRename(const RenameLists& lists) {
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
-    plan.meshes = planner.PlanFolder(lists.meshes, KIND_MESHES, "mesh files");
+    plan.meshes = planner.PlanMeshes(lists.meshes, "mesh files");
     plan.meshRewrites = PlanMeshRewrites(lists.meshes);
     plan.pluginRewrites = PlanPluginRewrites(lists.plugins);
     CheckBeforeChange(plan);

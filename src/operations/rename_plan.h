@@ -3,6 +3,7 @@
 // function plans; the preview prints the plan, the rename carries it out, the journal records it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,17 @@ struct RenameLists {
     FileList plugins;
 };
 
-// One file of a folder list that the rename table moves.
+// One file of a folder list that the rename table moves. An animation companion of a mesh moves
+// with its mesh, right after it, to the name derived from the mesh's new name.
 struct PlannedMove {
-    std::uint32_t item;   // the file's index in its folder list
-    std::uint32_t entry;  // the rename table entry that renames it
+    std::uint32_t item;                  // the file's index in its folder list
+    std::optional<std::uint32_t> entry;  // the rename table entry that counts the move (a
+                                         // companion without an entry of its own has none)
     std::string from;     // the file's stored path, for example Textures\a.dds
-    std::string target;   // the list's folder, a backslash and the entry's new name
+    std::string target;   // the list's folder, a backslash and the new name
     std::vector<std::string> newFolders;  // folders this move creates first, from the top down
+    std::string newName;  // the new name relative to the folder, as the log shows it
+    bool companionsStay = false;  // a mesh moved to another extension: its companions keep their names
 };
 
 // One rename step: a folder list and the moves of its files, in list order.

@@ -16,6 +16,8 @@
 namespace zv::test {
 namespace {
 
+std::string Renamed(const char* from, const char* to) { return Format("RENAMED  %-32s -> %s\n", from, to); }
+
 std::string PluginRow(const char* type, const char* name) { return Format("%-32s  %4s %s", "mod.esp", type, name); }
 
 // The rows of the mesh entry of that name: "plugin" for a plugin row, the text for a NIF row.
@@ -158,6 +160,86 @@ TEST_F(CharacterModTest, DeletionKeepsTheCompanionsAndTheirTexturesAndDropsTheUn
     EXPECT_EQ(Log(), Crlf("Deleting unreferenced resource files:\n"
                           "  Meshes\\old\\lamp.kf\n  Meshes\\old\\lamp.nif\n  Textures\\old\\lamp.dds\n"));
 }
+
+TEST_F(CharacterModTest, RenameMovesTheCompanionsWithTheirMesh) {
+    dir.WriteFile("mod.cfg", "[Meshes]\nFMM\\FMM_death_Saris.nif  Saris\\Saris.NIF\n");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"Saris/Saris.NIF", "Saris/xSaris.NIF",
+                                                                    "Saris/xSaris.kf", "old/lamp.kf", "old/lamp.nif"}));
+    const std::vector<std::uint8_t> skinned = BuildNif({{"FMM\\saris_skin.dds"}});
+    EXPECT_EQ(dir.ReadFile("Meshes\\Saris\\xSaris.NIF"), std::string(skinned.begin(), skinned.end()));
+    EXPECT_NE(Log().find(Crlf("Renaming mesh files\n" + Renamed("FMM\\FMM_death_Saris.nif", "Saris\\Saris.NIF") +
+                              Renamed("FMM\\xFMM_death_Saris.nif", "Saris\\xSaris.NIF") +
+                              Renamed("FMM\\xFMM_death_Saris.kf", "Saris\\xSaris.kf") + "\n")),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(dir.ReadFile("Plugins\\mod.esp").find(Zstring("Saris\\Saris.NIF")), std::string::npos);
+}
+
+// One rename of a mesh with all three companions (a.kf, xa.kf, xa.nif) beside it.
+struct CompanionMove {
+    const char* name;
+    std::vector<std::string> extraMeshes;
+    const char* config;
+    std::vector<std::string> meshesAfter;
+    std::string meshBlock;  // the log's mesh step, RENAMED lines only
+    std::vector<std::string> warnings;
+};
+
+const CompanionMove COMPANION_MOVES[] = {
+    {"DerivedFromTheNewNameAsSpelled",
+     {},
+     "[Meshes]\na.nif d2\\n2.NIF\n",
+     {"d2/n2.NIF", "d2/n2.kf", "d2/xn2.NIF", "d2/xn2.kf"},
+     Renamed("a.nif", "d2\\n2.NIF") + Renamed("xa.nif", "d2\\xn2.NIF") + Renamed("xa.kf", "d2\\xn2.kf") +
+         Renamed("a.kf", "d2\\n2.kf"),
+     {}},
+    {"RedundantAndCaseOnlyCompanionEntries",
+     {},
+     "[Meshes]\na.nif b.nif\nxa.kf XB.KF\na.kf A.KF\n",
+     {"b.kf", "b.nif", "xb.kf", "xb.nif"},
+     Renamed("a.nif", "b.nif") + Renamed("xa.nif", "xb.nif") + Renamed("xa.kf", "xb.kf") + Renamed("a.kf", "b.kf"),
+     {}},
+    {"ACompanionOfACompanionStays",
+     {"xxa.nif"},
+     "[Meshes]\na.nif b.nif\n",
+     {"b.kf", "b.nif", "xb.kf", "xb.nif", "xxa.nif"},
+     Renamed("a.nif", "b.nif") + Renamed("xa.nif", "xb.nif") + Renamed("xa.kf", "xb.kf") + Renamed("a.kf", "b.kf"),
+     {}},
+    {"AnotherExtensionKeepsThemWithAWarning",
+     {},
+     "[Meshes]\na.nif b.dat\n",
+     {"a.kf", "b.dat", "xa.kf", "xa.nif"},
+     Renamed("a.nif", "b.dat"),
+     {"WARNING! Meshes\\a.nif keeps its animation files under their old names"}},
+};
+
+class CompanionMoveTest : public ModFixture, public ::testing::WithParamInterface<CompanionMove> {};
+
+void PrintTo(const CompanionMove& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(CompanionMoveTest, CompanionsMoveOnceRightAfterTheirMesh) {
+    const CompanionMove& c = GetParam();
+    for (const char* mesh : {"Meshes\\a.nif", "Meshes\\xa.nif", "Meshes\\xa.kf", "Meshes\\a.kf"}) WriteMesh(mesh, {});
+    for (const std::string& mesh : c.extraMeshes) WriteMesh("Meshes\\" + mesh, {});
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("NPC_", "a", "MODL", "a.nif")});
+    dir.WriteFile("mod.cfg", c.config);
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), c.meshesAfter);
+    EXPECT_NE(Log().find(Crlf("Renaming mesh files\n" + c.meshBlock + "\n")), std::string::npos) << Log();
+    std::vector<std::string> warnings;
+    for (const std::string& line : ui.lines)
+        if (line.starts_with("WARNING!")) warnings.push_back(line);
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(Log().find("Potential bug"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompanionMoveTest, ::testing::ValuesIn(COMPANION_MOVES),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace zv::test

@@ -225,6 +225,16 @@ const Refusal REFUSALS[] = {
     {"ReadOnlyMeshToRewrite", {}, "[Textures]\na.dds b.dds\n", "Cannot open file Meshes\\m.nif", "Meshes/m.nif"},
     {"ReadOnlyPluginToUpdate", {}, "[Textures]\na.dds b.dds\n", "Cannot write file Plugins\\good.esp",
      "Plugins/good.esp"},
+    {"CompanionEntryWithAnotherName", {{"Meshes\\xm.kf", Mesh({})}}, "[Meshes]\nm.nif n.nif\nxm.kf other.kf\n",
+     "Cannot rename Meshes\\xm.kf apart from its mesh Meshes\\m.nif"},
+    {"CompanionMovedWhileItsMeshStays", {{"Meshes\\xm.kf", Mesh({})}}, "[Meshes]\nxm.kf xn.kf\n",
+     "Cannot rename Meshes\\xm.kf apart from its mesh Meshes\\m.nif"},
+    {"CompanionEntryWhenItsMeshChangesExtension", {{"Meshes\\xm.kf", Mesh({})}},
+     "[Meshes]\nm.nif n.bin\nxm.kf xn.kf\n", "Cannot rename Meshes\\xm.kf apart from its mesh Meshes\\m.nif"},
+    {"CompanionBeforeItsMeshIsCheckedFirst", {{"Meshes\\m.kf", Mesh({})}, {"Meshes\\n.nif", Mesh({})}},
+     "[Meshes]\nm.nif n.nif\nm.kf z.kf\n", "Cannot rename Meshes\\m.kf apart from its mesh Meshes\\m.nif"},
+    {"CompanionTargetExists", {{"Meshes\\xm.nif", Mesh({})}, {"Meshes\\sub\\XN.nif", Mesh({})}},
+     "[Meshes]\nm.nif sub\\n.nif\n", "Cannot rename Meshes\\xm.nif into Meshes\\sub\\xn.nif"},
 };
 
 class RenameRefusalTest : public ModFixture, public ::testing::WithParamInterface<Refusal> {};
