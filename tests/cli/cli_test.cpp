@@ -27,7 +27,7 @@ TEST(Cli, StatusPrintsTheStartupLinesOfTheSampleMod) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "Zorvalith v1.05 by Lanterfold\n\nUsing " + (dir.path() / "mod").string() +
-                           "\n\nFound 3 icon file(s)\nFound 6 texture file(s)\nFound 5 mesh file(s)\n"
+                           "\n\nFound 3 icon file(s)\nFound 9 texture file(s)\nFound 9 mesh file(s)\n"
                            "Found 1 ESP/ESM file(s)\n\n"
                            "Please READ documentation (zorvalith.txt) before running this program\n");
 }

@@ -49,7 +49,8 @@ NifTexture Texture(const std::string& fileName, const std::string& objectName = 
 
 void WriteSampleMod(const fs::path& root) {
     for (const char* image : {"Textures/wood.dds", "Textures/stone/granite.dds", "Textures/stone/marble.dds",
-                              "Textures/rug.dds", "Textures/old_unused.dds", "Textures/crystal.dds"})
+                              "Textures/rug.dds", "Textures/old_unused.dds", "Textures/crystal.dds",
+                              "Textures/sample/guard.dds", "Textures/sample/guard_skin.dds", "Textures/sample/plans.dds"})
         Write(root, image, Image(image));
     for (const char* icon : {"Icons/sample/chair.dds", "Icons/sample/bowl.dds", "Icons/sample/spare.dds"})
         Write(root, icon, Image(icon));
@@ -58,6 +59,14 @@ void WriteSampleMod(const fs::path& root) {
     Write(root, "Meshes/sample/table.nif", BuildNif({Texture("stone\\granite.dds"), Texture("wood.dds", "Top")}));
     Write(root, "Meshes/sample/bowl.nif", BuildNif({Texture("stone\\marble.tga")}));
     Write(root, "Meshes/sample/broken_pot.nif", BuildNif({Texture("old_unused.dds")}));
+    // A character: the plugin names its mesh; the game finds the skinned model and the animation
+    // beside it by name.
+    Write(root, "Meshes/sample/guard.nif", BuildNif({Texture("sample\\guard.dds")}));
+    Write(root, "Meshes/sample/xguard.nif", BuildNif({Texture("sample\\guard_skin.dds")}));
+    Write(root, "Meshes/sample/xguard.kf", BuildNif({}));
+    // Placed by a script only: the keep file names it.
+    Write(root, "Meshes/sample/lever_wall.nif", BuildNif({Texture("stone\\granite.dds")}));
+    WriteText(root, "zorvalith.keep", "; Files that only scripts use\r\nMeshes\\sample\\lever_*.nif\r\n");
     WriteText(root, "Meshes/sample/readme.txt", "Not a mesh: meshes are told by their signature.\r\n");
 
     Write(root, "Plugins/Sample Furniture.esp",
@@ -65,7 +74,11 @@ void WriteSampleMod(const fs::path& root) {
                        Item("MISC", "sample_bowl", "sample\\bowl.nif", "sample\\bowl.dds"),
                        TestRecord{"STAT", {{"NAME", Zstring("sample_table")}, {"MODL", Zstring("sample\\table.nif")}}},
                        TestRecord{"LTEX", {{"NAME", Zstring("sample_ground")}, {"INTV", std::string(4, '\0')},
-                                           {"DATA", Zstring("crystal.dds")}}}}));
+                                           {"DATA", Zstring("crystal.dds")}}},
+                       TestRecord{"NPC_", {{"NAME", Zstring("sample_guard")}, {"MODL", Zstring("sample\\guard.nif")}}},
+                       TestRecord{"BOOK", {{"NAME", Zstring("sample_plans")}, {"MODL", Zstring("sample\\bowl.nif")},
+                                           {"TEXT", "<DIV ALIGN=\"CENTER\"><IMG SRC=\"sample/plans.dds\" WIDTH=\"128\" "
+                                                    "HEIGHT=\"128\"><BR>Plans for the sample chair.</DIV>"}}}}));
 
     WriteText(root, "rename-example.cfg",
               "; Renames for the sample mod: try them with \"Rename/move files\".\r\n"
@@ -74,6 +87,7 @@ void WriteSampleMod(const fs::path& root) {
               "stone\\marble.dds  furniture\\marble.dds\r\n"
               "[Meshes]\r\n"
               "sample\\chair.nif  furniture\\chair.nif\r\n"
+              "sample\\guard.nif  people\\guard.nif\r\n"
               "[Icons]\r\n"
               "sample\\chair.dds  furniture\\chair.dds\r\n");
 }
