@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/message_log.h"
+#include "platform/clean_line.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 #include "tables/config_reader.h"
@@ -12,10 +13,6 @@ namespace zv {
 namespace {
 
 constexpr std::string_view RESOURCE_FOLDERS[] = {"Icons", "Textures", "Meshes"};
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

@@ -4,17 +4,9 @@
 
 namespace zv {
 
-namespace {
-
-bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 char* CleanLine(char* text) {
     char* src = text;
-    while (*src != '\0' && IsWhite(*src)) ++src;
+    while (*src != '\0' && IsBlank(*src)) ++src;
     if (*src == '\0' || *src == ';') {
         text[0] = '\0';
         return text;
@@ -30,7 +22,7 @@ char* CleanLine(char* text) {
             *out++ = *src++;
             continue;
         }
-        if (IsWhite(*src)) {
+        if (IsBlank(*src)) {
             if (runStart == nullptr) runStart = out;
         } else {
             runStart = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clean_line.h"
 #include "platform/names.h"
 
 namespace zv {
@@ -9,10 +10,6 @@ namespace {
 
 constexpr std::string_view TAG_START = "<img";
 constexpr std::string_view SOURCE_START = "src=\"";
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // The position of the first occurrence of a lower-case needle in the text without regard to
 // case, at or after `from`; npos when there is none.
@@ -31,7 +28,7 @@ std::vector<BookArtName> FindBookArtNames(std::string_view text) {
     std::size_t pos = 0;
     while ((pos = FindNoCase(text, TAG_START, pos)) != std::string_view::npos) {
         const std::size_t after = pos + TAG_START.size();
-        if (after >= text.size() || !IsWhiteSpace(text[after])) {
+        if (after >= text.size() || !IsBlank(text[after])) {
             pos = after;
             continue;
         }

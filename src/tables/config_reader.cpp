@@ -26,10 +26,6 @@ constexpr std::size_t SHORT_NAME_LIMIT = 32;
 // The longest name that fits an entry of the rename table.
 constexpr std::size_t LONGEST_NAME = CFG_NAME_SIZE - 1;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The kind that a cleaned line names as a section header, if it is one.
 std::optional<ResourceKind> SectionHeader(std::string_view line) {
     if (EqualNoCase(line, "[Textures]")) return KIND_TEXTURES;
