@@ -150,13 +150,14 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
 
 ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target_(NativePath(target)) {
     if (links == LinkPolicy::FollowLink) {
-        target_ = native::FollowLinks(target_);
+        // Asked of the system first, which also follows links that name no path (a terminal's
+        // or a pipe's /dev/stdout): a device or a pipe cannot be replaced, only written.
         if (!native::IsRegularOrMissing(target_)) {
-            // A device or a pipe cannot be replaced, only written.
             file_ = native::Open(target_, "wb");
             failed_ = file_ == nullptr;
             return;
         }
+        target_ = native::FollowLinks(target_);
     }
     if (native::IsFolderEntry(target_)) {  // a folder is never replaced by a file
         failed_ = true;

@@ -164,15 +164,18 @@ TEST(ReplaceWriter, ReplacesALinkAtAFixedNameAndFollowsOneAtAChosenPath) {
 TEST(ReplaceWriter, WritesAChosenPipeDirectly) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    // Reached through a link, as /dev/stdout reaches the pipe a command's output goes into.
+    std::filesystem::create_symlink("pipe", dir.path() / "stdout");
     std::string received;
     std::thread reader([&] { received = ReadBytes(dir.path() / "pipe"); });
     {
-        ReplaceWriter writer("pipe", LinkPolicy::FollowLink);
+        ReplaceWriter writer("stdout", LinkPolicy::FollowLink);
         EXPECT_TRUE(writer.IsOpen() && writer.Write("through", 7) && writer.Commit());
     }
     reader.join();
     EXPECT_EQ(received, "through");
     EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "stdout"));
 }
 
 TEST(FolderLock, OneHolderAtATime) {
