@@ -12,6 +12,7 @@
 #include "gui/app_icon.h"
 #include "gui/dialog_layout.h"
 #include "gui/log_list.h"
+#include "gui/log_menu.h"
 
 namespace zv::gui {
 namespace {
@@ -73,6 +74,7 @@ void DialogWindow::AddControl(const DialogControl& control, const BaseUnits& bas
         }
         case ControlKind::ListBox:
             list_ = new LogList(this);
+            AttachLogMenu(*list_);
             widget = list_;
             break;
     }

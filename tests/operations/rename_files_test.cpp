@@ -311,5 +311,60 @@ TEST_F(RenameFilesTest, RewritesARealPluginByTheMovedIconAndMesh) {
     EXPECT_EQ(plugin.size(), std::filesystem::file_size(CorpusFile("plugins/Ashlander Crafting.ESP")) - 9 * 7);
 }
 
+// A configuration made from the template with a few lines changed: the lines that keep their
+// names rename, rewrite, count and warn about nothing, and only the files that name a changed
+// resource are written.
+TEST_F(RenameFilesTest, LinesThatKeepTheirNamesChangeNothing) {
+    dir.WriteFile("Textures\\a.dds", "a");
+    dir.WriteFile("Textures\\b.dds", "b");
+    dir.WriteFile("Icons\\i.tga", "i");
+    WriteMesh("Meshes\\m.nif", {"a.dds"});
+    WriteMesh("Meshes\\n.nif", {"b.dds"});
+    WritePlugin("Plugins\\one.esp", {NamedRecord("STAT", "m", "MODL", "m.nif"), NamedRecord("MISC", "cup", "ITEX", "i.tga")});
+    WritePlugin("Plugins\\two.esp", {NamedRecord("STAT", "n", "MODL", "n.nif")});
+    dir.WriteFile("mod.cfg", "[Textures]\na.dds a.dds\nb.dds c.dds\n[Meshes]\nm.nif m.nif\nn.nif n.nif\n"
+                             "[Icons]\ni.tga i.tga\n");
+    const std::string m = dir.ReadFile("Meshes\\m.nif");
+    const std::string one = dir.ReadFile("Plugins\\one.esp");
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+
+    EXPECT_EQ(dir.ReadFile("Meshes\\m.nif"), m);
+    EXPECT_EQ(dir.ReadFile("Plugins\\one.esp"), one);  // no note: nothing in it changed
+    EXPECT_EQ(dir.ReadFile("Meshes\\n.nif"), AsText(BuildNif({{"c.dds"}})));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Potential bug"), std::string::npos) << log;
+    EXPECT_NE(log.find(Crlf("NIF File: Meshes\\m.nif\nSKIPPED  a.dds\n\n")), std::string::npos) << log;
+    EXPECT_NE(log.find(Crlf("Updating plugin one.esp\n  No updates necessary\n")), std::string::npos) << log;
+    EXPECT_NE(log.find(Crlf("Updating plugin two.esp\n  No updates necessary\n")), std::string::npos) << log;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        if (IsIdentityEntry(Cfg.entries[i])) {
+            EXPECT_EQ(Cfg.entries[i].refCount, 0u) << Cfg.entries[i].originalName;
+        }
+    }
+}
+
+// Entries that match no file, in configuration line order: named in the list and the log right
+// after the lists are built, also when the pre-change check then refuses.
+TEST_F(RenameFilesTest, NamesEveryEntryThatMatchesNoFile) {
+    dir.WriteFile("Textures\\a.dds", "a");
+    dir.WriteFile("Meshes\\notes.nif", "plain text, not a mesh");
+    dir.WriteFile("Textures\\taken.dds", "in the way");
+    dir.WriteFile("mod.cfg", "[Textures]\nmistyped.dds x.dds\ngone.dds gone.dds\nA.DDS taken.dds\n"
+                             "[Meshes]\nnotes.nif n.nif\n[Icons]\nGONE.TGA gone.tga\n");
+
+    EXPECT_EQ(RenameFiles("mod.cfg"), OperationStatus::Refused);
+
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"Scanning files...", "WARNING! No file mistyped.dds to rename (line 2)",
+                                                  "WARNING! No file notes.nif to rename (line 6)",
+                                                  "WARNING! No file GONE.TGA to rename (line 8)"}));
+    EXPECT_EQ(Log(), Crlf("Loaded 5 entries from mod.cfg\n\n"
+                          "WARNING! No file mistyped.dds to rename (line 2)\n"
+                          "WARNING! No file notes.nif to rename (line 6)\n"
+                          "WARNING! No file GONE.TGA to rename (line 8)\n"
+                          "\nERROR: Cannot rename Textures\\a.dds into Textures\\taken.dds\n"
+                          "\nOperation has been aborted.\nNothing has been changed.\n"));
+}
+
 }  // namespace
 }  // namespace zv::test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_dialog.h"
 #include "generated_mod.h"
 #include "log/message_log.h"
@@ -319,6 +320,28 @@ TEST_P(StartUpQuestionTest, OffersToTakeAnInterruptedRenameBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StartUpQuestionTest, ::testing::Values(IDYES, IDNO),
+                         [](const auto& test) { return std::string(test.param == IDYES ? "Yes" : "No"); });
+
+// "Undo last rename" asks first, with the counts of what it will do; No changes nothing.
+class UndoQuestionTest : public ModFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UndoQuestionTest, AsksWithTheCountsBeforeTakingTheRenameBack) {
+    WriteGeneratedMod(*this);
+    const auto before = ModTree(dir);
+    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    const auto renamed = ModTree(dir);
+    ui.QueueBoxAnswer(GetParam());
+
+    const WorkerResult result = RunWorkerSteps(IDC_UNDO);
+
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Take back the last rename? 6 files move back and 3 meshes and plugins are restored.");
+    EXPECT_EQ(ui.boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(result, GetParam() == IDYES ? WorkerResult::Completed : WorkerResult::Cancelled);
+    EXPECT_EQ(ModTree(dir), GetParam() == IDYES ? before : renamed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UndoQuestionTest, ::testing::Values(IDYES, IDNO),
                          [](const auto& test) { return std::string(test.param == IDYES ? "Yes" : "No"); });
 
 }  // namespace

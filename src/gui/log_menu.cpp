@@ -1,0 +1,32 @@
+#include "gui/log_menu.h"
+
+#include <QMenu>
+
+#include "app/commands.h"
+#include "app/main_dialog.h"
+#include "gui/log_list.h"
+
+namespace zv::gui {
+
+std::unique_ptr<QMenu> MakeLogMenu(QWidget* parent) {
+    auto menu = std::make_unique<QMenu>(parent);
+    const bool idle = !IsBusy();
+    for (const Command* command : LogMenuCommands()) {
+        QAction* item = menu->addAction(QString::fromLatin1(command->menuText));  // owned by the menu
+        item->setEnabled(idle);
+        const std::uint16_t id = command->id;
+        QObject::connect(item, &QAction::triggered, [id] { PressButton(id); });
+    }
+    return menu;
+}
+
+void AttachLogMenu(LogList& list) {
+    // Asked for by a right click and by the menu key, at a place in the list's viewport.
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&list, &QWidget::customContextMenuRequested, &list, [&list](const QPoint& at) {
+        const std::unique_ptr<QMenu> menu = MakeLogMenu(&list);
+        menu->exec(list.viewport()->mapToGlobal(at));
+    });
+}
+
+}  // namespace zv::gui
