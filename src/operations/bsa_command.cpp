@@ -105,6 +105,7 @@ OperationStatus CreateBsaArchive(const std::string& path) {
         return OperationStatus::Refused;
     }
     CurrentFileScope log;
+    const platform::ResolvedFolders folders;  // packing creates no folder
     PrintMessage("!Creating BSA archive %s:", path.c_str());
     // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
     const std::vector<std::string> files = ListSourceFiles(".");

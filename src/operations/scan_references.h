@@ -2,6 +2,7 @@
 // The reference scan shared by the template, the usage report and the deletion: the rename
 // table filled with one folder's files, and where each of them is used.
 
+#include "platform/fs.h"
 #include "plugins/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
@@ -19,6 +20,7 @@ class ScanCache {
 private:
     PluginNamesCache plugins_;
     MeshNamesCache meshes_;
+    platform::ResolvedFolders folders_;  // the scans remove files only, never a folder
 };
 
 // The tables of one finished scan, taken out of the way so that other scans can run, and put

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zv::platform {
@@ -35,6 +36,27 @@ struct DirEntry {
 
 // The native path that a system path names (case-resolved on case-sensitive file systems).
 std::string NativePath(std::string_view path);
+
+// While one lives, on the thread that made it, each folder that paths name is resolved once and
+// remembered (only folders that exist whole): for a command that creates, moves and removes no
+// folder meanwhile, so that a path costs the look-up of its last component only.
+class ResolvedFolders {
+public:
+    ResolvedFolders();
+    ~ResolvedFolders();
+    ResolvedFolders(const ResolvedFolders&) = delete;
+    ResolvedFolders& operator=(const ResolvedFolders&) = delete;
+
+    // The one that lives on this thread, or none.
+    static ResolvedFolders* Current();
+    // A folder's remembered native path, or none.
+    const std::string* Find(std::string_view folder) const;
+    void Keep(std::string_view folder, std::string native);
+
+private:
+    std::unordered_map<std::string, std::string> folders_;
+    ResolvedFolders* previous_;
+};
 
 // The process's current directory, as a native path.
 std::string CurrentDirectory();

@@ -12,6 +12,27 @@
 #include "platform/names.h"
 
 namespace zv::platform {
+
+namespace {
+
+thread_local ResolvedFolders* resolvedFolders = nullptr;
+
+}  // namespace
+
+ResolvedFolders::ResolvedFolders() : previous_(resolvedFolders) { resolvedFolders = this; }
+
+ResolvedFolders::~ResolvedFolders() { resolvedFolders = previous_; }
+
+ResolvedFolders* ResolvedFolders::Current() { return resolvedFolders; }
+
+const std::string* ResolvedFolders::Find(std::string_view folder) const {
+    const auto found = folders_.find(std::string(folder));
+    return found != folders_.end() ? &found->second : nullptr;
+}
+
+void ResolvedFolders::Keep(std::string_view folder, std::string native) {
+    folders_.insert_or_assign(std::string(folder), std::move(native));
+}
 namespace {
 
 // Temporary files of writers that have not finished, with the stream still open on each (or

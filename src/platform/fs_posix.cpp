@@ -78,11 +78,9 @@ EntryType TypeOf(const std::string& path, unsigned char listedType) {
     return S_ISREG(st.st_mode) ? EntryType::File : EntryType::Other;
 }
 
-}  // namespace
-
-std::string NativePath(std::string_view path) {
-    std::string out = (!path.empty() && IsSeparator(path[0])) ? "/" : "";
-    bool resolving = true;
+// Resolves the components of path one by one onto out, a native path already resolved;
+// resolving tells whether every component so far exists (nothing below a missing one can).
+void ResolveOnto(std::string& out, std::string_view path, bool& resolving) {
     std::size_t pos = 0;
     while (pos < path.size()) {
         std::size_t end = pos;
@@ -104,8 +102,40 @@ std::string NativePath(std::string_view path) {
             resolving = false;  // nothing below a missing component can exist
         }
     }
+}
+
+// The resolution of a whole path: its native form, and whether every component exists.
+std::string ResolvePath(std::string_view path, bool& resolving) {
+    std::string out = (!path.empty() && IsSeparator(path[0])) ? "/" : "";
+    resolving = true;
+    ResolveOnto(out, path, resolving);
+    return out;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    bool resolving = true;
+    std::string out;
+    ResolvedFolders* folders = ResolvedFolders::Current();
+    std::size_t cut = path.size();
+    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+    if (folders != nullptr && cut > 1) {
+        // The folder part resolved once per command; only the last component is looked up.
+        const std::string_view folder = path.substr(0, cut - 1);
+        if (const std::string* known = folders->Find(folder)) {
+            out = *known;
+        } else {
+            out = ResolvePath(folder, resolving);
+            if (resolving) folders->Keep(folder, out);
+        }
+        ResolveOnto(out, path.substr(cut), resolving);
+    } else {
+        out = ResolvePath(path, resolving);
+    }
     return out.empty() ? std::string(".") : out;
 }
+
 
 std::string CurrentDirectory() {
     std::string buffer(256, '\0');

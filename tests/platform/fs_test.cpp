@@ -39,6 +39,34 @@ TEST(NativePath, PrefersTheExactSpellingThenTheSmallestByByteOrder) {
     EXPECT_EQ(NativePath("New"), "New");
 }
 
+TEST(ResolvedFolders, GiveTheSamePathsAndKeepOnlyFoldersThatExistWhole) {
+    TempDir dir;
+    dir.WriteFile("textures/Sub/a.DDS", "x");
+    const ResolvedFolders folders;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first kept
+        EXPECT_EQ(NativePath("Textures\\sub\\A.dds"), "textures/Sub/a.DDS");
+        EXPECT_EQ(NativePath("Textures/sub/new.dds"), "textures/Sub/new.dds");
+        EXPECT_EQ(NativePath("TEXTURES\\SUB"), "textures/Sub");
+        EXPECT_EQ(*FileSize("TEXTURES\\SUB\\A.DDS"), 1u);
+    }
+    // A folder that was missing is looked up again: made meanwhile, it is found in its spelling.
+    EXPECT_EQ(NativePath("Textures\\New\\x\\b.dds"), "textures/New/x/b.dds");
+    dir.MakeDir("textures/nEw/X");
+    EXPECT_EQ(NativePath("Textures\\New\\x\\b.dds"), "textures/nEw/X/b.dds");
+}
+
+TEST(ResolvedFolders, RememberAFolderOnlyWhileTheyLive) {
+    TempDir dir;
+    dir.WriteFile("textures/Sub/a.dds", "x");
+    {
+        const ResolvedFolders folders;
+        EXPECT_EQ(NativePath("Textures\\sub\\a.dds"), "textures/Sub/a.dds");
+        std::filesystem::rename(dir.path() / "textures", dir.path() / "Textures");
+        EXPECT_EQ(NativePath("Textures\\sub\\a.dds"), "textures/Sub/a.dds");  // as remembered
+    }
+    EXPECT_EQ(NativePath("Textures\\sub\\a.dds"), "Textures/Sub/a.dds");
+}
+
 TEST(RenameNoReplace, MovesIntoAnExistingFolderSpelledOtherwise) {
     TempDir dir;
     dir.WriteFile("Textures/a.dds", "a");
