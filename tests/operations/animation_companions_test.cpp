@@ -178,6 +178,23 @@ TEST_F(CharacterModTest, RenameMovesTheCompanionsWithTheirMesh) {
     EXPECT_NE(dir.ReadFile("Plugins\\mod.esp").find(Zstring("Saris\\Saris.NIF")), std::string::npos);
 }
 
+TEST_F(CharacterModTest, PreviewListsTheCompanionMovesAndUndoBringsThemBack) {
+    dir.WriteFile("mod.cfg", "[Meshes]\nFMM\\FMM_death_Saris.nif  Saris\\Saris.nif\n");
+    const auto before = ModSnapshot(dir);
+
+    ASSERT_EQ(PreviewRename("mod.cfg"), OperationStatus::Completed);
+    std::vector<std::string> moves;
+    for (const std::string& line : ui.lines)
+        if (line.starts_with("MOVE ")) moves.push_back(line);
+    EXPECT_EQ(moves, (std::vector<std::string>{"MOVE Meshes\\FMM\\FMM_death_Saris.nif -> Meshes\\Saris\\Saris.nif",
+                                               "MOVE Meshes\\FMM\\xFMM_death_Saris.nif -> Meshes\\Saris\\xSaris.nif",
+                                               "MOVE Meshes\\FMM\\xFMM_death_Saris.kf -> Meshes\\Saris\\xSaris.kf"}));
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
 // One rename of a mesh with all three companions (a.kf, xa.kf, xa.nif) beside it.
 struct CompanionMove {
     const char* name;
