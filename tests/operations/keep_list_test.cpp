@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ TEST_F(KeepFileTest, ALineEndsAtANul) {
 TEST_F(KeepFileTest, MissingFileHoldsNoPatternsAndAFolderInItsPlaceIsFatal) {
     ASSERT_TRUE(LoadKeepFile().has_value());
     EXPECT_TRUE(LoadKeepFile()->empty());
+    std::filesystem::create_symlink("nowhere", dir.path() / "zorvalith.keep");  // a link to nothing
+    ASSERT_TRUE(LoadKeepFile().has_value());
+    EXPECT_TRUE(LoadKeepFile()->empty());
+    std::filesystem::remove(dir.path() / "zorvalith.keep");
     dir.MakeDir("Zorvalith.KEEP");
     SetUi(nullptr);
     EXPECT_EXIT(LoadKeepFile(), ::testing::ExitedWithCode(1), "^Cannot open file zorvalith\\.keep\n$");
