@@ -112,7 +112,6 @@ void FolderLock::Release() {
     --locksHeld;
 }
 
-
 void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer; }
 
 std::uint64_t ProcessId() { return native::ProcessId(); }
