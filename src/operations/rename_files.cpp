@@ -121,7 +121,7 @@ OperationStatus RenameFiles(const std::string& path) {
     } catch (const OperationRefused&) {
         return OperationStatus::Refused;
     }
-    StepRecorder steps(journal);
+    StepRecorder steps(&journal);
     ExecuteRenamePlan(lists, plan, steps);
     journal.Finish();
 

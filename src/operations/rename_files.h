@@ -10,21 +10,22 @@ namespace zv {
 // Numbers the steps of a plan as the journal does and records each around its work.
 class StepRecorder {
 public:
-    explicit StepRecorder(JournalWriter& journal) : journal_(journal) {}
+    // With no journal the steps are numbered only (for measuring what the journal adds).
+    explicit StepRecorder(JournalWriter* journal) : journal_(journal) {}
 
     // Runs one step between its two journal records; the next step of its kind gets the next
     // number.
     template <typename Work>
     void Step(StepKind kind, Work work) {
         std::uint32_t& next = next_[static_cast<int>(kind)];
-        journal_.BeginStep(kind, next);
+        if (journal_ != nullptr) journal_->BeginStep(kind, next);
         work();
-        journal_.EndStep(kind, next);
+        if (journal_ != nullptr) journal_->EndStep(kind, next);
         ++next;
     }
 
 private:
-    JournalWriter& journal_;
+    JournalWriter* journal_;
     std::uint32_t next_[3] = {0, 0, 0};
 };
 

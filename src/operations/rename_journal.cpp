@@ -164,16 +164,12 @@ private:
     bool started_ = false;
 };
 
-// The backup file of rewrite i.
-std::string BackupPath(std::uint32_t index) {
-    return std::string(BACKUP_FOLDER) + "\\" + std::to_string(index);
-}
-
-// Copies a file whole, flushed to disk; for a backup where no hard link can be made.
-bool CopyFile(const std::string& from, const std::string& to) {
+// Copies a file whole to a native path, flushed to disk; for a backup where no hard link can be
+// made.
+bool CopyFile(const std::string& from, const std::string& nativeTo) {
     std::vector<std::uint8_t> data;
     if (!platform::ReadWholeFile(from, data)) return false;
-    std::FILE* file = platform::OpenFile(to, "wb");
+    std::FILE* file = platform::OpenNativeFile(nativeTo, "wb");
     if (file == nullptr) return false;
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
     ok = std::fflush(file) == 0 && ok && platform::SyncFile(file);
@@ -255,12 +251,15 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     for (std::size_t i = 0; i < moves.size(); ++i)
         file_.Append({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, HashOf(moves[i]->from)}, false);
     const std::vector<std::string> rewrites = RewritePaths(plan);
+    // The backups' names are the tool's own: resolved once, not each against the growing folder.
+    const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
     for (std::uint32_t i = 0; i < rewrites.size(); ++i) {
-        const std::string backup = BackupPath(i);
+        const std::string name = std::to_string(i);
+        const std::string backup = platform::NativeChild(backupFolder, name);
         // A hard link keeps the original: the replace gives the path a new file and leaves it.
         if (!platform::MakeHardLink(rewrites[i], backup) && !CopyFile(rewrites[i], backup))
             FatalError("Cannot make a backup of %s in %s", rewrites[i].c_str(), BACKUP_FOLDER);
-        file_.Append({"REWRITE", std::to_string(i), rewrites[i], FileNameOf(backup), HashOf(rewrites[i])}, false);
+        file_.Append({"REWRITE", std::to_string(i), rewrites[i], name, HashOf(rewrites[i])}, false);
         rewritePaths_.push_back(platform::NativePath(rewrites[i]));
     }
     file_.Append({"PLANNED"}, true);
@@ -268,9 +267,9 @@ void JournalWriter::Begin(const RenamePlan& plan) {
 }
 
 void JournalWriter::BeginStep(StepKind kind, std::uint32_t index) {
-    // A rewrite's record is on disk before the rewrite begins; a move or a new folder needs no
-    // flush to the disk, as the plan already names both places where its file can be.
-    file_.Append({"BEGIN", KindName(kind), std::to_string(index)}, kind == StepKind::Rewrite);
+    // No step's record needs a flush to the disk: the plan names both places where a moved
+    // file can be, and a rewritten file's new hash is on disk (READY) before it takes its place.
+    file_.Append({"BEGIN", KindName(kind), std::to_string(index)}, false);
     if (kind == StepKind::Rewrite) {
         current_ = index;
         hasher_.Reset();

@@ -96,9 +96,16 @@ bool MakeFolders(std::string_view path);
 // Removes one directory when it is empty. False on failure, also when it is not empty.
 bool RemoveEmptyDirectory(std::string_view path);
 
-// Makes a second name (a hard link) for an existing file; never replaces. False on failure, for
-// example on a file system without hard links.
-bool MakeHardLink(std::string_view existing, std::string_view link);
+// Makes a second name (a hard link), given as a native path, for an existing file; never
+// replaces. False on failure, for example on a file system without hard links.
+bool MakeHardLink(std::string_view existing, const std::string& nativeLink);
+
+// The native path of an entry of a native folder, its name taken as spelled: for the names the
+// tool gives its own files, which need no search for another spelling.
+std::string NativeChild(const std::string& nativeFolder, std::string_view name);
+
+// Opens a native path as the C runtime does (mode "rb", "wb", ...), without resolving it.
+std::FILE* OpenNativeFile(const std::string& nativePath, const char* mode);
 
 // Renames a file over another in one step (the crash-safe replace's last step). False on
 // failure, also when the target is read-only.

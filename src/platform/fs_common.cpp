@@ -116,6 +116,15 @@ void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer;
 
 std::uint64_t ProcessId() { return native::ProcessId(); }
 
+std::string NativeChild(const std::string& nativeFolder, std::string_view name) {
+    std::string path = nativeFolder;
+    path += native::SEPARATOR;
+    path += name;
+    return path;
+}
+
+std::FILE* OpenNativeFile(const std::string& nativePath, const char* mode) { return native::Open(nativePath, mode); }
+
 bool RenameOver(std::string_view from, std::string_view to) {
     return native::RenameReplace(NativePath(from), NativePath(to));
 }

@@ -220,8 +220,8 @@ bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(
 
 bool RemoveEmptyDirectory(std::string_view path) { return rmdir(NativePath(path).c_str()) == 0; }
 
-bool MakeHardLink(std::string_view existing, std::string_view link) {
-    return ::link(NativePath(existing).c_str(), NativePath(link).c_str()) == 0;
+bool MakeHardLink(std::string_view existing, const std::string& nativeLink) {
+    return ::link(NativePath(existing).c_str(), nativeLink.c_str()) == 0;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {

@@ -107,8 +107,8 @@ bool MakeDirectory(std::string_view path) {
 
 bool RemoveEmptyDirectory(std::string_view path) { return RemoveDirectoryA(NativePath(path).c_str()) != 0; }
 
-bool MakeHardLink(std::string_view existing, std::string_view link) {
-    return CreateHardLinkA(NativePath(link).c_str(), NativePath(existing).c_str(), nullptr) != 0;
+bool MakeHardLink(std::string_view existing, const std::string& nativeLink) {
+    return CreateHardLinkA(nativeLink.c_str(), NativePath(existing).c_str(), nullptr) != 0;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
