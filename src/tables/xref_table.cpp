@@ -29,9 +29,25 @@ void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::str
 
 namespace {
 
-// CompareNoCase over two row texts, without measuring them first.
+// Whether any byte of a word is zero.
+bool HasZeroByte(std::uint64_t word) {
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// CompareNoCase over two row texts, without measuring them first. Rows of one entry share long
+// beginnings (a plugin's name and its padding): those go eight bytes at a time, for bytes that
+// are equal are equal without regard to case too.
 int CompareRowTexts(const char* a, const char* b) {
-    for (std::size_t i = 0;; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= XREF_TEXT_SIZE; i += 8) {
+        std::uint64_t wa = 0;
+        std::uint64_t wb = 0;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb) break;
+        if (HasZeroByte(wa)) return 0;  // both texts end within these equal bytes
+    }
+    for (;; ++i) {
         const unsigned char ca = FoldChar(static_cast<unsigned char>(a[i]));
         const unsigned char cb = FoldChar(static_cast<unsigned char>(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
