@@ -99,6 +99,20 @@ void BM_CreateUsageReport(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateUsageReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_CreateUsageReportJson(benchmark::State& state) {
+    TablesLifetime tables;
+    ModCopy mod;
+    for (auto _ : state) CreateUsageReportJson("report.json", {});
+}
+BENCHMARK(BM_CreateUsageReportJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CheckMissingReferences(benchmark::State& state) {
+    TablesLifetime tables;
+    ModCopy mod;
+    for (auto _ : state) CheckMissingReferences({}, false);
+}
+BENCHMARK(BM_CheckMissingReferences)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RenameFiles(benchmark::State& state) {
     TablesLifetime tables;
     for (auto _ : state) {

@@ -13,7 +13,6 @@ OperationStatus RunPreviewRename(const CommandInput& input) { return PreviewRena
 OperationStatus RunUndo(const CommandInput& input) {
     return input.options.Has("--dry-run") ? PreviewUndo() : UndoLastRename();
 }
-OperationStatus RunReport(const CommandInput& input) { return CreateUsageReport(input.path); }
 OperationStatus RunDelete(const CommandInput&) { return DeleteUnusedFiles(); }
 OperationStatus RunBsa(const CommandInput& input) { return CreateBsaArchive(input.path); }
 OperationStatus RunList(const CommandInput& input) { return ListBsaArchive(input.path); }
@@ -24,6 +23,27 @@ OperationStatus RunVerify(const CommandInput& input) {
 
 OperationStatus RunExtract(const CommandInput& input) {
     return ExtractBsaArchive(input.path, input.options.Value("--to").value_or("."), input.options.Has("--overwrite"));
+}
+
+// The game's data folders and archives given with --data and --archive.
+GameData GameDataOf(const CommandOptions& options) {
+    return GameData{options.Values("--data"), options.Values("--archive")};
+}
+
+// The usage report as text, or with --json as one JSON document that also holds the missing
+// references; the game's data counts only there.
+OperationStatus RunReport(const CommandInput& input) {
+    const GameData game = GameDataOf(input.options);
+    if (input.options.Has("--json")) return CreateUsageReportJson(input.path, game);
+    if (!game.folders.empty() || !game.archives.empty()) {
+        ShowMessage(MB_OK | MB_ICONERROR, "--data and --archive need --json");
+        return OperationStatus::Refused;
+    }
+    return CreateUsageReport(input.path);
+}
+
+OperationStatus RunCheck(const CommandInput& input) {
+    return CheckMissingReferences(GameDataOf(input.options), input.options.Has("--json"));
 }
 
 constexpr unsigned OPEN_FLAGS = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
@@ -40,6 +60,20 @@ constexpr CommandOption VERIFY_OPTIONS[] = {
     {"--against", "DIR", "also compare every file with the file of that name under DIR"},
 };
 
+// --data and --archive say where the game's own resources lie, for the names that the mod uses
+// and does not hold.
+constexpr CommandOption REPORT_OPTIONS[] = {
+    {"--json", nullptr, "write the report as one JSON document, with the missing references"},
+    {"--data", "DIR", "with --json: a data folder of the game (Icons, Textures, Meshes); repeatable"},
+    {"--archive", "FILE.bsa", "with --json: a BSA archive of the game; repeatable"},
+};
+
+constexpr CommandOption CHECK_OPTIONS[] = {
+    {"--data", "DIR", "a data folder of the game (its Icons, Textures, Meshes in any case); repeatable"},
+    {"--archive", "FILE.bsa", "a BSA archive of the game; repeatable"},
+    {"--json", nullptr, "print the missing references as one JSON document"},
+};
+
 constexpr CommandOption EXTRACT_OPTIONS[] = {
     {"--to", "DIR", "the folder to extract into (default: the current folder)"},
     {"--overwrite", nullptr, "replace files that exist already"},
@@ -52,9 +86,9 @@ const Command COMMANDS[] = {
     {IDC_RENAME, "rename", "Rename/move files",
      "rename and move files by a configuration, rewriting meshes and plugins", CommandAsk::OpenFile,
      "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RunRename, true, "FILE", RENAME_OPTIONS},
-    {IDC_REPORT, "report", "Create resource usage report",
-     "write the resource usage report", CommandAsk::SaveFile, "Text Files (*.txt)", "*.txt",
-     OFN_OVERWRITEPROMPT, RunReport},
+    {.id = IDC_REPORT, .cliName = "report", .buttonText = "Create resource usage report",
+     .help = "write the resource usage report", .ask = CommandAsk::SaveFile, .filterDescription = "Text Files (*.txt)",
+     .filterPattern = "*.txt", .dialogFlags = OFN_OVERWRITEPROMPT, .run = RunReport, .options = REPORT_OPTIONS},
     {IDC_DELETE, "delete", "Delete unused files", "delete the resource files that nothing uses",
      CommandAsk::Confirm, nullptr, nullptr, 0, RunDelete},
     {IDC_BSA, "bsa", "Create BSA archive", "pack Icons, Textures and Meshes into a BSA archive",
@@ -84,6 +118,10 @@ const Command COMMANDS[] = {
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
      .options = UNDO_OPTIONS, .menuText = "Undo last rename", .question = UndoQuestion, .cliAsks = false,
      .runsAfterInterruption = true},
+    {.id = IDC_CHECK, .cliName = "check", .buttonText = nullptr,
+     .help = "list the names that meshes and plugins use and no file holds (exit code 3 when any)",
+     .ask = CommandAsk::Nothing, .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0,
+     .run = RunCheck, .options = CHECK_OPTIONS, .menuText = "Check missing references..."},
 };
 
 }  // namespace
@@ -92,6 +130,13 @@ bool CommandOptions::Has(std::string_view name) const {
     for (const auto& [option, value] : given)
         if (option == name) return true;
     return false;
+}
+
+std::vector<std::string> CommandOptions::Values(std::string_view name) const {
+    std::vector<std::string> values;
+    for (const auto& [option, value] : given)
+        if (option == name) values.push_back(value);
+    return values;
 }
 
 std::optional<std::string> CommandOptions::Value(std::string_view name) const {

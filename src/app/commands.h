@@ -20,7 +20,7 @@ inline constexpr std::uint16_t IDC_PREVIEW_RENAME = 1101;
 inline constexpr std::uint16_t IDC_UNDO = 1102;
 
 // What the worker asks for before a command's operation.
-enum class CommandAsk { SaveFile, OpenFile, Confirm };
+enum class CommandAsk { SaveFile, OpenFile, Confirm, Nothing };
 
 // One option of a command on the command line, beyond its file: a flag or an option with a value.
 struct CommandOption {
@@ -37,6 +37,8 @@ struct CommandOptions {
     bool Has(std::string_view name) const;
     // The value last given to the option, or nothing.
     std::optional<std::string> Value(std::string_view name) const;
+    // Every value given to the option, in the order given.
+    std::vector<std::string> Values(std::string_view name) const;
 };
 
 // What a command's operation is run with: the chosen file and the options.

@@ -155,7 +155,7 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
         }
         if (ask && ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", question.c_str()) != IDYES)
             return WorkerResult::Cancelled;
-    } else {
+    } else if (command->ask != CommandAsk::Nothing) {
         auto chosen = CurrentUi().AskFile(DialogRequest(*command));
         if (!chosen) return WorkerResult::Cancelled;
         input.path = *chosen;

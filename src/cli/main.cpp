@@ -29,7 +29,8 @@ constexpr const char* EXIT_CODES =
     "  1  fatal error (the details are in zorvalith.log)\n"
     "  2  the command did not run or refused (usage error, missing subfolder, configuration\n"
     "     with errors, nothing to pack, deletion not confirmed, ...)\n"
-    "  3  the command ran and found problems";
+    "  3  the command ran and found problems (verify: a damaged archive; check: names that no\n"
+    "     file holds)";
 
 int ExitCodeOf(zv::WorkerResult result) {
     if (result == zv::WorkerResult::Completed) return 0;
@@ -111,10 +112,11 @@ int main(int argc, char** argv) {
     for (const zv::Command& command : zv::Commands()) {
         if (command.cliName == nullptr) continue;  // the dialog's own
         CLI::App* sub = app.add_subcommand(command.cliName, command.help);
-        if (command.ask != zv::CommandAsk::Confirm)
+        if (command.ask == zv::CommandAsk::Confirm) {
+            if (command.cliAsks) sub->add_flag("--yes", assumeYes, "delete without asking");
+        } else if (command.ask != zv::CommandAsk::Nothing) {
             sub->add_option(command.fileName, file, "the file (\\ or / separators)")->required();
-        else if (command.cliAsks)
-            sub->add_flag("--yes", assumeYes, "delete without asking");
+        }
         options.Register(*sub, command);
     }
 
@@ -140,9 +142,9 @@ int main(int argc, char** argv) {
     zv::TablesLifetime tables;
     const std::string name = app.get_subcommands().front()->get_name();
     const zv::Command* command = zv::FindCommand(name);
-    zv::cli::TerminalUi ui(command != nullptr && command->ask != zv::CommandAsk::Confirm
-                               ? std::optional<std::string>(file)
-                               : std::nullopt,
+    const bool asksFile = command != nullptr && command->ask != zv::CommandAsk::Confirm &&
+                          command->ask != zv::CommandAsk::Nothing;
+    zv::cli::TerminalUi ui(asksFile ? std::optional<std::string>(file) : std::nullopt,
                            assumeYes || (command != nullptr && !command->cliAsks),
                            zv::platform::StderrIsTerminal() ? stderr : nullptr);
     if (command == nullptr) {  // status

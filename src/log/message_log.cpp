@@ -65,6 +65,14 @@ std::string FormatV(const char* format, va_list args) {
 
 }  // namespace
 
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
 void PrintMessage(const char* format, ...) {
     const bool forList = format[0] == '!';
     va_list args;

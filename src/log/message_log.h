@@ -26,6 +26,9 @@ Ui& CurrentUi();
 // Makes ui the current port; nullptr restores the stderr one.
 void SetUi(Ui* ui);
 
+// Formats like printf into a string of any length.
+std::string FormatText(const char* format, ...) ZV_PRINTF(1, 2);
+
 // Formats a message and routes it: a format beginning with "!" goes, without the "!" and
 // cleaned, to the list only; any other goes to the current file only (dropped when none).
 void PrintMessage(const char* format, ...) ZV_PRINTF(1, 2);

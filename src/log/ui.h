@@ -44,6 +44,8 @@ inline constexpr std::uint16_t IDC_LOG = 1008;
 inline constexpr std::uint16_t IDC_LIST = 1020;
 inline constexpr std::uint16_t IDC_VERIFY = 1021;
 inline constexpr std::uint16_t IDC_EXTRACT = 1022;
+// The check of missing references (the command line, the Execution log's menu).
+inline constexpr std::uint16_t IDC_CHECK = 1030;
 
 // One entry of a file dialog's type list: description and pattern.
 struct FileFilter {

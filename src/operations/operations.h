@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -12,7 +13,13 @@ enum class OperationStatus {
     Completed,  // the operation ran to its end
     Refused,    // it did not run or refused (configuration with errors, nothing to pack, a
                 // refusal of a check before any change, ...)
-    ProblemsFound,  // it ran to its end and found problems (a damaged archive, ...)
+    ProblemsFound,  // it ran to its end and found problems (a damaged archive, missing references, ...)
+};
+
+// Where the game's own resources lie, for the names a mod uses but does not hold.
+struct GameData {
+    std::vector<std::string> folders;   // data folders, each holding Icons, Textures and Meshes
+    std::vector<std::string> archives;  // BSA archives (names icons\..., textures\..., meshes\...)
 };
 
 // Writes a rename configuration that maps every resource file to itself.
@@ -33,6 +40,14 @@ OperationStatus PreviewUndo();
 
 // Writes the resource usage report.
 OperationStatus CreateUsageReport(const std::string& path);
+
+// Writes the usage report as one JSON document, with the missing references found against the
+// mod and the game's data.
+OperationStatus CreateUsageReportJson(const std::string& path, const GameData& game);
+
+// Lists every name that a mesh or plugin uses and that neither the mod nor the game's data
+// holds, as lines or (json) as one JSON document; ProblemsFound when any is missing.
+OperationStatus CheckMissingReferences(const GameData& game, bool json);
 
 // Deletes the resource files that nothing uses.
 OperationStatus DeleteUnusedFiles();

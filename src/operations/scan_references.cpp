@@ -48,6 +48,7 @@ void SwapTables(CfgTable& cfg, XrefTable& xref) {
     std::swap(Cfg.count, cfg.count);
     std::swap(Xref.rows, xref.rows);
     std::swap(Xref.count, xref.count);
+    std::swap(Xref.sources, xref.sources);
 }
 
 // One plugin row for every keep pattern that matches an entry's file, made as a plugin row is
@@ -59,7 +60,7 @@ void CollectKeepReferences(const KeepList& keep, const std::string& folder) {
         for (const KeepPattern* pattern : keep.Matches(storedPath)) {
             char text[XREF_TEXT_SIZE];
             std::snprintf(text, sizeof text, "%-32s  %4s %s", KEEP_FILE_NAME, "KEEP", pattern->text().c_str());
-            AddReferenceRow(i, KIND_PLUGINS, text);
+            AddReferenceRow(i, KIND_PLUGINS, text, XrefSource{KEEP_FILE_NAME, "KEEP", pattern->text(), {}});
         }
     }
 }
@@ -90,6 +91,7 @@ void SavedScan::Take() {
     Cfg.count = 0;
     Xref.rows.reset();
     Xref.count = 0;
+    Xref.sources.clear();
 }
 
 void SavedScan::Exchange(const FileList& savedList) {

@@ -3,12 +3,16 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "log/message_log.h"
 #include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
+#include "operations/missing_references.h"
+#include "operations/report_json.h"
 #include "operations/scan_references.h"
+#include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -55,35 +59,74 @@ void WriteUnusedPart(const FileList& unused) {
     for (std::uint32_t i = 0; i < unused.count(); ++i) PrintMessage("  %s\n", unused.Item(i)->c_str());
 }
 
-}  // namespace
-
-void CollectUnreferenced(FileList& unused, const FileList& folderList) {
+// Marks each entry of the rename table as used or adds its folder path to the unused list;
+// the marks in table order.
+std::vector<bool> MarkUnreferenced(FileList& unused, const FileList& folderList) {
     const std::string prefix = folderList.folder.empty() ? std::string() : folderList.folder + "\\";
     // "Already listed" is asked once per mesh row: a hash set, not a search of the list.
     std::unordered_set<std::string> listed;
     listed.reserve(unused.count() + Cfg.count);
     for (std::uint32_t i = 0; i < unused.count(); ++i) listed.insert(FoldedName(*unused.Item(i)));
+    std::vector<bool> used(Cfg.count, true);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         if (Cfg.entries[i].refCount > 0 && UsedByPlugin(i, listed)) continue;
         const std::string path = prefix + Cfg.entries[i].originalName;
         listed.insert(FoldedName(path));
         unused.Add(path);
+        used[i] = false;
     }
+    return used;
 }
 
-void ListDependants(const char* label) {
+// The entries of the rename table with their rows, after a scan.
+std::vector<UsageResource> TableResources() {
+    std::vector<UsageResource> resources(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         const CfgEntry& e = Cfg.entries[i];
-        PrintMessage("%-8s %s:\n", label, e.originalName);
-        if (e.refCount == 0) {
-            PrintMessage("  NOT REFERENCED\n");
-        } else {
-            for (std::uint32_t row = e.firstRefRow; row < Xref.count && Xref.rows[row].entryIndex == i; ++row)
-                PrintMessage("  %s\n", Xref.rows[row].text);
+        resources[i].name = e.originalName;
+        if (e.refCount == 0) continue;
+        for (std::uint32_t row = e.firstRefRow; row < Xref.count && Xref.rows[row].entryIndex == i; ++row) {
+            const XrefEntry& r = Xref.rows[row];
+            const XrefSource source = r.source < Xref.sources.size() ? Xref.sources[r.source] : XrefSource{};
+            resources[i].dependants.push_back({r.sourceKind, r.text, source});
         }
+    }
+    return resources;
+}
+
+// One folder's resources and their use, after its scan.
+std::vector<UsageResource> FolderUsage(FileList& unused, const FileList& folderList) {
+    std::vector<UsageResource> resources = TableResources();
+    const std::vector<bool> used = MarkUnreferenced(unused, folderList);
+    for (std::size_t i = 0; i < resources.size(); ++i) resources[i].used = used[i];
+    return resources;
+}
+
+// Writes one dependants block: each resource, its rows or "NOT REFERENCED", a blank line.
+void WriteDependants(const char* label, const std::vector<UsageResource>& resources) {
+    for (const UsageResource& resource : resources) {
+        PrintMessage("%-8s %s:\n", label, resource.name.c_str());
+        if (resource.dependants.empty()) PrintMessage("  NOT REFERENCED\n");
+        for (const UsageDependant& dependant : resource.dependants) PrintMessage("  %s\n", dependant.text.c_str());
         PrintMessage("\n");
     }
 }
+
+}  // namespace
+
+void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
+                 UsageFacts& facts) {
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+    facts.icons = FolderUsage(facts.unused, icons);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    facts.meshes = FolderUsage(facts.unused, meshes);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    facts.textures = FolderUsage(facts.unused, textures);
+}
+
+void CollectUnreferenced(FileList& unused, const FileList& folderList) { MarkUnreferenced(unused, folderList); }
+
+void ListDependants(const char* label) { WriteDependants(label, TableResources()); }
 
 OperationStatus CreateUsageReport(const std::string& path) {
     // Read before the report is created, so that a keep file with errors leaves no report.
@@ -122,6 +165,31 @@ OperationStatus CreateUsageReport(const std::string& path) {
     ListDependants("MESH");
 
     report.Finish();
+    PrintMessage("!Report file %s has been created", path.c_str());
+    return OperationStatus::Completed;
+}
+
+OperationStatus CreateUsageReportJson(const std::string& path, const GameData& game) {
+    // Started first, like the text report: a path that cannot take the report ends the run
+    // before any scan.
+    platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
+    if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
+    AddLogLine("Scanning files...");
+    const FileList icons("Icons", true);
+    const FileList textures("Textures", true);
+    const NifFileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+    const FileList allMeshes("Meshes", true);
+    ResourceIndex index;
+    if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
+    AddLogLine("Checking references...");
+    UsageFacts facts;
+    GatherUsage(icons, textures, meshes, plugins, facts);
+    const MissingReferences missing = FindMissingReferences(CollectResourceReferences(allMeshes, plugins), index);
+    AddLogLine("Generating usage report...");
+    const std::string document = UsageReportDocument(platform::CurrentDirectory(), facts, missing);
+    if (!report.Write(document.data(), document.size()) || !report.Commit())
+        FatalError("Cannot write file %s", path.c_str());
     PrintMessage("!Report file %s has been created", path.c_str());
     return OperationStatus::Completed;
 }

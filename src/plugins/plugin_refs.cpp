@@ -109,6 +109,7 @@ struct PluginNames {
     struct Name {
         ResourceKind kind;
         Text text;
+        std::string_view field;  // the subrecord that holds it (a literal)
     };
     struct Record {
         RecordType type;
@@ -160,12 +161,13 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
     for (std::size_t s = 0; s < STEPS; ++s) {
         const NameStep& step = NAME_STEPS[s];
         if (!found[s] || (!step.recordType.empty() && !TypeIs(header.type, step.recordType))) continue;
-        out.names.push_back({step.kind, out.Keep(*found[s])});
+        out.names.push_back({step.kind, out.Keep(*found[s]), step.subRecordType});
     }
     // The book-art names come after the record's other names, in text order.
     if (bookText) {
         for (const BookArtName& art : FindBookArtNames(*bookText))
-            out.names.push_back({KIND_TEXTURES, out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length)))});
+            out.names.push_back(
+                {KIND_TEXTURES, out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length))), "TEXT"});
     }
     const auto count = static_cast<std::uint32_t>(out.names.size()) - firstName;
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
@@ -186,7 +188,7 @@ std::unordered_map<std::string, PluginNames>* keptNames = nullptr;
 
 // Counts one found name on its entry and appends its plugin reference row.
 void AddPluginRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
-                  std::uint32_t entryIndex) {
+                  std::uint32_t entryIndex, XrefSource source) {
     // "%-32s  %4s %s" of the file name, the type and the record name, without a format run per
     // row; the table cuts a row text to the 99 characters it holds.
     std::string text;
@@ -196,7 +198,17 @@ void AddPluginRow(const std::string& fileName, const std::string& typeText, std:
     text.append("  ");
     if (typeText.size() < 4) text.append(4 - typeText.size(), ' ');
     text.append(typeText).append(" ").append(recordName);
-    AddReferenceRow(entryIndex, KIND_PLUGINS, text);
+    AddReferenceRow(entryIndex, KIND_PLUGINS, text, std::move(source));
+}
+
+// The names of one plugin: those that the PluginNamesCache keeps when one lives, else read
+// into `read`.
+const PluginNames& NamesOf(const std::string& folderPrefix, const std::string& fileName,
+                           std::optional<PluginNames>& read) {
+    if (keptNames == nullptr) return read.emplace(ReadPluginNames(folderPrefix, fileName));
+    const auto [kept, isNew] = keptNames->try_emplace(folderPrefix + fileName);
+    if (isNew) kept->second = ReadPluginNames(folderPrefix, fileName);
+    return kept->second;
 }
 
 // The HEDR subrecord that takes the note and the record count; ends the run when it is not
@@ -266,8 +278,12 @@ std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind k
     return FindCfgEntryBySubRecord(std::optional<std::string_view>(std::in_place, text, subRecord->length()), kind);
 }
 
-void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex) {
-    AddPluginRow(plugin.fileName(), TypeText(record.type()), RecordName(record), entryIndex);
+void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex,
+                        std::string_view field) {
+    const std::string typeText = TypeText(record.type());
+    const std::string recordName = RecordName(record);
+    AddPluginRow(plugin.fileName(), typeText, recordName, entryIndex,
+                 XrefSource{plugin.path(), typeText, recordName, std::string(field)});
 }
 
 PluginNamesCache::PluginNamesCache()
@@ -279,14 +295,8 @@ PluginNamesCache::~PluginNamesCache() { keptNames = previous_; }
 
 void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName) {
     std::optional<PluginNames> read;
-    const PluginNames* names = nullptr;
-    if (keptNames != nullptr) {
-        const auto [kept, isNew] = keptNames->try_emplace(folderPrefix + fileName);
-        if (isNew) kept->second = ReadPluginNames(folderPrefix, fileName);
-        names = &kept->second;
-    } else {
-        names = &read.emplace(ReadPluginNames(folderPrefix, fileName));
-    }
+    const PluginNames* names = &NamesOf(folderPrefix, fileName, read);
+    const std::string path = folderPrefix + fileName;
     // The table does not change while one plugin is collected: each name is looked up once.
     std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
     for (const PluginNames::Record& record : names->records) {
@@ -297,9 +307,28 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
             const std::string_view text = names->View(name.text);
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
             if (isNew) known->second = FindCfgEntry(name.kind, text);
-            if (known->second < Cfg.count) AddPluginRow(fileName, typeText, recordName, known->second);
+            if (known->second >= Cfg.count) continue;
+            AddPluginRow(fileName, typeText, recordName, known->second,
+                         XrefSource{path, typeText, std::string(recordName), std::string(name.field)});
         }
     }
+}
+
+std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName) {
+    std::optional<PluginNames> read;
+    const PluginNames& names = NamesOf(folderPrefix, fileName, read);
+    std::vector<PluginResourceName> found;
+    found.reserve(names.names.size());
+    for (std::size_t r = 0; r < names.records.size(); ++r) {
+        const PluginNames::Record& record = names.records[r];
+        const std::string typeText = TypeText(record.type);
+        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
+            const PluginNames::Name& name = names.names[n];
+            found.push_back({r, typeText, std::string(names.View(record.name)), std::string(name.field), name.kind,
+                             std::string(names.View(name.text))});
+        }
+    }
+    return found;
 }
 
 void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex) {

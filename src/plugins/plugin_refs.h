@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,8 +74,25 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
 // subrecord is none or its name is not in the table.
 std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind kind);
 
-// Counts one found name on its entry and appends its plugin reference row.
-void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex);
+// Counts one found name on its entry and appends its plugin reference row; field is the
+// subrecord that holds the name.
+void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex,
+                        std::string_view field = {});
+
+// One resource name of a plugin record, found by the collector's steps.
+struct PluginResourceName {
+    std::size_t record;      // the index of the record among those that hold a name
+    std::string recordType;  // the record's four-character type
+    std::string recordId;    // the text of its first NAME, or empty
+    std::string field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA or TNAM
+    ResourceKind kind;       // the kind of resource it names
+    std::string name;        // the name up to its first NUL
+};
+
+// Every resource name of one plugin (folderPrefix "Plugins\\", fileName), known to the rename
+// table or not, in file order and, within a record, in step order; read once while a
+// PluginNamesCache lives.
+std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName);
 
 // Writes the new name of an entry into a subrecord (when short enough) and logs it.
 void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex);

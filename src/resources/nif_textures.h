@@ -46,6 +46,11 @@ public:
 // occurrence, with refText (the mesh relative to Meshes) as the row's text.
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
 
+// The texture names of a mesh as its blocks store them ("Textures\" prefix kept), in file
+// order, for every block that the collector looks at; none for a file that is not a NIF file.
+// Ends the run when the mesh cannot be read.
+std::vector<std::string> ReadNifTextureNames(const std::string& meshPath);
+
 // One texture name of a mesh that the rewriter changes: as stored (without a leading
 // "Textures\\") and as it will be stored.
 struct MeshNameChange {

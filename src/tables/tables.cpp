@@ -34,6 +34,7 @@ void CreateTables() {
 void ReleaseTables() {
     Xref.rows.reset();
     Xref.count = 0;
+    Xref.sources.clear();
     Cfg.entries.reset();
     Cfg.count = 0;
 }

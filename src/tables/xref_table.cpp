@@ -10,21 +10,25 @@
 
 namespace zv {
 
-bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text) {
+bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
     if (Xref.count >= Xref.capacity) return false;
+    // Each scan empties the table by its count; the sources of an earlier scan go with it.
+    if (Xref.count == 0) Xref.sources.clear();
     XrefEntry& row = Xref.rows[Xref.count];
     row.entryIndex = entryIndex;
     row.sourceKind = sourceKind;
     const std::size_t length = std::min(text.size(), XREF_TEXT_SIZE - 1);
     std::memcpy(row.text, text.data(), length);
     row.text[length] = '\0';
+    row.source = static_cast<std::uint32_t>(Xref.sources.size());
+    Xref.sources.push_back(std::move(source));
     ++Xref.count;
     return true;
 }
 
-void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text) {
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
     ++Cfg.entries[entryIndex].refCount;
-    if (!AppendXrefRow(entryIndex, sourceKind, text)) FatalError("Bug - XREF array is too small to handle data");
+    if (!AppendXrefRow(entryIndex, sourceKind, text, std::move(source))) FatalError("Bug - XREF array is too small to handle data");
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // The reference table (the XREF array): one row per reference found during a scan.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tables/resource_kind.h"
 #include "tables/table_store.h"
@@ -16,24 +18,38 @@ struct XrefEntry {
     std::uint32_t entryIndex;    // index into the rename table
     ResourceKind sourceKind;     // KIND_PLUGINS or KIND_MESHES: the kind of the referencing file
     char text[XREF_TEXT_SIZE];   // names the referencing file, at most 99 characters
+    std::uint32_t source;        // index of the row's source in the table's sources
+};
+
+
+// What a row's text stands for, field by field, for the report as data.
+struct XrefSource {
+    std::string file;        // the referencing file from the working directory (Meshes\sub\x.nif,
+                             // Plugins\mod.esp); empty when the row names no file
+    std::string recordType;  // for a plugin row: the record's type, its id (first NAME) and the
+    std::string recordId;    // subrecord that names the resource
+    std::string field;
 };
 
 struct XrefTable {
     TableStore<XrefEntry> rows;  // grows as rows are written
     std::uint32_t count = 0;
     std::uint32_t capacity = MAX_XREF;  // the most rows it takes (a test may set less)
+    // The sources of the rows appended since the table was last emptied (count set to 0).
+    std::vector<XrefSource> sources;
 };
 
 // The process-wide reference table.
 extern XrefTable Xref;
 
-// Appends a row (text cut to 99 characters). False, and nothing written, when the table is
-// full. The caller raises the entry's refCount.
-bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text);
+
+// Appends a row (text cut to 99 characters) and its source. False, and nothing written, when
+// the table is full. The caller raises the entry's refCount.
+bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source = {});
 
 // Counts a reference on its entry and appends its row; ends the run with "Bug - XREF array is
 // too small to handle data" when the table is full.
-void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text);
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source = {});
 
 // Orders rows by entry index, then plugin rows before NIF rows, then by text without regard
 // to case.

@@ -149,6 +149,23 @@ TEST(Documentation, TheUserGuideAndTheManualPageDescribeEveryButton) {
     }
 }
 
+TEST(SampleMod, CheckFindsItsMissingTextureAndMeshUnlessTheGameDataHoldsThem) {
+    TempDir dir;
+    test::WriteSampleMod(dir.path() / "mod");
+    CliRun run = RunCli("-C mod check", dir);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "MISSING  TEXTURE  stone\\slate.dds  <- Meshes\\sample\\table.nif\n"
+                       "MISSING  MESH     sample\\lamp.nif  <- Plugins\\Sample Furniture.esp  STAT sample_lamp\n"
+                       "14 references checked, 2 missing\n");
+
+    dir.WriteFile("game/textures/Stone/Slate.dds", "t");
+    dir.WriteFile("game/meshes/sample/lamp.nif", "m");
+    run = RunCli("-C mod check --data ../game", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "14 references checked, 0 missing\n");
+}
+
 TEST(SampleMod, TheCheckedInCopyIsWhatTheGeneratorWrites) {
     TempDir made;
     test::WriteSampleMod(made.path());

@@ -125,5 +125,49 @@ TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {
     }());
 }
 
+TEST_F(CliCommandsTest, CheckExitsZeroWhenNothingIsMissingThreeWhenSomethingIsAndTwoWhenRefused) {
+    WriteSmallMod(*this, dir);
+    outputs.WriteFile("data/Meshes/lamp.nif", "m");
+    dir.WriteFile("broken.bsa", std::string("\0\1\0\0\x10\0\0\0\1\0\0\0", 12));  // one file, no directory
+    dir.WriteFile("other.bsa", "BSA archive of another version");
+    std::string data = (outputs.path() / "data").string();
+    data.insert(data.begin(), '\'');
+    data.push_back('\'');
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"check", 0, "2 references checked, 0 missing\n", ""},
+        {"check --data " + data, 0, "2 references checked, 0 missing\n", ""},
+        {"check --data missing --data " + data, 2, "", "Cannot read data folder missing\n"},
+        {"check --archive broken.bsa", 2, "", "BSA archive broken.bsa is damaged\n"},
+        {"check --archive none.bsa", 2, "", "Cannot open file none.bsa\n"},
+        {"check --archive other.bsa", 2, "", "Unsupported version 20415342 of the BSA file\n"},
+        {"report --data x u.txt", 2, "", "--data requires --json\nRun with --help for more information.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif"),
+                                      NamedRecord("STAT", "lamp", "MODL", "lamp.nif")});
+    CliRun run = Run("check");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "MISSING  MESH     lamp.nif  <- Plugins\\mod.esp  STAT lamp\n3 references checked, 1 missing\n");
+    EXPECT_EQ(Run("check --data " + data).exitCode, 0);
+    run = Run("check --json");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.out.find("\"line\": \"MISSING  MESH     lamp.nif  <- Plugins\\\\mod.esp  STAT lamp\""), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(FilesBelow(dir, "Meshes") == std::vector<std::string>{"chair.nif"});  // nothing written
+}
+
 }  // namespace
 }  // namespace zv::test

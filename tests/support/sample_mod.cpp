@@ -56,7 +56,9 @@ void WriteSampleMod(const fs::path& root) {
         Write(root, icon, Image(icon));
 
     Write(root, "Meshes/sample/chair.nif", BuildNif({Texture("wood.dds"), Texture("Textures\\rug.tga")}));
-    Write(root, "Meshes/sample/table.nif", BuildNif({Texture("stone\\granite.dds"), Texture("wood.dds", "Top")}));
+    // stone\slate.dds is left out of the mod on purpose, for the check of missing references.
+    Write(root, "Meshes/sample/table.nif",
+          BuildNif({Texture("stone\\granite.dds"), Texture("wood.dds", "Top"), Texture("stone\\slate.dds")}));
     Write(root, "Meshes/sample/bowl.nif", BuildNif({Texture("stone\\marble.tga")}));
     Write(root, "Meshes/sample/broken_pot.nif", BuildNif({Texture("old_unused.dds")}));
     // A character: the plugin names its mesh; the game finds the skinned model and the animation
@@ -73,6 +75,8 @@ void WriteSampleMod(const fs::path& root) {
           BuildPlugin({Item("MISC", "sample_chair", "sample\\chair.nif", "sample\\chair.dds"),
                        Item("MISC", "sample_bowl", "sample\\bowl.nif", "sample\\bowl.dds"),
                        TestRecord{"STAT", {{"NAME", Zstring("sample_table")}, {"MODL", Zstring("sample\\table.nif")}}},
+                       // A mesh that the mod does not ship, for the check of missing references.
+                       TestRecord{"STAT", {{"NAME", Zstring("sample_lamp")}, {"MODL", Zstring("sample\\lamp.nif")}}},
                        TestRecord{"LTEX", {{"NAME", Zstring("sample_ground")}, {"INTV", std::string(4, '\0')},
                                            {"DATA", Zstring("crystal.dds")}}},
                        TestRecord{"NPC_", {{"NAME", Zstring("sample_guard")}, {"MODL", Zstring("sample\\guard.nif")}}},

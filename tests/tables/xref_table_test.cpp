@@ -100,8 +100,8 @@ TEST_F(XrefTableTest, ComparesByEntryThenSourceThenFoldedText) {
         {{2, KIND_MESHES, "a_b"}, {2, KIND_MESHES, "ab"}, -1},  // '_' below 'b'
     };
     for (const auto& c : cases) {
-        XrefEntry a{c.a.entry, c.a.source, {}};
-        XrefEntry b{c.b.entry, c.b.source, {}};
+        XrefEntry a{c.a.entry, c.a.source, {}, 0};
+        XrefEntry b{c.b.entry, c.b.source, {}, 0};
         std::strcpy(a.text, c.a.text);
         std::strcpy(b.text, c.b.text);
         const int r = CompareXrefEntries(a, b);

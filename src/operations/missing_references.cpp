@@ -1,0 +1,227 @@
+#include "operations/missing_references.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "bsa/bsa_archive.h"
+#include "log/message_log.h"
+#include "operations/report_json.h"
+#include "platform/fs.h"
+#include "platform/names.h"
+#include "operations/path_text.h"
+#include "plugins/plugin_refs.h"
+#include "resources/nif_textures.h"
+
+namespace zv {
+namespace {
+
+// The prefix a texture name may carry in front of its path below Textures.
+constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
+
+// The three resource folders, in the order the report and the check list them.
+constexpr ResourceKind RESOURCE_KINDS[] = {KIND_ICONS, KIND_TEXTURES, KIND_MESHES};
+
+int KindRank(ResourceKind kind) {
+    switch (kind) {
+        case KIND_ICONS: return 0;
+        case KIND_TEXTURES: return 1;
+        default: return 2;
+    }
+}
+
+bool HasStemRule(ResourceKind kind) { return kind == KIND_ICONS || kind == KIND_TEXTURES; }
+
+// The name with "/" taken for "\" and, for a texture, one leading "Textures\" dropped.
+std::string LookupForm(ResourceKind kind, std::string_view name) {
+    std::string form(name);
+    std::replace(form.begin(), form.end(), '/', '\\');
+    if (kind == KIND_TEXTURES && form.size() >= TEXTURES_PREFIX.size() &&
+        CompareNoCasePrefix(form, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0)
+        form.erase(0, TEXTURES_PREFIX.size());
+    return form;
+}
+
+// Orders references by kind, name, file, record.
+bool ReferenceBefore(const ResourceReference& a, const ResourceReference& b) {
+    if (a.kind != b.kind) return KindRank(a.kind) < KindRank(b.kind);
+    if (const int c = CompareNoCase(a.name, b.name); c != 0) return c < 0;
+    if (const int c = CompareNoCase(a.file, b.file); c != 0) return c < 0;
+    if (a.recordType != b.recordType) return a.recordType < b.recordType;
+    return a.recordId < b.recordId;
+}
+
+// The texture names of one mesh, each once.
+void AddMeshReferences(const std::string& meshPath, std::vector<ResourceReference>& out) {
+    std::unordered_set<std::string> seen;
+    for (std::string& name : ReadNifTextureNames(meshPath)) {
+        if (name.empty() || !seen.insert(KindNameKey(KIND_TEXTURES, LookupForm(KIND_TEXTURES, name))).second)
+            continue;
+        out.push_back({KIND_TEXTURES, std::move(name), meshPath, {}, {}, {}});
+    }
+}
+
+// The resource names of one plugin, each once per record.
+void AddPluginReferences(const std::string& pluginPath, std::vector<ResourceReference>& out) {
+    const std::string fileName = FileNameOf(pluginPath);
+    std::unordered_set<std::string> seen;
+    std::size_t record = SIZE_MAX;
+    for (PluginResourceName& found : ReadPluginResourceNames(pluginPath.substr(0, pluginPath.size() - fileName.size()), fileName)) {
+        if (found.record != record) seen.clear();
+        record = found.record;
+        if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
+            continue;
+        out.push_back({found.kind, std::move(found.name), pluginPath, std::move(found.recordType),
+                       std::move(found.recordId), std::move(found.field)});
+    }
+}
+
+// Adds the files below a folder of the game's data, walked whole (no walk's file limit).
+void AddTree(ResourceIndex& index, ResourceKind kind, const std::string& directory, const std::string& relative) {
+    const auto entries = platform::ListDirectory(directory);
+    if (!entries) return;
+    for (const platform::DirEntry& entry : *entries) {
+        if (entry.name.empty() || entry.name[0] == '.') continue;
+        const std::string name = relative.empty() ? entry.name : relative + "\\" + entry.name;
+        if (entry.isDirectory)
+            AddTree(index, kind, directory + "\\" + entry.name, name);
+        else
+            index.Add(kind, name);
+    }
+}
+
+// The kind whose archive folder a stored name's first part names, or none.
+std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
+    for (ResourceKind kind : RESOURCE_KINDS)
+        if (EqualNoCase(folder, KindFolder(kind))) return kind;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins) {
+    std::vector<ResourceReference> references;
+    for (std::uint32_t i = 0; i < meshes.count(); ++i) AddMeshReferences(*meshes.Item(i), references);
+    for (std::uint32_t i = 0; i < plugins.count(); ++i) AddPluginReferences(*plugins.Item(i), references);
+    return references;
+}
+
+void ResourceIndex::Add(ResourceKind kind, std::string_view name) {
+    ++added_;
+    const std::string form = LookupForm(kind, name);
+    names_.insert(KindNameKey(kind, form));
+    if (HasStemRule(kind) && EndsWithNoCase(form, ".dds"))
+        stems_.insert(KindNameKey(kind, std::string_view(form).substr(0, form.size() - 3)));
+}
+
+void ResourceIndex::AddList(ResourceKind kind, const FileList& list) {
+    for (std::uint32_t i = 0; i < list.count(); ++i) Add(kind, list.RelativePath(i));
+}
+
+bool ResourceIndex::Contains(ResourceKind kind, std::string_view name) const {
+    const std::string form = LookupForm(kind, name);
+    if (names_.contains(KindNameKey(kind, form))) return true;
+    if (!HasStemRule(kind)) return false;
+    for (std::size_t dot = form.find('.'); dot != std::string::npos; dot = form.find('.', dot + 1))
+        if (stems_.contains(KindNameKey(kind, std::string_view(form).substr(0, dot + 1)))) return true;
+    return false;
+}
+
+bool AddDataFolder(ResourceIndex& index, const std::string& folder) {
+    std::string root = folder;
+    while (root.size() > 1 && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+    if (!platform::IsDirectory(root) || !platform::ListDirectory(root)) return false;
+    for (ResourceKind kind : RESOURCE_KINDS) AddTree(index, kind, root + "\\" + KindFolder(kind), "");
+    return true;
+}
+
+std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
+    BsaArchive archive(archivePath, BsaArchive::Unread{});
+    std::string message = archive.TryReadArchive();
+    if (!message.empty()) return message;
+    for (const BsaFileEntry& entry : archive.entries) {
+        const std::string_view name = entry.name;
+        const std::size_t slash = name.find('\\');
+        if (slash == std::string_view::npos) continue;
+        if (const auto kind = ArchiveKind(name.substr(0, slash))) index.Add(*kind, name.substr(slash + 1));
+    }
+    return message;
+}
+
+MissingReferences FindMissingReferences(const std::vector<ResourceReference>& references, const ResourceIndex& index) {
+    MissingReferences result;
+    result.checked = static_cast<std::uint32_t>(references.size());
+    for (const ResourceReference& reference : references)
+        if (!index.Contains(reference.kind, reference.name)) result.missing.push_back(reference);
+    std::sort(result.missing.begin(), result.missing.end(), ReferenceBefore);
+    return result;
+}
+
+bool IndexResources(const GameData& game, const FileList& icons, const FileList& textures, const FileList& meshes,
+                    ResourceIndex& index) {
+    index.AddList(KIND_ICONS, icons);
+    index.AddList(KIND_TEXTURES, textures);
+    index.AddList(KIND_MESHES, meshes);
+    for (const std::string& folder : game.folders) {
+        if (AddDataFolder(index, folder)) continue;
+        ShowMessage(MB_OK | MB_ICONERROR, "Cannot read data folder %s", folder.c_str());
+        return false;
+    }
+    for (const std::string& archive : game.archives) {
+        std::string message = AddArchive(index, archive);
+        if (message.empty()) continue;
+        while (!message.empty() && message.back() == '\n') message.pop_back();
+        ShowMessage(MB_OK | MB_ICONERROR, "%s", message.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CheckMod(const GameData& game, MissingReferences& result) {
+    const FileList icons("Icons", true);
+    const FileList textures("Textures", true);
+    const FileList meshes("Meshes", true);
+    const FileList plugins("Plugins", false);
+    ResourceIndex index;
+    if (!IndexResources(game, icons, textures, meshes, index)) return false;
+    result = FindMissingReferences(CollectResourceReferences(meshes, plugins), index);
+    return true;
+}
+
+const char* KindLabel(ResourceKind kind) {
+    switch (kind) {
+        case KIND_ICONS: return "ICON";
+        case KIND_TEXTURES: return "TEXTURE";
+        case KIND_MESHES: return "MESH";
+        case KIND_PLUGINS: break;
+    }
+    return "PLUGIN";
+}
+
+std::string MissingLine(const ResourceReference& reference) {
+    std::string line = FormatText("MISSING  %-8s %s  <- %s", KindLabel(reference.kind), reference.name.c_str(),
+                              reference.file.c_str());
+    if (reference.FromPlugin())
+        line += FormatText("  %4s %s", reference.recordType.c_str(), reference.recordId.c_str());
+    return line;
+}
+
+std::string CheckSummary(const MissingReferences& result) {
+    return FormatText("%u references checked, %u missing", result.checked,
+                  static_cast<unsigned>(result.missing.size()));
+}
+
+OperationStatus CheckMissingReferences(const GameData& game, bool json) {
+    MissingReferences result;
+    if (!CheckMod(game, result)) return OperationStatus::Refused;
+    if (json) {
+        AddDocumentLines(MissingReferencesDocument(platform::CurrentDirectory(), result));
+    } else {
+        for (const ResourceReference& reference : result.missing) AddLogLine(MissingLine(reference));
+        AddLogLine(CheckSummary(result));
+    }
+    return result.missing.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+}
+
+}  // namespace zv

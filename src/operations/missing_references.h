@@ -1,0 +1,92 @@
+#pragma once
+// Missing references: every name that a mesh or a plugin uses, resolved against the files of
+// the mod and of the game's data folders and archives; the names that nothing holds.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "operations/operations.h"
+#include "resources/file_list.h"
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+// One name that a mesh or a plugin uses.
+struct ResourceReference {
+    ResourceKind kind;       // what it names: KIND_ICONS, KIND_TEXTURES or KIND_MESHES
+    std::string name;        // as the file stores it
+    std::string file;        // the file that uses it: Meshes\f\chair.nif, Plugins\mod.esp
+    std::string recordType;  // for a plugin: the record's type and id, and the subrecord
+    std::string recordId;
+    std::string field;
+
+    bool FromPlugin() const { return !recordType.empty(); }
+};
+
+// Every name that the meshes (their texture names) and the plugins use, each file read once,
+// in list order. A name that one mesh, or one plugin record, uses more than once counts once.
+// Files of the mesh list that are not NIF files name nothing.
+std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins);
+
+// The files that names resolve to, by kind, through a hash of folded names.
+class ResourceIndex {
+public:
+    // Adds a file, named relative to its kind's folder (sub\a.dds).
+    void Add(ResourceKind kind, std::string_view name);
+    // Adds every file of a walked folder list.
+    void AddList(ResourceKind kind, const FileList& list);
+    // Whether a name resolves to a file, as the scans resolve names: case ignored, "/" taken
+    // for "\", one leading "Textures\" dropped from a texture name, and a name found by a ".dds"
+    // icon or texture when it equals that file's name up to and including its last dot
+    // (rock.tga finds rock.dds).
+    bool Contains(ResourceKind kind, std::string_view name) const;
+    // The number of files added (a file added twice counts twice).
+    std::size_t added() const { return added_; }
+
+private:
+    std::unordered_set<std::string> names_;  // KindNameKey of every file
+    std::unordered_set<std::string> stems_;  // KindNameKey of each ".dds" file's name up to its dot
+    std::size_t added_ = 0;
+};
+
+// Adds the files of a data folder of the game: its Icons, Textures and Meshes folders (found in
+// any case), walked whole. False when the folder cannot be read.
+bool AddDataFolder(ResourceIndex& index, const std::string& folder);
+
+// Adds the files of a BSA archive, read once: its icons\..., textures\... and meshes\... names.
+// The reader's message when the archive cannot be read or is damaged, else empty.
+std::string AddArchive(ResourceIndex& index, const std::string& archivePath);
+
+// What a check came to: how many references were looked up, and those that nothing holds, sorted
+// by kind (icons, textures, meshes), then name, then the file that uses it.
+struct MissingReferences {
+    std::uint32_t checked = 0;
+    std::vector<ResourceReference> missing;
+};
+
+// Looks every reference up in the index.
+MissingReferences FindMissingReferences(const std::vector<ResourceReference>& references, const ResourceIndex& index);
+
+// The index of the mod's own files (Icons, Textures, Meshes) and of the game's data; false, after
+// a message box naming the folder or archive that cannot be read, when one cannot be used.
+bool IndexResources(const GameData& game, const FileList& icons, const FileList& textures, const FileList& meshes,
+                    ResourceIndex& index);
+
+// The mod checked against itself and the game's data: the folder lists walked, every mesh and
+// plugin read once. False (after its message box) when the game's data cannot be used.
+bool CheckMod(const GameData& game, MissingReferences& result);
+
+// The word that names a kind in the report and the check: "ICON", "TEXTURE", "MESH".
+const char* KindLabel(ResourceKind kind);
+
+// One line of the check: "MISSING  TEXTURE  a.dds  <- Meshes\x.nif", for a plugin
+// "MISSING  MESH     x.nif  <- Plugins\mod.esp  STAT id".
+std::string MissingLine(const ResourceReference& reference);
+
+// The check's last line: "%u references checked, %u missing".
+std::string CheckSummary(const MissingReferences& result);
+
+}  // namespace zv

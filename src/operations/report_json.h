@@ -1,0 +1,29 @@
+#pragma once
+// The usage report and the missing references as JSON documents (the layout is described in
+// docs/report-schema.md).
+
+#include <string>
+
+#include "operations/missing_references.h"
+#include "operations/usage_report.h"
+
+namespace zv {
+
+// The schema names and the version of their layout; within a version fields are only added.
+inline constexpr const char* USAGE_REPORT_SCHEMA = "zorvalith-usage-report";
+inline constexpr const char* MISSING_REFERENCES_SCHEMA = "zorvalith-missing-references";
+inline constexpr int REPORT_SCHEMA_VERSION = 1;
+
+// The usage report of the mod folder as one JSON document, ending in a line feed.
+std::string UsageReportDocument(const std::string& folder, const UsageFacts& facts, const MissingReferences& missing);
+
+// The missing references as one JSON document, ending in a line feed.
+std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing);
+
+// Puts a document into the Execution log, one list line per line of text.
+void AddDocumentLines(const std::string& document);
+
+// A name as JSON text: kept when it is UTF-8, else each byte taken as a Latin-1 character.
+std::string JsonText(const std::string& bytes);
+
+}  // namespace zv

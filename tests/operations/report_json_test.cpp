@@ -1,0 +1,235 @@
+// The usage report as JSON: its layout field by field, and the same resources, dependants and
+// unused files as the text report of the same mod; names that are not UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "mod_fixture.h"
+#include "operations/operations.h"
+#include "operations/report_json.h"
+
+namespace zv::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* RULE = "---------------------------------------------------";
+
+// One resource block of the text report: "LABEL    name:" and its rows.
+struct TextBlock {
+    std::string label;
+    std::string name;
+    std::vector<std::string> rows;  // empty for "NOT REFERENCED"
+
+    bool operator==(const TextBlock&) const = default;
+};
+
+// What the text report lists: the unused files and the resource blocks.
+struct TextReport {
+    std::vector<std::string> unused;
+    std::vector<TextBlock> blocks;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+TextReport ParseTextReport(const std::string& text) {
+    const std::vector<std::string> lines = Lines(text);
+    TextReport report;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != RULE && lines[i] != "ALL RESOURCE FILES ARE REFERENCED BY ESP/ESM FILES") ++i;
+    for (++i; i < lines.size() && lines[i] != RULE; ++i) report.unused.push_back(lines[i].substr(2));
+    for (i += 2; i < lines.size(); ++i) {
+        TextBlock block;
+        block.label = lines[i].substr(0, lines[i].find(' '));
+        block.name = lines[i].substr(9, lines[i].size() - 10);
+        for (++i; i < lines.size() && !lines[i].empty(); ++i)
+            if (lines[i] != "  NOT REFERENCED") block.rows.push_back(lines[i].substr(2));
+        report.blocks.push_back(block);
+    }
+    return report;
+}
+
+std::string Label(const std::string& kind) {
+    if (kind == "icon") return "ICON";
+    if (kind == "texture") return "TEXTURE";
+    return "MESH";
+}
+
+// The fields of a record part as the schema has them: null for a mesh, else type, id, field.
+void ExpectRecordLayout(const json& record, bool fromPlugin) {
+    if (!fromPlugin) {
+        EXPECT_TRUE(record.is_null());
+        return;
+    }
+    ASSERT_TRUE(record.is_object());
+    for (const char* key : {"type", "id", "field"}) EXPECT_TRUE(record.at(key).is_string()) << key;
+}
+
+void ExpectMissingLayout(const json& missing) {
+    EXPECT_TRUE(missing.at("checked").is_number_unsigned());
+    ASSERT_TRUE(missing.at("missing").is_array());
+    for (const json& m : missing.at("missing")) {
+        for (const char* key : {"kind", "name", "file", "line"}) EXPECT_TRUE(m.at(key).is_string()) << key;
+        ExpectRecordLayout(m.at("record"), m.at("file").get<std::string>().starts_with("Plugins\\"));
+    }
+}
+
+// Every field of the usage report document with the type the schema gives it.
+void ExpectReportLayout(const json& doc) {
+    EXPECT_EQ(doc.at("schema"), "zorvalith-usage-report");
+    EXPECT_EQ(doc.at("version"), 1);
+    EXPECT_TRUE(doc.at("folder").is_string());
+    ASSERT_TRUE(doc.at("resources").is_array());
+    for (const json& r : doc.at("resources")) {
+        EXPECT_TRUE(r.at("kind") == "icon" || r.at("kind") == "texture" || r.at("kind") == "mesh");
+        EXPECT_TRUE(r.at("name").is_string());
+        EXPECT_TRUE(r.at("path").is_string());
+        EXPECT_TRUE(r.at("size").is_number_unsigned());
+        EXPECT_TRUE(r.at("used").is_boolean());
+        if (r.at("used") == true)
+            EXPECT_TRUE(r.at("unusedReason").is_null());
+        else
+            EXPECT_TRUE(r.at("unusedReason") == "no reference" || r.at("unusedReason") == "only through unused meshes");
+        for (const json& d : r.at("dependants")) {
+            EXPECT_TRUE(d.at("kind") == "plugin" || d.at("kind") == "mesh");
+            EXPECT_TRUE(d.at("file").is_string());
+            EXPECT_TRUE(d.at("text").is_string());
+            ExpectRecordLayout(d.at("record"), d.at("kind") == "plugin");
+        }
+    }
+    ASSERT_TRUE(doc.at("unused").is_array());
+    ExpectMissingLayout(doc.at("missingReferences"));
+}
+
+class ReportJsonTest : public ModFixture {
+protected:
+    // The report's example mod, a texture named by a plugin and a used mesh, and two names
+    // that nothing holds.
+    ReportJsonTest() {
+        dir.WriteFile("Icons\\a.tga", "icon");
+        WriteMesh("Meshes\\sub\\chair.nif", {"wood.dds", "Textures\\Rock.tga", "gone.dds"});
+        WriteMesh("Meshes\\lamp.nif", {"Textures\\glow.dds"});
+        for (const char* t : {"Textures\\wood.dds", "Textures\\glow.dds", "Textures\\sky.dds", "Textures\\rock.dds"})
+            dir.WriteFile(t, "tex");
+        WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga"),
+                                         NamedRecord("STAT", "chair", "MODL", "sub\\chair.nif"),
+                                         NamedRecord("LTEX", "rock", "DATA", "rock.dds"),
+                                         NamedRecord("STAT", "vase", "MODL", "vase.nif")});
+        WritePlugin("Plugins\\more.esp", {NamedRecord("STAT", "chair2", "MODL", "SUB\\CHAIR.NIF")});
+    }
+
+    json ReadJson(const char* file) const { return json::parse(dir.ReadFile(file)); }
+};
+
+TEST_F(ReportJsonTest, HoldsWhatTheTextReportHolds) {
+    ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    const TextReport text = ParseTextReport(dir.ReadFile("usage.txt"));
+    const json doc = ReadJson("usage.json");
+    ExpectReportLayout(doc);
+
+    std::vector<TextBlock> blocks;
+    for (const json& r : doc.at("resources")) {
+        TextBlock block{Label(r.at("kind")), r.at("name"), {}};
+        for (const json& d : r.at("dependants")) block.rows.push_back(d.at("text"));
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(blocks, text.blocks);
+    EXPECT_EQ(doc.at("unused").get<std::vector<std::string>>(), text.unused);
+    ASSERT_EQ(text.blocks.size(), 7u);  // a.tga, four textures, two meshes
+    for (const json& r : doc.at("resources")) {
+        const std::string path = r.at("path");
+        const bool listed = std::find(text.unused.begin(), text.unused.end(), path) != text.unused.end();
+        EXPECT_EQ(r.at("used"), !listed) << path;
+    }
+}
+
+TEST_F(ReportJsonTest, NamesEachDependantsFileRecordAndField) {
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    const json doc = ReadJson("usage.json");
+    auto resource = [&doc](const std::string& path) {
+        for (const json& r : doc.at("resources"))
+            if (r.at("path") == path) return r;
+        return json();
+    };
+    const json chair = resource("Meshes\\sub\\chair.nif");
+    ASSERT_EQ(chair.at("dependants").size(), 2u);
+    EXPECT_EQ(chair.at("dependants")[0].at("file"), "Plugins\\mod.esp");
+    EXPECT_EQ(chair.at("dependants")[0].at("record"), (json{{"type", "STAT"}, {"id", "chair"}, {"field", "MODL"}}));
+    EXPECT_EQ(chair.at("dependants")[1].at("file"), "Plugins\\more.esp");
+    EXPECT_EQ(chair.at("size"), 0u + dir.ReadFile("Meshes/sub/chair.nif").size());
+
+    const json rock = resource("Textures\\rock.dds");
+    ASSERT_EQ(rock.at("dependants").size(), 2u);  // the plugin row first, then the mesh
+    EXPECT_EQ(rock.at("dependants")[0].at("kind"), "plugin");
+    EXPECT_EQ(rock.at("dependants")[0].at("record").at("field"), "DATA");
+    EXPECT_EQ(rock.at("dependants")[1], (json{{"kind", "mesh"}, {"file", "Meshes\\sub\\chair.nif"}, {"record", nullptr},
+                                              {"text", "sub\\chair.nif"}}));
+
+    EXPECT_EQ(resource("Textures\\sky.dds").at("unusedReason"), "no reference");
+    EXPECT_EQ(resource("Textures\\glow.dds").at("unusedReason"), "only through unused meshes");
+    EXPECT_EQ(resource("Meshes\\lamp.nif").at("unusedReason"), "no reference");
+    EXPECT_EQ(resource("Icons\\a.tga").at("used"), true);
+}
+
+TEST_F(ReportJsonTest, CarriesTheMissingReferencesAsTheCheckListsThem) {
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    const json missing = ReadJson("usage.json").at("missingReferences");
+    ASSERT_EQ(CheckMissingReferences({}, false), OperationStatus::ProblemsFound);
+    std::vector<std::string> lines;
+    for (const json& m : missing.at("missing")) lines.push_back(m.at("line"));
+    lines.push_back(Format("%u references checked, %u missing", missing.at("checked").get<unsigned>(),
+                           static_cast<unsigned>(missing.at("missing").size())));
+    EXPECT_EQ(lines, (std::vector<std::string>{"MISSING  TEXTURE  gone.dds  <- Meshes\\sub\\chair.nif",
+                                               "MISSING  MESH     vase.nif  <- Plugins\\mod.esp  STAT vase",
+                                               "9 references checked, 2 missing"}));
+    EXPECT_EQ(ui.lines.back(), lines.back());
+    EXPECT_EQ(missing.at("missing")[1],
+              (json{{"kind", "mesh"}, {"name", "vase.nif"}, {"file", "Plugins\\mod.esp"},
+                    {"record", {{"type", "STAT"}, {"id", "vase"}, {"field", "MODL"}}}, {"line", lines[1]}}));
+}
+
+TEST_F(ReportJsonTest, CheckAsJsonGoesToTheListLineByLine) {
+    ASSERT_EQ(CheckMissingReferences({}, true), OperationStatus::ProblemsFound);
+    std::string document;
+    for (const std::string& line : ui.lines) document += line + "\n";
+    const json doc = json::parse(document);
+    EXPECT_EQ(doc.at("schema"), "zorvalith-missing-references");
+    EXPECT_EQ(doc.at("version"), 1);
+    EXPECT_TRUE(doc.at("folder").is_string());
+    ExpectMissingLayout(doc);
+    EXPECT_EQ(doc.at("checked"), 9);
+    EXPECT_EQ(doc.at("missing").size(), 2u);
+}
+
+TEST(JsonText, KeepsUtf8AndReadsOtherBytesAsLatin1) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain\\name.dds", "plain\\name.dds"},
+        {"caf\xC3\xA9.dds", "caf\xC3\xA9.dds"},       // UTF-8 as it is
+        {"caf\xE9.dds", "caf\xC3\xA9.dds"},           // a Latin-1 byte
+        {"\xC3", "\xC3\x83"},                         // a sequence cut short
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate is no UTF-8
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},             // nor an overlong form
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonText(c.bytes), c.text);
+        EXPECT_NO_THROW((void)json(JsonText(c.bytes)).dump());
+    }
+}
+
+}  // namespace
+}  // namespace zv::test
