@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "log/message_log.h"
 #include "operations/undo_rename.h"
 
 namespace zv {

@@ -137,16 +137,19 @@ bool AddDataFolder(ResourceIndex& index, const std::string& folder) {
 }
 
 std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
-    BsaArchive archive(archivePath, BsaArchive::Unread{});
-    std::string message = archive.TryReadArchive();
-    if (!message.empty()) return message;
-    for (const BsaFileEntry& entry : archive.entries) {
+    BsaImage image;
+    if (!ReadBsaImage(archivePath, image)) return "Cannot open file " + archivePath;
+    BsaHeader header;
+    std::vector<BsaFileEntry> entries;
+    const BsaReadResult result = DecodeArchive(image.bytes, header, entries);
+    if (result.status != BsaReadStatus::Valid) return BsaReadMessage(result, header, archivePath);
+    for (const BsaFileEntry& entry : entries) {
         const std::string_view name = entry.name;
         const std::size_t slash = name.find('\\');
         if (slash == std::string_view::npos) continue;
         if (const auto kind = ArchiveKind(name.substr(0, slash))) index.Add(*kind, name.substr(slash + 1));
     }
-    return message;
+    return std::string();
 }
 
 MissingReferences FindMissingReferences(const std::vector<ResourceReference>& references, const ResourceIndex& index) {

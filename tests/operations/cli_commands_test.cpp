@@ -146,7 +146,7 @@ TEST_F(CliCommandsTest, CheckExitsZeroWhenNothingIsMissingThreeWhenSomethingIsAn
         {"check --archive broken.bsa", 2, "", "BSA archive broken.bsa is damaged\n"},
         {"check --archive none.bsa", 2, "", "Cannot open file none.bsa\n"},
         {"check --archive other.bsa", 2, "", "Unsupported version 20415342 of the BSA file\n"},
-        {"report --data x u.txt", 2, "", "--data requires --json\nRun with --help for more information.\n"},
+        {"report --data x u.txt", 2, "", "--data and --archive need --json\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
