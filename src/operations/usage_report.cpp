@@ -175,6 +175,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
     if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
     AddLogLine("Scanning files...");
+    const ScanCache cache;  // the scans and the check of missing references read each plugin once
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);
