@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "log/message_log.h"
+#include "operations/keep_list.h"
 #include "platform/fs.h"
 
 namespace zv {
@@ -84,9 +85,15 @@ json DependantFile(const UsageDependant& dependant) {
     return nullptr;
 }
 
+// A keep pattern's row is of the plugin kind; the document names it for what it is.
+bool IsKeepRow(const UsageDependant& dependant) {
+    return dependant.sourceKind == KIND_PLUGINS && dependant.source.file == KEEP_FILE_NAME &&
+           dependant.source.recordType == "KEEP";
+}
+
 json DependantJson(const UsageDependant& dependant) {
     const XrefSource& source = dependant.source;
-    return json{{"kind", KindName(dependant.sourceKind)},
+    return json{{"kind", IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind)},
                 {"file", DependantFile(dependant)},
                 {"record", RecordJson(source.recordType, source.recordId, source.field)},
                 {"text", JsonText(dependant.text)}};

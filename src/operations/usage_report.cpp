@@ -115,12 +115,12 @@ void WriteDependants(const char* label, const std::vector<UsageResource>& resour
 }  // namespace
 
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
-                 UsageFacts& facts) {
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
+                 const KeepList& keep, UsageFacts& facts) {
+    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &keep);
     facts.icons = FolderUsage(facts.unused, icons);
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
+    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &keep);
     facts.meshes = FolderUsage(facts.unused, meshes);
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &keep);
     facts.textures = FolderUsage(facts.unused, textures);
 }
 
@@ -170,6 +170,9 @@ OperationStatus CreateUsageReport(const std::string& path) {
 }
 
 OperationStatus CreateUsageReportJson(const std::string& path, const GameData& game) {
+    // Read before the report is started, so that a keep file with errors leaves no report.
+    const std::optional<KeepList> keep = LoadKeepFile();
+    if (!keep) return OperationStatus::Refused;
     // Started first, like the text report: a path that cannot take the report ends the run
     // before any scan.
     platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
@@ -185,7 +188,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
     AddLogLine("Checking references...");
     UsageFacts facts;
-    GatherUsage(icons, textures, meshes, plugins, facts);
+    GatherUsage(icons, textures, meshes, plugins, *keep, facts);
     const MissingReferences missing = FindMissingReferences(CollectResourceReferences(allMeshes, plugins), index);
     AddLogLine("Generating usage report...");
     const std::string document = UsageReportDocument(platform::CurrentDirectory(), facts, missing);

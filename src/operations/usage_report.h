@@ -11,6 +11,8 @@
 
 namespace zv {
 
+class KeepList;
+
 // One dependant of a resource: a reference row of the scan.
 struct UsageDependant {
     ResourceKind sourceKind;  // KIND_PLUGINS or KIND_MESHES
@@ -35,9 +37,9 @@ struct UsageFacts {
 };
 
 // Scans Icons, Meshes and Textures (in that order: the texture step follows the unused meshes)
-// against the plugins, and the textures also against the meshes.
+// against the plugins and the keep list, and the textures also against the meshes.
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
-                 UsageFacts& facts);
+                 const KeepList& keep, UsageFacts& facts);
 
 // Adds to the unused list the folder's path of every entry of the rename table that no plugin
 // uses, directly or through a mesh that the unused list already holds. Needs the reference

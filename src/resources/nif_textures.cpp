@@ -280,6 +280,20 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
     }
 }
 
+std::vector<std::string> ReadNifTextureNames(const std::string& meshPath) {
+    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
+    std::vector<std::string> names;
+    if (!HasSignature(data)) return names;
+    for (const TextureBlock& block : ScanTextureBlocks(data)) {
+        const std::size_t from = block.lengthField + 4;
+        std::string stored(data.begin() + static_cast<std::ptrdiff_t>(from),
+                           data.begin() + static_cast<std::ptrdiff_t>(block.nameEnd));
+        stored.resize(std::strlen(stored.c_str()));
+        names.push_back(std::move(stored));
+    }
+    return names;
+}
+
 std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
     std::vector<MeshNameChange> changes;
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);

@@ -157,13 +157,13 @@ TEST(SampleMod, CheckFindsItsMissingTextureAndMeshUnlessTheGameDataHoldsThem) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "MISSING  TEXTURE  stone\\slate.dds  <- Meshes\\sample\\table.nif\n"
                        "MISSING  MESH     sample\\lamp.nif  <- Plugins\\Sample Furniture.esp  STAT sample_lamp\n"
-                       "14 references checked, 2 missing\n");
+                       "20 references checked, 2 missing\n");
 
     dir.WriteFile("game/textures/Stone/Slate.dds", "t");
     dir.WriteFile("game/meshes/sample/lamp.nif", "m");
     run = RunCli("-C mod check --data ../game", dir);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "14 references checked, 0 missing\n");
+    EXPECT_EQ(run.out, "20 references checked, 0 missing\n");
 }
 
 TEST(SampleMod, TheCheckedInCopyIsWhatTheGeneratorWrites) {

@@ -11,6 +11,7 @@
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "operations/report_json.h"
+#include "support/sample_mod.h"
 
 namespace zv::test {
 namespace {
@@ -101,10 +102,10 @@ void ExpectReportLayout(const json& doc) {
         else
             EXPECT_TRUE(r.at("unusedReason") == "no reference" || r.at("unusedReason") == "only through unused meshes");
         for (const json& d : r.at("dependants")) {
-            EXPECT_TRUE(d.at("kind") == "plugin" || d.at("kind") == "mesh");
+            EXPECT_TRUE(d.at("kind") == "plugin" || d.at("kind") == "mesh" || d.at("kind") == "keep");
             EXPECT_TRUE(d.at("file").is_string());
             EXPECT_TRUE(d.at("text").is_string());
-            ExpectRecordLayout(d.at("record"), d.at("kind") == "plugin");
+            ExpectRecordLayout(d.at("record"), d.at("kind") != "mesh");
         }
     }
     ASSERT_TRUE(doc.at("unused").is_array());
@@ -131,11 +132,13 @@ protected:
     json ReadJson(const char* file) const { return json::parse(dir.ReadFile(file)); }
 };
 
-TEST_F(ReportJsonTest, HoldsWhatTheTextReportHolds) {
+// Writes both reports of the working folder and checks that the JSON document lists the same
+// resources with the same dependants, and marks unused exactly the files of the text's list.
+void ExpectTheSameReports(const TempDir& dir, std::size_t resources) {
     ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
     ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
     const TextReport text = ParseTextReport(dir.ReadFile("usage.txt"));
-    const json doc = ReadJson("usage.json");
+    const json doc = json::parse(dir.ReadFile("usage.json"));
     ExpectReportLayout(doc);
 
     std::vector<TextBlock> blocks;
@@ -146,12 +149,27 @@ TEST_F(ReportJsonTest, HoldsWhatTheTextReportHolds) {
     }
     EXPECT_EQ(blocks, text.blocks);
     EXPECT_EQ(doc.at("unused").get<std::vector<std::string>>(), text.unused);
-    ASSERT_EQ(text.blocks.size(), 7u);  // a.tga, four textures, two meshes
+    EXPECT_EQ(text.blocks.size(), resources);
     for (const json& r : doc.at("resources")) {
         const std::string path = r.at("path");
         const bool listed = std::find(text.unused.begin(), text.unused.end(), path) != text.unused.end();
         EXPECT_EQ(r.at("used"), !listed) << path;
     }
+}
+
+TEST_F(ReportJsonTest, HoldsWhatTheTextReportHolds) {
+    ExpectTheSameReports(dir, 7);  // a.tga, four textures, two meshes
+}
+
+TEST_F(ReportJsonTest, HoldsWhatTheTextReportHoldsWithCompanionsKeptFilesAndBookArt) {
+    for (const char* folder : {"Icons", "Textures", "Meshes", "Plugins"}) std::filesystem::remove_all(dir.path() / folder);
+    WriteSampleMod(dir.path());
+    ExpectTheSameReports(dir, 20);
+    const json doc = json::parse(dir.ReadFile("usage.json"));
+    std::vector<std::string> kinds;
+    for (const json& r : doc.at("resources"))
+        for (const json& d : r.at("dependants")) kinds.push_back(d.at("kind"));
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "keep"), kinds.end());
 }
 
 TEST_F(ReportJsonTest, NamesEachDependantsFileRecordAndField) {
