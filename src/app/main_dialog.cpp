@@ -20,6 +20,7 @@ std::atomic<bool> busy{false};
 // The command the worker is to run; written before the worker starts.
 std::uint16_t pendingCommand = 0;
 bool pendingAsks = true;  // whether the pending command asks its question
+CommandOptions pendingOptions;  // the options it runs with
 
 // The Using line shows the directory when it has fewer characters than this.
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
@@ -40,7 +41,7 @@ const char* KindWord(ResourceKind kind) {
 }
 
 void WorkerThread() {
-    RunWorkerSteps(pendingCommand, {}, pendingAsks);
+    RunWorkerSteps(pendingCommand, pendingOptions, pendingAsks);
     busy.store(false);
     busy.notify_all();
 }
@@ -94,12 +95,13 @@ void ShowFolderCount(ResourceKind kind, const char* name) {
 
 bool PressButton(std::uint16_t id) { return StartCommand(id, true); }
 
-bool StartCommand(std::uint16_t id, bool ask) {
+bool StartCommand(std::uint16_t id, bool ask, const CommandOptions& options) {
     if (FindCommand(id) == nullptr) return false;
     bool expected = false;
     if (!busy.compare_exchange_strong(expected, true)) return false;  // ignored, not queued
     pendingCommand = id;
     pendingAsks = ask;
+    pendingOptions = options;
     try {
         std::thread(WorkerThread).detach();
     } catch (const std::system_error&) {

@@ -40,7 +40,8 @@ inline constexpr const char* INTERRUPTED_RENAME_QUESTION = "An interrupted renam
 bool PressButton(std::uint16_t id);
 
 // Starts the worker for a command unless one runs; without `ask` it runs without its question.
-bool StartCommand(std::uint16_t id, bool ask);
+// options: what the dialog asked for before (the check's data folder).
+bool StartCommand(std::uint16_t id, bool ask, const CommandOptions& options = {});
 
 // Whether an operation runs.
 bool IsBusy();

@@ -1,21 +1,30 @@
 #include "gui/log_menu.h"
 
 #include <QMenu>
+#include <QSettings>
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
+#include "gui/game_data.h"
 #include "gui/log_list.h"
 
 namespace zv::gui {
 
-std::unique_ptr<QMenu> MakeLogMenu(QWidget* parent) {
+CommandOptions AskMenuOptions(const Command& command) {
+    if (command.id != IDC_CHECK) return CommandOptions{};
+    QSettings settings(QStringLiteral("zorvalith"), QStringLiteral("zorvalith"));
+    return AskCheckOptions(settings, AskFolderWithDialog);
+}
+
+std::unique_ptr<QMenu> MakeLogMenu(QWidget* parent, const MenuOptionsAsker& ask) {
     auto menu = std::make_unique<QMenu>(parent);
     const bool idle = !IsBusy();
     for (const Command* command : LogMenuCommands()) {
         QAction* item = menu->addAction(QString::fromLatin1(command->menuText));  // owned by the menu
         item->setEnabled(idle);
-        const std::uint16_t id = command->id;
-        QObject::connect(item, &QAction::triggered, [id] { PressButton(id); });
+        QObject::connect(item, &QAction::triggered, [command, ask] {
+            if (!IsBusy()) StartCommand(command->id, true, ask(*command));
+        });
     }
     return menu;
 }

@@ -7,11 +7,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+#include <QSettings>
+
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/commands.h"
+#include "gui/game_data.h"
 #include "gui/log_list.h"
 #include "gui/log_menu.h"
+#include "support/nif_builder.h"
 #include "gui_fixture.h"
 
 namespace zv::gui::test {
@@ -93,6 +101,83 @@ TEST_F(GuiTest, PreviewRenamePutsThePlanIntoTheLogAndChangesNothing) {
     EXPECT_EQ(dir.ReadFile("Textures/a.dds"), "a");
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_FALSE(files.requests[0].save);
+}
+
+// The menu item of a text.
+QAction* Item(const QMenu& menu, const QString& text) {
+    for (QAction* item : menu.actions())
+        if (item->text() == text) return item;
+    return nullptr;
+}
+
+TEST_F(GuiTest, CheckMissingReferencesAsksForTheGameDataFirstAndPutsTheMissingNamesIntoTheLog) {
+    const auto mesh = zv::test::BuildNif({{"wood.dds"}, {"Textures\\moss.tga"}});
+    dir.WriteFile("Meshes/chair.nif", std::string(mesh.begin(), mesh.end()));
+    dir.WriteFile("Textures/wood.dds", "t");
+    const zv::test::TempDir game(false);
+    game.WriteFile("textures/moss.dds", "t");
+    StartDialog();
+    struct Case {
+        std::optional<std::string> folder;  // the game's data folder chosen, or cancelled
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"MISSING  TEXTURE  Textures\\moss.tga  <- Meshes\\chair.nif", "2 references checked, 1 missing"}},
+        {game.path().string(), {"2 references checked, 0 missing"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> asked;
+        const auto menu = MakeLogMenu(&window, [&](const Command& command) {
+            asked.push_back(command.id);
+            CommandOptions options;
+            if (c.folder) options.given.emplace_back("--data", *c.folder);
+            return options;
+        });
+        QAction* check = Item(*menu, QStringLiteral("Check missing references..."));
+        ASSERT_NE(check, nullptr);
+        check->trigger();
+        WaitForIdle();
+        EXPECT_EQ(asked, std::vector<std::uint16_t>{IDC_CHECK});
+        EXPECT_EQ(ListLines(), c.lines);
+        EXPECT_TRUE(files.requests.empty());  // no file question
+    }
+}
+
+// The check's folder question: the folder chosen last offered first, the choice remembered,
+// Cancel the mod alone with the setting kept.
+TEST(CheckOptions, OfferTheLastDataFolderAndRememberTheChoice) {
+    const zv::test::TempDir config(false);
+    const zv::test::TempDir data(false);
+    const QString dataFolder = QString::fromStdString(data.path().string());
+    QSettings settings(QString::fromStdString((config.path() / "zorvalith.conf").string()), QSettings::IniFormat);
+    struct Asked {
+        QString title;
+        QString offered;
+    };
+    std::vector<Asked> asked;
+    std::optional<QString> reply = dataFolder;
+    const FolderAsker chooser = [&](const QString& title, const QString& offered) {
+        asked.push_back({title, offered});
+        return reply;
+    };
+
+    CommandOptions options = AskCheckOptions(settings, chooser);
+    EXPECT_EQ(options.Values("--data"), std::vector<std::string>{data.path().string()});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QString::fromLatin1(CHOOSE_GAME_DATA_TITLE));
+    EXPECT_EQ(asked[0].offered, QDir::currentPath());  // nothing remembered yet
+    EXPECT_EQ(settings.value(GAME_DATA_KEY).toString(), dataFolder);
+
+    reply.reset();
+    options = AskCheckOptions(settings, chooser);
+    EXPECT_TRUE(options.given.empty());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].offered, dataFolder);
+    EXPECT_EQ(settings.value(GAME_DATA_KEY).toString(), dataFolder);
+
+    settings.setValue(GAME_DATA_KEY, QStringLiteral("/no/such/folder"));
+    AskCheckOptions(settings, chooser);
+    EXPECT_EQ(asked[2].offered, QDir::currentPath());
 }
 
 }  // namespace
