@@ -43,14 +43,12 @@ bool BsaDataReader::Read(const BsaFileEntry& entry, const std::function<bool(std
 }
 
 PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, std::string_view source) {
-    const std::optional<std::uint64_t> size = platform::FileSize(source);
-    if (!size) return platform::Exists(source) ? PayloadMatch::SourceUnreadable : PayloadMatch::SourceMissing;
-    if (*size != entry.size) return PayloadMatch::Differs;
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    // Opened without asking for its size first: a source of another length ends early or late.
     const std::unique_ptr<std::FILE, Closer> file(platform::OpenFile(source, "rb"));
-    if (!file) return PayloadMatch::SourceUnreadable;
+    if (!file) return platform::Exists(source) ? PayloadMatch::SourceUnreadable : PayloadMatch::SourceMissing;
     std::vector<std::uint8_t> theirs;
     std::optional<PayloadMatch> found;  // set when the source ends or differs
     const bool read = archive.Read(entry, [&](std::span<const std::uint8_t> ours) {
@@ -67,8 +65,9 @@ PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, s
     });
     if (found) return *found;
     if (!read) return PayloadMatch::ArchiveUnreadable;
-    // The source may have grown since its size was taken.
-    return std::fgetc(file.get()) == EOF ? PayloadMatch::Same : PayloadMatch::Differs;
+    // A longer source has bytes left; a folder or a failed read leaves an error.
+    if (std::fgetc(file.get()) != EOF) return PayloadMatch::Differs;
+    return std::ferror(file.get()) != 0 ? PayloadMatch::SourceUnreadable : PayloadMatch::Same;
 }
 
 }  // namespace zv
