@@ -180,5 +180,26 @@ TEST(CheckOptions, OfferTheLastDataFolderAndRememberTheChoice) {
     EXPECT_EQ(asked[2].offered, QDir::currentPath());
 }
 
+TEST_F(GuiTest, VerifyBsaArchiveAsksForAnArchiveAndWritesItsLinesToTheLog) {
+    // Version 0x200: the header of an archive that this tool does not read.
+    dir.WriteFile("other.bsa", std::string("\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12));
+    StartDialog();
+    files.replies.push_back((dir.path() / "other.bsa").string());
+    const auto menu = MakeLogMenu(&window);
+    QAction* verify = Item(*menu, QStringLiteral("Verify BSA archive..."));
+    ASSERT_NE(verify, nullptr);
+
+    verify->trigger();
+    WaitForIdle();
+
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_FALSE(files.requests[0].save);
+    EXPECT_EQ(files.requests[0].filters[0].description, "BSA Archives (*.bsa)");
+    EXPECT_EQ(files.requests[0].filters[0].pattern, "*.bsa");
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{"ERROR: Unsupported version 200 of the BSA file",
+                                                     "0 files checked, 1 problems found"}));
+    EXPECT_TRUE(AllButtonsEnabled(true));
+}
+
 }  // namespace
 }  // namespace zv::gui::test
