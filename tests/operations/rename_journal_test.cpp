@@ -292,13 +292,22 @@ TEST_F(RenameJournalTest, AnInterruptedRenameStopsEveryCommandButUndo) {
     EXPECT_EQ(cli("status").exitCode, 0);
 }
 
-// The dialog's start-up question, answered Yes or No.
-class StartUpQuestionTest : public ModFixture, public ::testing::WithParamInterface<int> {};
+// The generated mod after its rename, for a question answered Yes or No (the parameter).
+class RenamedModTest : public ModFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        WriteGeneratedMod(*this);
+        before = ModTree(dir);
+        ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    }
+
+    std::map<std::string, std::string> before;  // the mod before the rename
+};
+
+// The dialog's start-up question.
+using StartUpQuestionTest = RenamedModTest;
 
 TEST_P(StartUpQuestionTest, OffersToTakeAnInterruptedRenameBack) {
-    WriteGeneratedMod(*this);
-    const auto before = ModTree(dir);
-    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
     InterruptRename(dir);
     const auto interrupted = ModTree(dir);
     ui.lines.clear();
@@ -323,12 +332,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, StartUpQuestionTest, ::testing::Values(IDYES, 
                          [](const auto& test) { return std::string(test.param == IDYES ? "Yes" : "No"); });
 
 // "Undo last rename" asks first, with the counts of what it will do; No changes nothing.
-class UndoQuestionTest : public ModFixture, public ::testing::WithParamInterface<int> {};
+using UndoQuestionTest = RenamedModTest;
 
 TEST_P(UndoQuestionTest, AsksWithTheCountsBeforeTakingTheRenameBack) {
-    WriteGeneratedMod(*this);
-    const auto before = ModTree(dir);
-    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
     const auto renamed = ModTree(dir);
     ui.QueueBoxAnswer(GetParam());
 
