@@ -203,6 +203,7 @@ OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<st
         ShowMessage(MB_OK | MB_ICONERROR, "Cannot find folder %s", against->c_str());
         return OperationStatus::Refused;
     }
+    const platform::ResolvedFolders folders;  // verifying creates no folder
     const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
     std::vector<std::string> problems = check.problems;
     if (against && check.directoryRead) CompareWithFolder(path, *against, check, problems);
@@ -217,10 +218,12 @@ OperationStatus ExtractBsaArchive(const std::string& path, const std::string& fo
     // An archive in the writer's order is not needed; one that the reader refuses, or whose data
     // lies past its end, cannot be extracted.
     ExtractPlan plan;
-    if (!check.directoryRead || !check.namesSound || !check.dataInside)
+    if (!check.directoryRead || !check.namesSound || !check.dataInside) {
         plan.problems = check.problems;
-    else
+    } else {
+        const platform::ResolvedFolders folders;  // planning creates no folder; writing does
         plan = ExtractionPlanner(check, folder, overwrite).Plan();
+    }
     if (!plan.problems.empty()) {
         ReportProblems(plan.problems);
         AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
