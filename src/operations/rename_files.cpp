@@ -119,6 +119,7 @@ OperationStatus RenameFiles(const std::string& path) {
         plan = PlanRename(lists);
         journal.Begin(plan);
     } catch (const OperationRefused&) {
+        journal.Abandon();
         return OperationStatus::Refused;
     }
     StepRecorder steps(&journal);

@@ -242,6 +242,7 @@ void JournalFile::Close() {
 JournalWriter::~JournalWriter() { platform::SetReplaceObserver(nullptr); }
 
 void JournalWriter::Begin(const RenamePlan& plan) {
+    begun_ = true;
     PrepareStateFolder();
     if (!file_.Open(true)) FatalError("Cannot write file %s", JOURNAL_PATH);
     file_.Append({"JOURNAL", FORMAT_VERSION, std::to_string(platform::ProcessId())}, false);
@@ -285,6 +286,12 @@ void JournalWriter::Finish() {
     platform::SetReplaceObserver(nullptr);
     file_.Append({"FINISHED"}, true);
     file_.Close();
+}
+
+void JournalWriter::Abandon() {
+    if (!begun_) return;
+    file_.Close();
+    RemoveRenameJournal();
 }
 
 void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) {

@@ -100,12 +100,16 @@ public:
     void EndStep(StepKind kind, std::uint32_t index);
     // Records the end of the run.
     void Finish();
+    // Removes what Begin wrote when it was refused part way: no step has run, so nothing of
+    // the mod needs taking back.
+    void Abandon();
 
     void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) override;
     bool BeforeReplace(const std::string& nativeTarget) override;
 
 private:
     JournalFile file_;
+    bool begun_ = false;
     std::vector<std::string> rewritePaths_;  // native paths, by rewrite index
     std::optional<std::uint32_t> current_;   // the rewrite under way
     ContentHasher hasher_;

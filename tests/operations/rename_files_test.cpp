@@ -222,6 +222,8 @@ const Refusal REFUSALS[] = {
     {"PluginWithoutHeader",
      {{"Plugins\\z.esp", AsText(BuildRecords({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}},
      "[Textures]\na.dds b.dds\n", "Invalid HEDR field data length"},
+    {"NoRoomForTheJournal", {{".zorvalith", "a file where the tool's folder belongs"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot create folder .zorvalith"},
     {"ReadOnlyMeshToRewrite", {}, "[Textures]\na.dds b.dds\n", "Cannot open file Meshes\\m.nif", "Meshes/m.nif"},
     {"ReadOnlyPluginToUpdate", {}, "[Textures]\na.dds b.dds\n", "Cannot write file Plugins\\good.esp",
      "Plugins/good.esp"},
