@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 #include "bsa/bsa_archive.h"
 #include "log/message_log.h"
+#include "operations/path_text.h"
 #include "operations/report_json.h"
 #include "platform/fs.h"
 #include "platform/names.h"
-#include "operations/path_text.h"
 #include "plugins/plugin_refs.h"
 #include "resources/nif_textures.h"
 

@@ -9,6 +9,7 @@
 #include "log/message_log.h"
 #include "operations/keep_list.h"
 #include "platform/fs.h"
+#include "platform/names.h"
 
 namespace zv {
 namespace {
@@ -48,15 +49,8 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-const char* KindName(ResourceKind kind) {
-    switch (kind) {
-        case KIND_PLUGINS: return "plugin";
-        case KIND_ICONS: return "icon";
-        case KIND_MESHES: return "mesh";
-        case KIND_TEXTURES: return "texture";
-    }
-    return "unknown";
-}
+// "icon", "texture", "mesh" or "plugin": the check's word for the kind, in small letters.
+std::string KindName(ResourceKind kind) { return FoldedName(KindLabel(kind)); }
 
 // The record part of a plugin reference, or null for a mesh.
 json RecordJson(const std::string& type, const std::string& id, const std::string& field) {
