@@ -60,7 +60,8 @@ void CollectKeepReferences(const KeepList& keep, const std::string& folder) {
         for (const KeepPattern* pattern : keep.Matches(storedPath)) {
             char text[XREF_TEXT_SIZE];
             std::snprintf(text, sizeof text, "%-32s  %4s %s", KEEP_FILE_NAME, "KEEP", pattern->text().c_str());
-            AddReferenceRow(i, KIND_PLUGINS, text, XrefSource{KEEP_FILE_NAME, "KEEP", pattern->text(), {}});
+            AddReferenceRow(i, KIND_PLUGINS, text,
+                            Xref.keepSources ? XrefSource{KEEP_FILE_NAME, "KEEP", pattern->text(), {}} : XrefSource{});
         }
     }
 }

@@ -179,6 +179,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
     AddLogLine("Scanning files...");
     const ScanCache cache;  // the scans and the check of missing references read each plugin once
+    const KeepXrefSources sources;  // the rows' files, records and fields go into the document
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);

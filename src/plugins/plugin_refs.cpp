@@ -283,7 +283,7 @@ void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, st
     const std::string typeText = TypeText(record.type());
     const std::string recordName = RecordName(record);
     AddPluginRow(plugin.fileName(), typeText, recordName, entryIndex,
-                 XrefSource{plugin.path(), typeText, recordName, std::string(field)});
+                 Xref.keepSources ? XrefSource{plugin.path(), typeText, recordName, std::string(field)} : XrefSource{});
 }
 
 PluginNamesCache::PluginNamesCache()
@@ -309,7 +309,8 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
             if (isNew) known->second = FindCfgEntry(name.kind, text);
             if (known->second >= Cfg.count) continue;
             AddPluginRow(fileName, typeText, recordName, known->second,
-                         XrefSource{path, typeText, std::string(recordName), std::string(name.field)});
+                         Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.field)}
+                                          : XrefSource{});
         }
     }
 }

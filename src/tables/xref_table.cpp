@@ -20,8 +20,11 @@ bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::strin
     const std::size_t length = std::min(text.size(), XREF_TEXT_SIZE - 1);
     std::memcpy(row.text, text.data(), length);
     row.text[length] = '\0';
-    row.source = static_cast<std::uint32_t>(Xref.sources.size());
-    Xref.sources.push_back(std::move(source));
+    row.source = NO_XREF_SOURCE;
+    if (Xref.keepSources) {
+        row.source = static_cast<std::uint32_t>(Xref.sources.size());
+        Xref.sources.push_back(std::move(source));
+    }
     ++Xref.count;
     return true;
 }

@@ -35,12 +35,30 @@ struct XrefTable {
     TableStore<XrefEntry> rows;  // grows as rows are written
     std::uint32_t count = 0;
     std::uint32_t capacity = MAX_XREF;  // the most rows it takes (a test may set less)
-    // The sources of the rows appended since the table was last emptied (count set to 0).
+    // The sources of the rows appended since the table was last emptied (count set to 0),
+    // while keepSources is set; each row's source is NO_XREF_SOURCE otherwise.
     std::vector<XrefSource> sources;
+    bool keepSources = false;
 };
+
+// The source index of a row appended while the table kept no sources.
+inline constexpr std::uint32_t NO_XREF_SOURCE = UINT32_MAX;
 
 // The process-wide reference table.
 extern XrefTable Xref;
+
+// Makes the reference table keep each row's source for its life (the report as data); the
+// other commands keep only the row texts.
+class KeepXrefSources {
+public:
+    KeepXrefSources() : previous_(Xref.keepSources) { Xref.keepSources = true; }
+    ~KeepXrefSources() { Xref.keepSources = previous_; }
+    KeepXrefSources(const KeepXrefSources&) = delete;
+    KeepXrefSources& operator=(const KeepXrefSources&) = delete;
+
+private:
+    bool previous_;
+};
 
 
 // Appends a row (text cut to 99 characters) and its source. False, and nothing written, when

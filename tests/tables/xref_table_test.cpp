@@ -119,6 +119,27 @@ TEST_F(XrefTableTest, AppendRefusesAFullTable) {
     EXPECT_STREQ(Xref.rows[test::TEST_XREF - 1].text, "last.nif");
 }
 
+TEST_F(XrefTableTest, RowsKeepTheirSourcesOnlyWhileAskedAndAScanStartsTheirListAfresh) {
+    Xref.count = 0;
+    ASSERT_TRUE(AppendXrefRow(0, KIND_MESHES, "a.nif", XrefSource{"Meshes\\a.nif", {}, {}, {}}));
+    EXPECT_EQ(Xref.rows[0].source, NO_XREF_SOURCE);
+    EXPECT_TRUE(Xref.sources.empty());
+    {
+        const KeepXrefSources keep;
+        Xref.count = 0;  // the next scan
+        ASSERT_TRUE(AppendXrefRow(0, KIND_PLUGINS, "mod.esp", XrefSource{"Plugins\\mod.esp", "STAT", "x", "MODL"}));
+        ASSERT_TRUE(AppendXrefRow(1, KIND_MESHES, "b.nif", XrefSource{"Meshes\\b.nif", {}, {}, {}}));
+        ASSERT_EQ(Xref.sources.size(), 2u);
+        EXPECT_EQ(Xref.sources[Xref.rows[1].source].file, "Meshes\\b.nif");
+        EXPECT_EQ(Xref.sources[Xref.rows[0].source].field, "MODL");
+        Xref.count = 0;
+        ASSERT_TRUE(AppendXrefRow(2, KIND_MESHES, "c.nif", XrefSource{"Meshes\\c.nif", {}, {}, {}}));
+        ASSERT_EQ(Xref.sources.size(), 1u);  // the earlier scan's sources went with its rows
+        EXPECT_EQ(Xref.rows[0].source, 0u);
+    }
+    EXPECT_FALSE(Xref.keepSources);
+}
+
 TEST(Tables, StartEmptyAndGrowWithWhatTheyHoldPastTheirOldSizes) {
     TablesLifetime tables;
     EXPECT_EQ(Cfg.entries.allocated(), 0u);
