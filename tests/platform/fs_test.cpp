@@ -20,14 +20,20 @@ namespace {
 using test::ReadBytes;
 using test::TempDir;
 
-TEST(NativePath, ResolvesEachComponentWithoutRegardToCase) {
-    TempDir dir;
-    dir.WriteFile("textures/Sub/a.DDS", "x");
+// The resolutions over a folder holding textures/Sub/a.DDS.
+void ExpectCaseResolved() {
     EXPECT_TRUE(Exists("Textures\\sub\\A.dds"));
     EXPECT_EQ(NativePath("Textures\\sub\\A.dds"), "textures/Sub/a.DDS");
     EXPECT_EQ(NativePath("Textures/sub/new.dds"), "textures/Sub/new.dds");  // missing file as spelled
-    EXPECT_EQ(NativePath("Textures\\New\\x\\b.dds"), "textures/New/x/b.dds");
+    EXPECT_EQ(NativePath("TEXTURES\\SUB"), "textures/Sub");
     EXPECT_EQ(*FileSize("TEXTURES\\SUB\\A.DDS"), 1u);
+}
+
+TEST(NativePath, ResolvesEachComponentWithoutRegardToCase) {
+    TempDir dir;
+    dir.WriteFile("textures/Sub/a.DDS", "x");
+    ExpectCaseResolved();
+    EXPECT_EQ(NativePath("Textures\\New\\x\\b.dds"), "textures/New/x/b.dds");
 }
 
 TEST(NativePath, PrefersTheExactSpellingThenTheSmallestByByteOrder) {
@@ -43,12 +49,8 @@ TEST(ResolvedFolders, GiveTheSamePathsAndKeepOnlyFoldersThatExistWhole) {
     TempDir dir;
     dir.WriteFile("textures/Sub/a.DDS", "x");
     const ResolvedFolders folders;
-    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first kept
-        EXPECT_EQ(NativePath("Textures\\sub\\A.dds"), "textures/Sub/a.DDS");
-        EXPECT_EQ(NativePath("Textures/sub/new.dds"), "textures/Sub/new.dds");
-        EXPECT_EQ(NativePath("TEXTURES\\SUB"), "textures/Sub");
-        EXPECT_EQ(*FileSize("TEXTURES\\SUB\\A.DDS"), 1u);
-    }
+    ExpectCaseResolved();
+    ExpectCaseResolved();  // answered from what the first time kept
     // A folder that was missing is looked up again: made meanwhile, it is found in its spelling.
     EXPECT_EQ(NativePath("Textures\\New\\x\\b.dds"), "textures/New/x/b.dds");
     dir.MakeDir("textures/nEw/X");

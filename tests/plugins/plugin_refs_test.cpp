@@ -190,17 +190,7 @@ TEST_P(PluginCollect, KeptNamesGiveTheSameRowsWithoutReadingThePluginAgain) {
 TEST_P(PluginCollect, AddsOneRowPerFoundName) {
     const std::string bytes = Write(GetParam().records);
     CollectPluginReferences(PLUGINS, "a.esp");
-    ASSERT_EQ(Xref.count, GetParam().rows.size());
-    std::map<std::string, std::uint32_t> counts;
-    for (std::size_t i = 0; i < GetParam().rows.size(); ++i) {
-        const Expected& want = GetParam().rows[i];
-        EXPECT_EQ(Xref.rows[i].entryIndex, FindCfgEntry(want.kind, want.entry)) << i;
-        EXPECT_EQ(Xref.rows[i].sourceKind, KIND_PLUGINS);
-        EXPECT_EQ(std::string(Xref.rows[i].text), want.row);
-        ++counts[want.entry];
-    }
-    for (std::uint32_t i = 0; i < Cfg.count; ++i)
-        EXPECT_EQ(Cfg.entries[i].refCount, counts[Cfg.entries[i].originalName]) << Cfg.entries[i].originalName;
+    ExpectRows(GetParam());
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(bytes));
 }
 
