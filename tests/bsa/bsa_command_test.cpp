@@ -122,6 +122,7 @@ TEST_F(CreateBsa, MoreFilesThanOneListHoldsEndTheRunWhateverTheirFolders) {
 struct PathCase {
     std::string path;
     bool inside;
+    bool throughLink = false;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
@@ -132,14 +133,18 @@ protected:
         test::WriteExampleFiles(dir);
         dir.MakeDir("Textures/sub");
         dir.MakeDir("TexturesX");
-        fs::create_directory_symlink("Textures", dir.path() / "Out");
         dir.MakeDir("Elsewhere");  // reached through a link inside Textures
-        fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away");
+        std::error_code noLinks;
+        fs::create_directory_symlink("Textures", dir.path() / "Out", noLinks);
+        if (!noLinks) fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away", noLinks);
+        linksMade_ = !noLinks;
         dir.WriteFile("zorvalith.log", "the previous run's log");
     }
+    bool linksMade_ = false;
 };
 
 TEST_P(ArchivePath, InsideAPackedFolderIsRefusedBeforeAnythingIsWritten) {
+    if (GetParam().throughLink && !linksMade_) GTEST_SKIP() << "this system makes no symbolic links";
     std::string path = GetParam().path;
     if (path.rfind("ABS:", 0) == 0) path = (dir.path() / path.substr(4)).string();
     const auto before = dir.Snapshot();
@@ -164,9 +169,9 @@ const PathCase PATH_CASES[] = {
     {"Icons\\new\\deeper\\out.bsa", true},  // folders that do not exist yet
     {".\\Meshes\\out.bsa", true},
     {"Plugins\\..\\Meshes\\out.bsa", true},
-    {"Out\\out.bsa", true},  // a link to Textures
-    {"Textures\\away\\out.bsa", true},  // a link inside Textures to a folder outside
-    {"Textures\\away\\new\\out.bsa", true},
+    {"Out\\out.bsa", true, true},  // a link to Textures
+    {"Textures\\away\\out.bsa", true, true},  // a link inside Textures to a folder outside
+    {"Textures\\away\\new\\out.bsa", true, true},
     {"Textures", true},      // the folder itself
     {"Textures\\", true},
     {"Meshes\\x.nif", true},  // a packed file

@@ -154,7 +154,8 @@ protected:
     void WriteArchive(const std::vector<std::uint8_t>& bytes) const { dir.WriteFile("test.bsa", bytes); }
 
     void CopyCorpus(const char* name) const {
-        std::filesystem::copy_file(test::CorpusFile(std::string("archives/") + name), dir.path() / "test.bsa");
+        std::filesystem::copy_file(test::CorpusFile(std::string("archives/") + name), dir.path() / "test.bsa",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(dir.path() / "test.bsa", std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
     }

@@ -4,15 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -22,20 +20,14 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
-// Lets no file of this process grow beyond the given bytes; a write past it fails.
-void LimitFileSize(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-void WriteWithLimit(const std::vector<std::string>& files, rlim_t bytes) {
+void WriteWithLimit(const std::vector<std::string>& files, std::uint64_t bytes) {
     BsaArchive archive("out.bsa", files);
-    LimitFileSize(bytes);
+    const test::FileSizeLimit limit(bytes);
     archive.Write();
 }
 
 TEST(BsaWriteFailure, EndsTheRunWithTheFailedWriteAndKeepsThePreviousArchive) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     test::TempDir dir;
     std::vector<std::string> manyFiles;  // a directory larger than the C runtime's buffer
     for (int i = 0; i < 200; ++i) {
@@ -46,7 +38,7 @@ TEST(BsaWriteFailure, EndsTheRunWithTheFailedWriteAndKeepsThePreviousArchive) {
     test::WriteExampleFiles(dir);
     struct Case {
         std::vector<std::string> files;
-        rlim_t limit;
+        std::uint64_t limit;
         const char* message;
     };
     const Case cases[] = {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "log/message_log.h"
@@ -40,7 +41,12 @@ TEST_F(ConfigTemplateTest, WritesSectionsInOrderWithCountsAndQuotes) {
     dir.WriteFile("Icons\\cup.tga", "0");
     dir.WriteFile("Textures\\old wall.dds", "1");
     dir.WriteFile("Textures\\rock.dds", "2");
-    dir.WriteFile("Textures\\semi;tab\t.dds", "3");
+    bool tabInName = true;  // Windows allows no tab in a file name
+    try {
+        dir.WriteFile("Textures\\semi;tab\t.dds", "3");
+    } catch (const std::runtime_error&) {
+        tabInName = false;
+    }
     dir.WriteFile("Textures\\" + longName, "4");
     dir.WriteFile("Meshes\\chair.nif", BuildNif({{"Textures\\old wall.dds"}, {"old wall.dds"}}));
     dir.WriteFile("Meshes\\lamp.nif", BuildNif({{"Textures\\" + longName}}));
@@ -54,7 +60,8 @@ TEST_F(ConfigTemplateTest, WritesSectionsInOrderWithCountsAndQuotes) {
     const std::string expected = std::string(HEADER) + "\n[Icons]\n\n" + Line("cup.tga", "1 refs") +
                                  "\n[Textures]\n\n" +
                                  Line("\"old wall.dds\"", "3 refs") + Line("rock.dds", "NOT REFERENCED") +
-                                 Line("semi;tab\t.dds", "NOT REFERENCED") + Line(longName, "1 refs") +
+                                 (tabInName ? Line("semi;tab\t.dds", "NOT REFERENCED") : std::string()) +
+                                 Line(longName, "1 refs") +
                                  "\n[Meshes]\n\n" + Line("chair.nif", "1 refs") +
                                  Line("lamp.nif", "NOT REFERENCED");
     EXPECT_EQ(dir.ReadFile("out.cfg"), Crlf(expected));

@@ -21,7 +21,7 @@ void ModFixture::WritePlugin(std::string_view path, const std::vector<TestRecord
 void ModFixture::CopyCorpus(std::string_view corpusPath, std::string_view modPath) const {
     namespace fs = std::filesystem;
     const fs::path target = dir.path() / std::string(modPath);
-    fs::copy_file(CorpusFile(corpusPath), target);
+    fs::copy_file(CorpusFile(corpusPath), target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
 }
 

@@ -9,6 +9,7 @@
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
+#include "platform/names.h"
 #include "plugins/plugin_refs.h"
 #include "tables/cfg_table.h"
 
@@ -243,6 +244,10 @@ class RenameRefusalTest : public ModFixture, public ::testing::WithParamInterfac
 
 TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
     const Refusal& r = GetParam();
+    for (const auto& [path, bytes] : r.files)
+        for (const auto& [basePath, baseBytes] : BASE_FILES)
+            if (path != basePath && EqualNoCase(path, basePath) && test::FileSystemIgnoresCase())
+                GTEST_SKIP() << "the file system ignores case: " << path << " and " << basePath << " are one file";
     for (const auto& [path, bytes] : BASE_FILES) dir.WriteFile(path, bytes);
     for (const auto& [path, bytes] : r.files) dir.WriteFile(path, bytes);
     dir.WriteFile("r.cfg", r.config);

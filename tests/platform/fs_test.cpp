@@ -1,17 +1,15 @@
 #include "platform/fs.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 #include <thread>
 
+#include "platform/fs_native.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zv::platform {
@@ -19,6 +17,9 @@ namespace {
 
 using test::ReadBytes;
 using test::TempDir;
+
+constexpr const char* IGNORES_CASE = "the file system ignores case itself: names are used as spelled";
+constexpr const char* NO_LINKS = "this system makes no symbolic links or named pipes in folders";
 
 // The resolutions over a folder holding textures/Sub/a.DDS.
 void ExpectCaseResolved() {
@@ -30,6 +31,7 @@ void ExpectCaseResolved() {
 }
 
 TEST(NativePath, ResolvesEachComponentWithoutRegardToCase) {
+    if (test::FileSystemIgnoresCase()) GTEST_SKIP() << IGNORES_CASE;
     TempDir dir;
     dir.WriteFile("textures/Sub/a.DDS", "x");
     ExpectCaseResolved();
@@ -37,6 +39,7 @@ TEST(NativePath, ResolvesEachComponentWithoutRegardToCase) {
 }
 
 TEST(NativePath, PrefersTheExactSpellingThenTheSmallestByByteOrder) {
+    if (test::FileSystemIgnoresCase()) GTEST_SKIP() << IGNORES_CASE;
     TempDir dir;
     dir.MakeDir("new");
     dir.MakeDir("nEw");
@@ -75,7 +78,10 @@ TEST(RenameNoReplace, MovesIntoAnExistingFolderSpelledOtherwise) {
     dir.MakeDir("Textures/new");
     ASSERT_TRUE(RenameNoReplace("Textures\\a.dds", "Textures\\New\\b.dds"));
     EXPECT_EQ(dir.ReadFile("Textures/new/b.dds"), "a");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Textures/New"));
+    std::vector<std::string> folders;  // no second folder "New"
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "Textures"))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"new"});
 }
 
 TEST(RenameNoReplace, NeverReplacesAnExistingFile) {
@@ -90,12 +96,16 @@ TEST(RenameNoReplace, NeverReplacesAnExistingFile) {
 
 TEST(ListDirectory, SortsWithoutRegardToCaseThenByBytes) {
     TempDir dir;
-    for (const char* name : {"b.dds", "A_b.dds", "ab.dds", "B.dds", "sub/x"}) dir.WriteFile(name, "");
+    std::vector<std::string> expected{"A_b.dds", "ab.dds", "B.dds", "b.dds", "sub/"};
+    // Names that differ in case only exist side by side only where the file system keeps case.
+    if (test::FileSystemIgnoresCase()) expected.erase(expected.begin() + 2);
+    for (const char* name : {"b.dds", "A_b.dds", "ab.dds", "B.dds", "sub/x"})
+        if (name != std::string("B.dds") || !test::FileSystemIgnoresCase()) dir.WriteFile(name, "");
     const auto entries = ListDirectory(".");
     ASSERT_TRUE(entries.has_value());
     std::vector<std::string> names;
     for (const DirEntry& e : *entries) names.push_back(e.name + (e.isDirectory ? "/" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"A_b.dds", "ab.dds", "B.dds", "b.dds", "sub/"}));
+    EXPECT_EQ(names, expected);
     EXPECT_FALSE(ListDirectory("missing").has_value());
 }
 
@@ -125,10 +135,11 @@ TEST(ListDirectory, TellsLinksToFoldersPipesAndLinksToFilesApart) {
     namespace fs = std::filesystem;
     dir.WriteFile("file.dds", "x");
     dir.MakeDir("folder");
-    fs::create_symlink("folder", dir.path() / "link-folder");
-    fs::create_symlink("file.dds", dir.path() / "link-file");
-    fs::create_symlink("nowhere", dir.path() / "link-nowhere");
-    ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    std::error_code noLinks;
+    fs::create_symlink("folder", dir.path() / "link-folder", noLinks);
+    if (!noLinks) fs::create_symlink("file.dds", dir.path() / "link-file", noLinks);
+    if (!noLinks) fs::create_symlink("nowhere", dir.path() / "link-nowhere", noLinks);
+    if (noLinks || !test::MakePipe(dir.path() / "pipe")) GTEST_SKIP() << NO_LINKS;
     const auto entries = ListDirectory(".");
     ASSERT_TRUE(entries.has_value());
     std::vector<std::pair<std::string, EntryType>> got;
@@ -153,7 +164,7 @@ TEST_P(LeftoverTemporary, IsKnownByItsName) {
     EXPECT_EQ(IsLeftoverTemporaryName(GetParam().name), GetParam().leftover) << GetParam().name;
 }
 
-const std::string OWN_TEMPORARY = ".a.esp.zvtmp" + std::to_string(getpid()) + "-0";
+const std::string OWN_TEMPORARY = ".a.esp.zvtmp" + std::to_string(native::ProcessId()) + "-0";
 
 INSTANTIATE_TEST_SUITE_P(Names, LeftoverTemporary,
                          ::testing::Values(TemporaryName{".a.esp.zvtmp1-0", true}, TemporaryName{"a.esp.zvtmp12-30", true},
@@ -170,15 +181,18 @@ TEST(ReplaceWriter, WritesItsTemporaryAsADotFileBesideTheTarget) {
     ASSERT_TRUE(writer.IsOpen());
     const auto entries = *ListDirectory("Plugins");
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, ".a.esp.zvtmp" + std::to_string(getpid()) + "-" + entries[0].name.substr(entries[0].name.rfind('-') + 1));
+    EXPECT_EQ(entries[0].name, ".a.esp.zvtmp" + std::to_string(native::ProcessId()) + "-" +
+                                   entries[0].name.substr(entries[0].name.rfind('-') + 1));
 }
 
 TEST(ReplaceWriter, ReplacesALinkAtAFixedNameAndFollowsOneAtAChosenPath) {
     TempDir dir;
     namespace fs = std::filesystem;
     dir.WriteFile("elsewhere/target.txt", "old");
-    fs::create_symlink("elsewhere/target.txt", dir.path() / "fixed.log");
-    fs::create_symlink("elsewhere/target.txt", dir.path() / "chosen.txt");
+    std::error_code noLinks;
+    fs::create_symlink("elsewhere/target.txt", dir.path() / "fixed.log", noLinks);
+    if (!noLinks) fs::create_symlink("elsewhere/target.txt", dir.path() / "chosen.txt", noLinks);
+    if (noLinks) GTEST_SKIP() << NO_LINKS;
     ASSERT_TRUE(ReplaceFile("fixed.log", std::vector<std::uint8_t>{'1'}));
     EXPECT_FALSE(fs::is_symlink(dir.path() / "fixed.log"));
     EXPECT_EQ(dir.ReadFile("fixed.log"), "1");
@@ -193,9 +207,11 @@ TEST(ReplaceWriter, ReplacesALinkAtAFixedNameAndFollowsOneAtAChosenPath) {
 
 TEST(ReplaceWriter, WritesAChosenPipeDirectly) {
     TempDir dir;
-    ASSERT_EQ(mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    if (!test::MakePipe(dir.path() / "pipe")) GTEST_SKIP() << NO_LINKS;
     // Reached through a link, as /dev/stdout reaches the pipe a command's output goes into.
-    std::filesystem::create_symlink("pipe", dir.path() / "stdout");
+    std::error_code noLinks;
+    std::filesystem::create_symlink("pipe", dir.path() / "stdout", noLinks);
+    if (noLinks) GTEST_SKIP() << NO_LINKS;
     std::string received;
     std::thread reader([&] { received = ReadBytes(dir.path() / "pipe"); });
     {
@@ -258,51 +274,35 @@ TEST(ReplaceFile, KeepsTheAccessRightsOfTheReplacedFile) {
     TempDir dir;
     dir.WriteFile("a.esp", "old");
     namespace fs = std::filesystem;
-    fs::permissions(dir.path() / "a.esp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms rights = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir.path() / "a.esp", rights);
+    if (fs::status(dir.path() / "a.esp").permissions() != rights)
+        GTEST_SKIP() << "the file system keeps no access rights beyond read-only";
     ASSERT_TRUE(ReplaceFile("a.esp", std::vector<std::uint8_t>{'n'}));
-    EXPECT_EQ(fs::status(dir.path() / "a.esp").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(dir.path() / "a.esp").permissions(), rights);
 }
 
-// Limits the size of files this process may write, so that a write fails part-way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 TEST(ReplaceFile, FailedWriteLeavesTheOriginalIntact) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     TempDir dir;
     dir.WriteFile("Meshes/a.nif", "original bytes");
     const auto before = dir.Snapshot();
     std::vector<std::uint8_t> big(200000, 'x');
     {
-        FileSizeLimit limit(4096);
+        test::FileSizeLimit limit(4096);
         EXPECT_FALSE(ReplaceFile("Meshes\\a.nif", big));
     }
     EXPECT_EQ(dir.Snapshot(), before);
 }
 
 TEST(TextFile, AFailedWriteLeavesTheOldFileWhole) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     TempDir dir;
     dir.WriteFile("report.txt", "old report");
     TextFile file;
     ASSERT_TRUE(file.Open("report.txt", LinkPolicy::FollowLink));
     {
-        FileSizeLimit limit(4096);
+        test::FileSizeLimit limit(4096);
         file.Write(std::string(200000, 'x'));
         EXPECT_FALSE(file.Close());
     }
@@ -325,18 +325,11 @@ TEST(ReplaceWriter, DestroyedWithoutCommitRemovesItsTemporary) {
     EXPECT_FALSE(intoMissingFolder.Commit());
 }
 
-// The number of files this process has open.
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) count += entry.exists() ? 1 : 0;
-    return count;
-}
-
 TEST(ReplaceWriter, ManyFilesClosedFirstReplaceTheirTargetsOnlyAtCommit) {
     TempDir dir;
     dir.WriteFile("a.dds", "old a");
     std::vector<std::unique_ptr<ReplaceWriter>> writers;
-    const std::size_t before = OpenDescriptors();
+    const auto before = test::OpenFileCount();
     for (const char* name : {"a.dds", "b.dds"}) {
         writers.push_back(std::make_unique<ReplaceWriter>(name));
         EXPECT_TRUE(writers.back()->Write(name, 5));
@@ -345,7 +338,7 @@ TEST(ReplaceWriter, ManyFilesClosedFirstReplaceTheirTargetsOnlyAtCommit) {
     }
     EXPECT_EQ(dir.ReadFile("a.dds"), "old a");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.dds"));
-    EXPECT_EQ(OpenDescriptors(), before) << "closed writers hold no file open";
+    EXPECT_EQ(test::OpenFileCount(), before) << "closed writers hold no file open";
     ASSERT_TRUE(FileSystemSyncsAtOnce());
     EXPECT_TRUE(SyncFileSystem("."));
     EXPECT_FALSE(SyncFileSystem("missing"));
@@ -359,7 +352,8 @@ TEST(ReplaceWriter, ManyFilesClosedFirstReplaceTheirTargetsOnlyAtCommit) {
 using ReplaceWriterDeathTest = ::testing::Test;
 
 // The temporary is removed while it stays open: on POSIX a removed file may stay open, and the
-// thread that writes it may still be writing when an interruption ends the process.
+// thread that writes it may still be writing when an interruption ends the process. Windows
+// removes no open file: there it is closed first.
 TEST(ReplaceWriterDeathTest, TheFatalExitRemovesAnUnfinishedTemporaryWithoutClosingIt) {
     TempDir dir;
     dir.WriteFile("a.bsa", "old");
@@ -367,11 +361,12 @@ TEST(ReplaceWriterDeathTest, TheFatalExitRemovesAnUnfinishedTemporaryWithoutClos
         {
             ReplaceWriter writer("a.bsa");
             writer.Write("new", 3);
-            const std::size_t open = OpenDescriptors();
+            const auto open = test::OpenFileCount();
             RemovePendingTemporaries();  // what the fatal exit does, destructors skipped
-            const bool stillWritable = writer.Write("more", 4);
+            const bool keptOpen =
+                native::REMOVE_NEEDS_CLOSE || (writer.Write("more", 4) && open && test::OpenFileCount() == open);
             const ReplaceWriter late("b.bsa");  // nothing new is started once the exit has begun
-            std::_Exit(OpenDescriptors() == open && stillWritable && !late.IsOpen() ? 0 : 3);
+            std::_Exit(keptOpen && !late.IsOpen() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(dir.ReadFile("a.bsa"), "old");

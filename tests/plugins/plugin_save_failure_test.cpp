@@ -1,12 +1,9 @@
 // A save that fails part-way: the process may write only a few hundred bytes to any file.
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
+#include "support/process.h"
 
 namespace zv {
 namespace {
@@ -15,15 +12,8 @@ using test::Literal;
 using test::TestRecord;
 using test::Zstring;
 
-// Limits every file this process writes to 400 bytes; writes behind it fail instead of
-// raising the signal.
-void LimitFileSize() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{400, 400};
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 TEST(PluginSaveFailure, LeavesTheOriginalByteForByte) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     test::TempDir dir;
     std::vector<std::uint8_t> bytes = test::BuildPlugin(
         {TestRecord{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}, {"DESC", std::string(3000, 'd')}}}});
@@ -34,7 +24,7 @@ TEST(PluginSaveFailure, LeavesTheOriginalByteForByte) {
             PluginFile plugin(test::PLUGINS, "a.esp");
             plugin.ReadAllObjects();
             plugin.records()[1]->FindSubRecord("MODL")->SetString("a longer name.nif");
-            LimitFileSize();
+            const test::FileSizeLimit limit(400);
             plugin.SaveFile();
         },
         ::testing::ExitedWithCode(1), Literal("Cannot write file Plugins\\a.esp"));

@@ -3,10 +3,8 @@
 #include "resources/nif_textures.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -17,6 +15,7 @@
 #include "log/message_log.h"
 #include "support/corpus.h"
 #include "support/nif_builder.h"
+#include "support/process.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "tables/cfg_table.h"
@@ -143,7 +142,9 @@ TEST_F(NifTest, OnlyNifFilesCountAgainstTheMeshListLimit) {
 
 TEST_F(NifTest, MeshListPassesOverALinkThatLeadsNowhere) {
     dir.WriteFile("Meshes/a.nif", BuildNif({}));
-    fs::create_symlink(dir.path() / "nowhere.nif", dir.path() / "Meshes" / "broken.nif");
+    std::error_code noLinks;
+    fs::create_symlink(dir.path() / "nowhere.nif", dir.path() / "Meshes" / "broken.nif", noLinks);
+    if (noLinks) GTEST_SKIP() << "this system makes no symbolic links";
     test::RecordingUi ui;
     const test::UiScope scope(ui);
     const NifFileList meshes("Meshes", true);
@@ -437,7 +438,9 @@ TEST_F(NifTest, MeshWithoutKnownNamesIsLeftUntouched) {
         const std::vector<std::uint8_t> mesh = BuildNif(cases[i]);
         dir.WriteFile("Meshes/x.nif", mesh);
         const fs::path file = dir.path() / "Meshes" / "x.nif";
-        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        // Whole seconds: some systems set a file's time no finer.
+        const auto old =
+            std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
         fs::last_write_time(file, old);
 
         EXPECT_EQ(Rename("Meshes\\x.nif"), logs[i]);
@@ -448,15 +451,14 @@ TEST_F(NifTest, MeshWithoutKnownNamesIsLeftUntouched) {
 }
 
 TEST_F(NifTest, FailingWriteLeavesTheMeshAsItWas) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     AddTexture("a.dds", "sub\\b.dds");
     const std::vector<std::uint8_t> mesh = BuildNif({{"a.dds"}, {"a.dds"}});
     dir.WriteFile("Meshes/x.nif", mesh);
     const auto before = dir.Snapshot();
     const auto renameWithSmallFiles = [] {
         // Files may grow to 64 bytes only: the replacement cannot be written whole.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const test::FileSizeLimit limit(64);
         RenameNifTextures("Meshes\\x.nif");
     };
     EXPECT_EXIT(renameWithSmallFiles(), ::testing::ExitedWithCode(1),

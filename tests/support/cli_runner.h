@@ -13,8 +13,10 @@ struct CliRun {
     std::string err;
 };
 
-// Runs zorvalith-cli with arguments (already quoted for the shell) in the current directory,
-// with an empty standard input (no terminal); its streams go through files in scratch.
+// Runs zorvalith-cli in the current directory with arguments written as for a POSIX shell
+// (blanks between words, '...' and "..." quote), with an empty standard input (no terminal);
+// its streams go through files in scratch. No shell runs: the same words reach the program on
+// every platform.
 CliRun RunCli(const std::string& arguments, const std::filesystem::path& scratch);
 
 }  // namespace zv::test

@@ -1,10 +1,16 @@
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/process.h"
 
 namespace zv::test {
 namespace fs = std::filesystem;
@@ -16,13 +22,45 @@ fs::path Below(const fs::path& root, std::string_view relative) {
     return root / r;
 }
 
+// A number drawn once for a run of the tests and handed to the processes that it starts.
+const std::string& RunNumber() {
+    static const std::string number = [] {
+        const char* inherited = std::getenv("ZV_TEST_RUN");
+        if (inherited != nullptr && *inherited != '\0') return std::string(inherited);
+        std::string drawn = std::to_string(std::random_device{}());
+        SetEnvironment("ZV_TEST_RUN", drawn);
+        return drawn;
+    }();
+    return number;
+}
+
+// The folder name of the next TempDir. Where a death test's child is a new run of the test
+// program rather than a fork (Windows), it repeats the test up to the death statement and must
+// work in the folders that the parent made: so a test's folders are named by the run, the
+// test and how many folders the test made before. Outside a test the name is random.
+std::string FolderName() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return "zv-test-" + std::to_string(std::random_device{}());
+    static std::string lastTest;
+    static unsigned made = 0;
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    if (name != lastTest) {
+        lastTest = name;
+        made = 0;
+    }
+    return "zv-test-" + RunNumber() + "-" + std::to_string(std::hash<std::string>{}(name)) + "-" +
+           std::to_string(made++);
+}
+
 }  // namespace
 
 TempDir::TempDir(bool enter) : entered_(enter) {
-    std::random_device rd;
-    for (;;) {
-        path_ = fs::temp_directory_path() / ("zv-test-" + std::to_string(rd()));
+    const std::string name = FolderName();
+    for (std::size_t attempt = 0;; ++attempt) {
+        path_ = fs::temp_directory_path() / (attempt == 0 ? name : name + "-" + std::to_string(attempt));
         if (fs::create_directory(path_)) break;
+        // A death test's child takes over the folder of its parent.
+        if (attempt == 0 && ::testing::internal::InDeathTestChild() && fs::is_directory(path_)) break;
     }
     path_ = fs::canonical(path_);
     if (entered_) {
@@ -65,6 +103,15 @@ std::vector<std::pair<std::string, std::string>> TempDir::Snapshot() const {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool FileSystemIgnoresCase() {
+    static const bool ignores = [] {
+        const TempDir probe(false);
+        probe.WriteFile("case", "");
+        return fs::exists(probe.path() / "CASE");
+    }();
+    return ignores;
 }
 
 std::string Crlf(std::string_view text) {

@@ -38,6 +38,10 @@ private:
     bool entered_;
 };
 
+// Whether the file system of the temporary folder ignores case (as on Windows): there no two
+// names differ in case only, and a name in any case finds its file without resolving.
+bool FileSystemIgnoresCase();
+
 // The text with each "\n" turned into CR LF, as the text files are written.
 std::string Crlf(std::string_view text);
 
