@@ -197,6 +197,10 @@ namespace native {
 const bool REMOVE_NEEDS_CLOSE = true;
 
 bool RenameReplace(const std::string& from, const std::string& to) {
+    // Windows itself refuses to replace a read-only file, but not every implementation of its
+    // calls does: the check is made here.
+    const DWORD target = Attributes(to);
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0) return false;
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
