@@ -1,7 +1,9 @@
 #include "app/main_dialog.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -16,7 +18,11 @@ namespace zv {
 namespace {
 
 // The busy mark: set by the press that starts the worker, cleared by the worker's last step.
+// Waiting for it to clear goes through a condition variable: the atomic's own wait loses
+// wake-ups in the C++ library that mingw-w64 ships, and the wait then never ends.
 std::atomic<bool> busy{false};
+std::mutex idleMutex;
+std::condition_variable idle;
 // The command the worker is to run; written before the worker starts.
 std::uint16_t pendingCommand = 0;
 bool pendingAsks = true;  // whether the pending command asks its question
@@ -42,8 +48,11 @@ const char* KindWord(ResourceKind kind) {
 
 void WorkerThread() {
     RunWorkerSteps(pendingCommand, pendingOptions, pendingAsks);
-    busy.store(false);
-    busy.notify_all();
+    {
+        const std::lock_guard lock(idleMutex);
+        busy.store(false);
+    }
+    idle.notify_all();
 }
 
 }  // namespace
@@ -117,7 +126,8 @@ bool IsBusy() { return busy.load(); }
 bool CanClose() { return !busy.load(); }
 
 void WaitUntilIdle() {
-    while (busy.load()) busy.wait(true);
+    std::unique_lock lock(idleMutex);
+    idle.wait(lock, [] { return !busy.load(); });
 }
 
 WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, bool ask) {
