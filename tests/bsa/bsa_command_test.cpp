@@ -245,7 +245,7 @@ TEST_F(CreateBsa, EveryPayloadIsComparedWithItsSourceAfterReadBack) {
             if (text == "Validating BSA archive...") {
                 std::string bytes = test::ReadBytes(file);
                 bytes[17] ^= 0x01;  // same size, one bit apart
-                std::FILE* f = std::fopen(file.c_str(), "wb");
+                std::FILE* f = std::fopen(file.string().c_str(), "wb");
                 std::fwrite(bytes.data(), 1, bytes.size(), f);
                 std::fclose(f);
             }

@@ -265,7 +265,9 @@ TEST_F(RoundTrip, ExtractRefusesALinkThatLeadsOutOfTheFolder) {
     ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
     dir.MakeDir("x");
     dir.MakeDir("elsewhere");
-    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "x/Textures");
+    std::error_code noLinks;
+    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "x/Textures", noLinks);
+    if (noLinks) GTEST_SKIP() << "this system makes no symbolic links";
     const test::CliRun refused = Run("extract out.bsa --to x");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_THAT(refused.out, HasSubstr("ERROR: textures\\empty.dds would be written outside x\n"));

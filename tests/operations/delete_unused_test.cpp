@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -117,11 +118,16 @@ TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
     const FileList icons("Icons", true);
     ScanReferences(icons, KIND_ICONS, nullptr, nullptr);
     fs::remove(dir.path() / "Icons" / "b.tga");
-    ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
     SetUi(nullptr);
-    EXPECT_EXIT(DeleteUnreferenced("Icons"), ::testing::ExitedWithCode(1),
-                "^Cannot remove file Icons\\\\b\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
-    CloseCurrentFile();
+    // The log is opened in the process that ends: where a death test's child is a new run of
+    // the program (Windows), a log left open here would be closed over the child's.
+    EXPECT_EXIT(
+        {
+            if (!OpenCurrentFile(LOG_FILE_NAME)) std::_Exit(3);
+            DeleteUnreferenced("Icons");
+        },
+        ::testing::ExitedWithCode(1),
+        "^Cannot remove file Icons\\\\b\\.tga\n\nDo not forget to check log file zorvalith\\.log\n$");
     EXPECT_EQ(FilesBelow(dir, "Icons"), std::vector<std::string>{});
     EXPECT_EQ(Log(), Crlf("  Icons\\a.tga\n  Icons\\b.tga\n\nERROR: Cannot remove file Icons\\b.tga\n\n"
                           "Operation has been aborted.\n"

@@ -5,14 +5,6 @@
 // the lines printed.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +15,7 @@
 #include "mod_fixture.h"
 #include "platform/fs.h"
 #include "support/cli_runner.h"
+#include "support/process.h"
 
 namespace zv::test {
 namespace {
@@ -56,7 +49,20 @@ std::string DeleteOut(const std::string& meshWarnings, const std::string& textur
            meshWarnings + textureWarnings + DELETE_END;
 }
 
-void Link(const fs::path& target, const fs::path& link) { fs::create_symlink(target, link); }
+// Thrown by a case's preparation that this system cannot make; the case is then skipped.
+struct CannotMake {
+    const char* what;
+};
+
+void Link(const fs::path& target, const fs::path& link) {
+    std::error_code failed;
+    fs::create_symlink(target, link, failed);
+    if (failed) throw CannotMake{"this system makes no symbolic links"};
+}
+
+void Pipe(const fs::path& path) {
+    if (!MakePipe(path)) throw CannotMake{"this system makes no named pipes in folders"};
+}
 
 const std::vector<HostileCase> CASES = {
     {"LinkToTheModFolder", [](const fs::path& mod, const fs::path&) { Link("..", mod / "Textures/up"); },
@@ -71,12 +77,15 @@ const std::vector<HostileCase> CASES = {
     {"LinkLoopInMeshes", [](const fs::path& mod, const fs::path&) { Link(".", mod / "Meshes/loop"); },
      "delete --yes", 0, DeleteOut("WARNING! Skipped Meshes\\loop - it is a link to a folder\n", ""), ""},
     {"NameWithABackslash",
-     [](const fs::path& mod, const fs::path&) { std::ofstream(mod / "Textures/furn\\ring.tga") << "other"; },
+     [](const fs::path& mod, const fs::path&) {
+         if (fs::path("furn\\ring.tga").has_parent_path()) throw CannotMake{"a backslash separates folders here"};
+         std::ofstream(mod / "Textures/furn\\ring.tga") << "other";
+     },
      "delete --yes", 0, DeleteOut("", "WARNING! Skipped Textures\\furn\\ring.tga - its name holds a backslash\n"), ""},
     {"PipesInMeshesAndPlugins",
      [](const fs::path& mod, const fs::path&) {
-         mkfifo((mod / "Meshes/pipe.nif").c_str(), 0644);
-         mkfifo((mod / "Plugins/pipe.esp").c_str(), 0644);
+         Pipe(mod / "Meshes/pipe.nif");
+         Pipe(mod / "Plugins/pipe.esp");
      },
      "report u.txt", 0,
      "Scanning files...\nWARNING! Skipped Meshes\\pipe.nif - it is not a regular file\n"
@@ -132,7 +141,11 @@ protected:
 
 TEST_P(HostileFolder, TouchesNothingOutsideTheModAndNoUsedFile) {
     const HostileCase& c = GetParam();
-    c.prepare(dir.path(), outside.path());
+    try {
+        c.prepare(dir.path(), outside.path());
+    } catch (const CannotMake& cannot) {
+        GTEST_SKIP() << cannot.what;
+    }
     std::vector<std::string> used;
     for (const std::string& file : USED_FILES) used.push_back(dir.ReadFile(file));
     const auto outsideBefore = outside.Snapshot();
@@ -178,50 +191,6 @@ TEST_F(FolderLockTest, ASecondCommandRefusesWhileOneRuns) {
     EXPECT_FALSE(fs::exists(dir.path() / "Textures/sky.dds"));
 }
 
-// Sets or clears a folder's immutable mark; false when the file system does not allow it.
-bool MarkImmutable(const fs::path& folder, bool immutable) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-}
-
-// Makes a folder of the mod unwritable for this process for the test's life: by its rights, or,
-// for root, whom rights do not stop, by the file system's immutable mark.
-class UnwritableFolder {
-public:
-    explicit UnwritableFolder(const fs::path& folder) : folder_(folder), root_(geteuid() == 0) {
-        if (!root_) {
-            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-            reason_ = std::strerror(EACCES);
-        } else if (MarkImmutable(folder_, true)) {
-            reason_ = std::strerror(EPERM);
-        }
-    }
-    ~UnwritableFolder() {
-        if (!root_)
-            fs::permissions(folder_, fs::perms::owner_all);
-        else
-            MarkImmutable(folder_, false);
-    }
-    UnwritableFolder(const UnwritableFolder&) = delete;
-    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
-
-    // The system's reason for a refused change, or empty when the folder could not be made so.
-    const std::string& reason() const { return reason_; }
-
-private:
-    fs::path folder_;
-    bool root_;
-    std::string reason_;
-};
-
 struct UnwritableCase {
     const char* name;
     const char* folder;  // made unwritable
@@ -244,7 +213,7 @@ TEST_P(UnwritableFolderTest, RefusesBeforeAnyChangeWithTheSystemsReason) {
     const auto before = ModSnapshot(dir);
     TempDir scratch(false);
     const UnwritableFolder unwritable(dir.path() / c.folder);
-    if (unwritable.reason().empty()) GTEST_SKIP() << "this file system cannot make a folder unwritable for root";
+    if (unwritable.reason().empty()) GTEST_SKIP() << "this system cannot make the folder unwritable here";
 
     const CliRun run = RunCli("-C \"" + dir.path().string() + "\" rename r.cfg", scratch.path());
 

@@ -2,10 +2,7 @@
 // that names the file, not with an uncaught exception.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -13,25 +10,16 @@
 #include "mod_fixture.h"
 #include "plugins/plugin_file.h"
 #include "resources/nif_textures.h"
+#include "support/process.h"
 
 namespace zv::test {
 namespace {
 
 constexpr std::size_t BIG_FILE = std::size_t{96} << 20;
 
-// The address space this process uses now.
-rlim_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Runs the reader with room for far less than the file holds.
 void ReadWithLittleMemory(const std::function<void()>& read) {
-    const rlim_t limit = AddressSpaceInUse() + (rlim_t{32} << 20);
-    const rlimit room{limit, limit};
-    setrlimit(RLIMIT_AS, &room);
+    LimitMemory(std::size_t{32} << 20);
     read();
 }
 
@@ -51,6 +39,7 @@ TEST_P(OutOfMemoryTest, EndsTheRunNamingTheFile) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the test allows";
 #else
+    if (!MemoryCanBeLimited()) GTEST_SKIP() << "this system cannot limit the memory of a process";
     const BigFileCase& c = GetParam();
     dir.WriteFile(c.path, c.build());
     SetUi(nullptr);

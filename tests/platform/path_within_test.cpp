@@ -36,12 +36,15 @@ protected:
         dir.MakeDir("TexturesX");
         dir.MakeDir("Elsewhere");
         dir.MakeDir("Plugins");
-        fs::create_directory_symlink("Textures", dir.path() / "Out");
-        fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away");
-        fs::create_directory_symlink("..", dir.path() / "Textures/up");
+        std::error_code noLinks;
+        fs::create_directory_symlink("Textures", dir.path() / "Out", noLinks);
+        if (!noLinks) fs::create_directory_symlink(dir.path() / "Elsewhere", dir.path() / "Textures/away", noLinks);
+        if (!noLinks) fs::create_directory_symlink("..", dir.path() / "Textures/up", noLinks);
+        linksMade = !noLinks;
     }
 
     TempDir dir;
+    bool linksMade = false;
     const std::vector<std::string> textures{"Textures"};
 };
 
@@ -49,12 +52,14 @@ struct WithinCase {
     const char* path;
     bool mayLieWithin;  // under any reading (the archive's question)
     bool staysWithin;   // where the file system puts it (the extraction's question)
+    bool throughLink = false;
 };
 
 class WithinCases : public Within, public ::testing::WithParamInterface<WithinCase> {};
 
 TEST_P(WithinCases, SpellingLinksAndParentsAreEachTakenIntoAccount) {
     const WithinCase& c = GetParam();
+    if (c.throughLink && !linksMade) GTEST_SKIP() << "this system makes no symbolic links";
     EXPECT_EQ(PathMayLieWithin(c.path, textures), c.mayLieWithin);
     EXPECT_EQ(PathStaysWithin(c.path, "Textures"), c.staysWithin);
 }
@@ -64,9 +69,9 @@ const WithinCase WITHIN_CASES[] = {
     {"textures/SUB/a.dds", true, true},               // any case
     {"Textures\\new\\deeper\\a.dds", true, true},     // folders that do not exist yet
     {"Plugins\\..\\Textures\\a.dds", true, true},
-    {"Out\\a.dds", true, true},                       // a link to the folder
-    {"Textures\\away\\a.dds", true, false},           // a link inside that leads elsewhere
-    {"Textures\\up\\a.dds", true, false},             // a link inside that leads up
+    {"Out\\a.dds", true, true, true},                 // a link to the folder
+    {"Textures\\away\\a.dds", true, false, true},     // a link inside that leads elsewhere
+    {"Textures\\up\\a.dds", true, false, true},       // a link inside that leads up
     {"Textures\\..\\a.dds", false, false},
     {"TexturesX\\a.dds", false, false},
     {"a.dds", false, false},
@@ -88,7 +93,10 @@ TEST_F(Within, TheFolderItselfMayNotBeTheArchiveAndAMissingFolderHoldsNothing) {
 TEST_F(Within, NearestExistingFolderPassesOverMissingFoldersOnly) {
     EXPECT_EQ(NearestExistingFolder("Textures\\new\\deeper\\a.dds"), "Textures\\");
     EXPECT_EQ(NearestExistingFolder("a.dds"), ".");
-    EXPECT_EQ(NearestExistingFolder("missing\\..\\a.dds"), std::nullopt);
+    // Windows reads ".." by the spelling: there the folder before it need not exist.
+    const bool parentBySpelling = fs::exists(dir.path() / "missing" / "..");
+    EXPECT_EQ(NearestExistingFolder("missing\\..\\a.dds"),
+              parentBySpelling ? std::optional<std::string>("missing\\..\\") : std::nullopt);
 }
 
 TEST(StaysBelowBySpelling, RefusesEveryWayOutByTheTextAlone) {

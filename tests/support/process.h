@@ -31,6 +31,30 @@ private:
 // Why a test that needs FileSizeLimit is skipped where it is not supported.
 inline constexpr const char* NO_FILE_SIZE_LIMIT = "this system cannot limit the size of a process's files";
 
+// Lets this process use only room bytes of address space beyond what it uses now, so that a
+// large allocation fails. Where the system has no such limit (Windows) nothing is limited: test
+// MemoryCanBeLimited() first.
+void LimitMemory(std::size_t room);
+bool MemoryCanBeLimited();
+
+// Makes a folder unwritable for this process for the object's life: by its rights, or, for
+// root, whom rights do not stop, by the file system's immutable mark. Where neither works (on
+// Windows, whose folders' read-only mark does not stop writes) nothing changes.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::filesystem::path& folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+    // The system's reason for a refused change, or empty when the folder could not be made so.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string reason_;
+};
+
 // Sets a variable of this process's environment, which the programs that it starts inherit.
 void SetEnvironment(const std::string& name, const std::string& value);
 

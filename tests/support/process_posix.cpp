@@ -1,12 +1,17 @@
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support/process.h"
 
@@ -35,6 +40,51 @@ FileSizeLimit::~FileSizeLimit() {
 bool FileSizeLimit::Supported() { return true; }
 
 void SetEnvironment(const std::string& name, const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+
+bool MemoryCanBeLimited() { return true; }
+
+void LimitMemory(std::size_t room) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
+    const rlimit bounds{limit, limit};
+    setrlimit(RLIMIT_AS, &bounds);
+}
+
+namespace {
+
+// Sets or clears the immutable mark of a folder; false when the file system cannot.
+bool MarkImmutable(const std::filesystem::path& folder, bool on) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = false;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+}  // namespace
+
+UnwritableFolder::UnwritableFolder(const std::filesystem::path& folder) : folder_(folder) {
+    if (geteuid() != 0) {
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        reason_ = std::strerror(EACCES);
+    } else if (MarkImmutable(folder_, true)) {
+        reason_ = std::strerror(EPERM);
+    }
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    if (geteuid() != 0)
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    else
+        MarkImmutable(folder_, false);
+}
 
 bool MakePipe(const std::filesystem::path& path) { return mkfifo(path.c_str(), 0644) == 0; }
 

@@ -57,6 +57,12 @@ bool FileSizeLimit::Supported() { return false; }
 // Through the C runtime, whose copy of the environment getenv reads.
 void SetEnvironment(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
 
+bool MemoryCanBeLimited() { return false; }
+void LimitMemory(std::size_t) {}
+
+UnwritableFolder::UnwritableFolder(const std::filesystem::path& folder) : folder_(folder) {}
+UnwritableFolder::~UnwritableFolder() = default;
+
 // Windows has named pipes, but not as entries of a folder.
 bool MakePipe(const std::filesystem::path&) { return false; }
 
