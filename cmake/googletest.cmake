@@ -4,6 +4,8 @@ set(ZORVALITH_GTEST_SOURCE "" CACHE PATH "GoogleTest sources to build instead of
 
 if(ZORVALITH_GTEST_SOURCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # With MSVC, the C runtime as a DLL, as the project's own targets use it.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   # GoogleTest's own sources are built with their own warnings, not the project's.
   get_directory_property(zv_saved_options COMPILE_OPTIONS)
   set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
