@@ -7,12 +7,7 @@
 
 #include "log/ui.h"
 #include "platform/fs.h"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define ZV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define ZV_PRINTF(fmt, args)
-#endif
+#include "platform/printf_format.h"
 
 namespace zv {
 

@@ -49,9 +49,12 @@ TEST(StartupLines, WarnOfSkippedEntriesInWalkOrderAndCountListedFilesOnly) {
     TempDir dir;
     dir.MakeModFolders();
     dir.WriteFile("Textures/a.dds", "");
+    if (std::filesystem::path("furn\\ring.tga").has_parent_path()) GTEST_SKIP() << "a backslash separates folders here";
     std::ofstream(dir.path() / "Textures/furn\\ring.tga") << "";  // a name, not a folder and a name
-    std::filesystem::create_symlink("..", dir.path() / "Textures/up");
-    std::filesystem::create_symlink("gone.esp", dir.path() / "Plugins/old.esp");
+    std::error_code noLinks;
+    std::filesystem::create_symlink("..", dir.path() / "Textures/up", noLinks);
+    if (!noLinks) std::filesystem::create_symlink("gone.esp", dir.path() / "Plugins/old.esp", noLinks);
+    if (noLinks) GTEST_SKIP() << "this system makes no symbolic links";
     RecordingUi ui;
     UiScope scope(ui);
     InitDialog(ui);

@@ -134,13 +134,22 @@ TEST_F(KeepFileTest, ALineEndsAtANul) {
 TEST_F(KeepFileTest, MissingFileHoldsNoPatternsAndAFolderInItsPlaceIsFatal) {
     ASSERT_TRUE(LoadKeepFile().has_value());
     EXPECT_TRUE(LoadKeepFile()->empty());
-    std::filesystem::create_symlink("nowhere", dir.path() / "zorvalith.keep");  // a link to nothing
-    ASSERT_TRUE(LoadKeepFile().has_value());
-    EXPECT_TRUE(LoadKeepFile()->empty());
-    std::filesystem::remove(dir.path() / "zorvalith.keep");
-    dir.MakeDir("Zorvalith.KEEP");
+    std::error_code noLinks;  // a link to nothing, where the system makes links
+    std::filesystem::create_symlink("nowhere", dir.path() / "zorvalith.keep", noLinks);
+    if (!noLinks) {
+        ASSERT_TRUE(LoadKeepFile().has_value());
+        EXPECT_TRUE(LoadKeepFile()->empty());
+        std::filesystem::remove(dir.path() / "zorvalith.keep");
+    }
     SetUi(nullptr);
-    EXPECT_EXIT(LoadKeepFile(), ::testing::ExitedWithCode(1), "^Cannot open file zorvalith\\.keep\n$");
+    // The folder is made in the process that ends: where a death test's child is a new run of
+    // the program (Windows), the lines above must find none.
+    EXPECT_EXIT(
+        {
+            dir.MakeDir("Zorvalith.KEEP");
+            LoadKeepFile();
+        },
+        ::testing::ExitedWithCode(1), "^Cannot open file zorvalith\\.keep\n$");
 }
 
 // A mod whose scripts place a mesh and a texture that no plugin names; the keep file names

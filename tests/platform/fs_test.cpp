@@ -49,6 +49,7 @@ TEST(NativePath, PrefersTheExactSpellingThenTheSmallestByByteOrder) {
 }
 
 TEST(ResolvedFolders, GiveTheSamePathsAndKeepOnlyFoldersThatExistWhole) {
+    if (test::FileSystemIgnoresCase()) GTEST_SKIP() << IGNORES_CASE;
     TempDir dir;
     dir.WriteFile("textures/Sub/a.DDS", "x");
     const ResolvedFolders folders;
@@ -61,6 +62,7 @@ TEST(ResolvedFolders, GiveTheSamePathsAndKeepOnlyFoldersThatExistWhole) {
 }
 
 TEST(ResolvedFolders, RememberAFolderOnlyWhileTheyLive) {
+    if (test::FileSystemIgnoresCase()) GTEST_SKIP() << IGNORES_CASE;
     TempDir dir;
     dir.WriteFile("textures/Sub/a.dds", "x");
     {
@@ -339,8 +341,8 @@ TEST(ReplaceWriter, ManyFilesClosedFirstReplaceTheirTargetsOnlyAtCommit) {
     EXPECT_EQ(dir.ReadFile("a.dds"), "old a");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.dds"));
     EXPECT_EQ(test::OpenFileCount(), before) << "closed writers hold no file open";
-    ASSERT_TRUE(FileSystemSyncsAtOnce());
-    EXPECT_TRUE(SyncFileSystem("."));
+    // Windows flushes file by file: there no file system is flushed at once.
+    EXPECT_EQ(SyncFileSystem("."), FileSystemSyncsAtOnce());
     EXPECT_FALSE(SyncFileSystem("missing"));
     EXPECT_TRUE(writers[0]->Commit(false));
     EXPECT_EQ(dir.ReadFile("a.dds"), "a.dds");

@@ -55,9 +55,9 @@ CliRun RunCli(const std::string& arguments, const std::filesystem::path& scratch
     const std::string err = (scratch / "cli-err.txt").string();
     std::FILE* empty = std::fopen(in.c_str(), "wb");
     if (empty != nullptr) std::fclose(empty);
-    const int code = RunProgram(ZV_CLI_PATH, ShellWords(arguments), in, out, err);
-    if (code < 0) throw std::runtime_error(std::string("did not run to its end: ") + ZV_CLI_PATH + " " + arguments);
-    CliRun run{code, WrittenText(ReadBytes(out)), WrittenText(ReadBytes(err))};
+    const std::optional<int> code = RunProgram(ZV_CLI_PATH, ShellWords(arguments), in, out, err);
+    if (!code) throw std::runtime_error(std::string("cannot run ") + ZV_CLI_PATH + " " + arguments);
+    CliRun run{*code, WrittenText(ReadBytes(out)), WrittenText(ReadBytes(err))};
     for (const std::string& file : {in, out, err}) std::filesystem::remove(file);
     return run;
 }

@@ -8,7 +8,7 @@ namespace zv::test {
 
 // What one run of the command line program gave.
 struct CliRun {
-    int exitCode;
+    int exitCode;  // -1 when the program did not end normally (it was killed)
     std::string out;
     std::string err;
 };

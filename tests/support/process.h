@@ -69,8 +69,9 @@ std::optional<std::size_t> OpenFileCount();
 std::string WrittenText(std::string bytes);
 
 // Runs a program with arguments, standard input read from one file and its two output
-// streams written to two others; its exit code, or -1 when it did not end normally.
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
+// streams written to two others; its exit code, -1 when it did not end normally (killed), or
+// nothing when it could not be started.
+std::optional<int> RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                const std::string& output, const std::string& errors);
 
 }  // namespace zv::test

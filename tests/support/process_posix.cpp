@@ -96,7 +96,7 @@ std::optional<std::size_t> OpenFileCount() {
 
 std::string WrittenText(std::string bytes) { return bytes; }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
+std::optional<int> RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                const std::string& output, const std::string& errors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,9 +111,9 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     pid_t pid = 0;
     const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    if (started != 0) return std::nullopt;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (waitpid(pid, &status, 0) != pid) return std::nullopt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

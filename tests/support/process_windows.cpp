@@ -76,7 +76,7 @@ std::string WrittenText(std::string bytes) {
     return text;
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
+std::optional<int> RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                const std::string& output, const std::string& errors) {
     std::string commandLine = Quoted(program);
     for (const std::string& a : arguments) {
@@ -87,7 +87,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     const Handle out = OpenInherited(output, true);
     const Handle err = OpenInherited(errors, true);
     if (in.get() == INVALID_HANDLE_VALUE || out.get() == INVALID_HANDLE_VALUE || err.get() == INVALID_HANDLE_VALUE)
-        return -1;
+        return std::nullopt;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -97,13 +97,13 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process))
-        return -1;
+        return std::nullopt;
     const Handle processHandle(process.hProcess);
     const Handle threadHandle(process.hThread);
     DWORD code = 0;
     if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &code))
-        return -1;
+        return std::nullopt;
     return static_cast<int>(code);
 }
 
