@@ -1,14 +1,8 @@
 // File services on Windows: the file system already ignores case; paths only need their
 // separators turned into backslashes.
 
-// Without the min and max macros, which would break the standard headers' std::min and std::max.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
+
 #include <io.h>
 
 #include <algorithm>

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t BIG_FILE = std::size_t{96} << 20;
 
 // Runs the reader with room for far less than the file holds.
-void ReadWithLittleMemory(const std::function<void()>& read) {
+[[maybe_unused]] void ReadWithLittleMemory(const std::function<void()>& read) {  // not under ASan
     LimitMemory(std::size_t{32} << 20);
     read();
 }

@@ -1,17 +1,10 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/process.h"
 
 #include <cstdlib>
-
 #include <memory>
 #include <type_traits>
 
-#include "support/process.h"
+#include "platform/windows_api.h"
 
 namespace zv::test {
 namespace {
