@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,12 +104,53 @@ public:
         return step;
     }
 
+    // Gives each companion that will move with its mesh the entry that the configuration could
+    // have given it, one that renames it to the derived name, so that every plugin naming the
+    // companion is rewritten with it. A companion without an entry gets one (line 0); an entry
+    // that keeps its name or gives the derived name up to case takes the derived spelling. Any
+    // other entry is left for the check at the companion's place in the list. Runs before any
+    // move is planned: the table is sorted again, and entry indices change.
+    void AddCompanionEntries(const FileList& list, const CompanionIndex& companions) {
+        std::vector<std::pair<std::uint32_t, std::string>> moving;  // companion, derived name
+        for (std::uint32_t i = 0; i < list.count(); ++i) {
+            if (companions.IsCompanion(i)) continue;
+            const std::optional<std::uint32_t> entry = RenamingEntry(KIND_MESHES, list.RelativePath(i));
+            if (!entry) continue;
+            const auto derived = CompanionNames(Cfg.entries[*entry].newName);
+            if (!derived) continue;
+            ForEachCompanionMove(list, companions, i, *derived,
+                                 [&moving](std::uint32_t companion, const std::string& name) {
+                                     moving.emplace_back(companion, name);
+                                 });
+        }
+        // Every lookup comes before the first new entry: the table is sorted only then.
+        std::vector<std::pair<std::string_view, const std::string*>> added;
+        bool changed = false;
+        for (const auto& [companion, name] : moving) {
+            const std::string_view original = list.RelativePath(companion);
+            if (original.size() >= CFG_NAME_SIZE || name.size() >= CFG_NAME_SIZE) continue;  // no entry holds it
+            const std::uint32_t known = FindCfgEntry(KIND_MESHES, original);
+            if (known >= Cfg.count) {
+                added.emplace_back(original, &name);
+                continue;
+            }
+            CfgEntry& e = Cfg.entries[known];
+            if (!EqualNoCase(e.newName, name) && !EqualNoCase(e.originalName, e.newName)) continue;
+            std::memcpy(e.newName, name.c_str(), name.size() + 1);
+            changed = true;
+        }
+        // Beyond the table's capacity if need be: it bounds what a configuration holds, and these
+        // are at most three per entry.
+        for (const auto& [original, name] : added) AppendCfgEntry(KIND_MESHES, original, *name);
+        if (!added.empty()) SortCfgTable();
+        if (changed || !added.empty()) entries_ = IndexRenamingEntries();
+    }
+
     // The moves of the mesh list: each mesh by its entry, its animation companions right after
     // it to the names derived from its new one. A companion never moves by an entry of its own;
     // such an entry is checked at the companion's place in the list.
-    MoveStep PlanMeshes(const FileList& list, const char* label) {
+    MoveStep PlanMeshes(const FileList& list, const CompanionIndex& companions, const char* label) {
         MoveStep step{&list, label, {}};
-        const CompanionIndex companions(list);
         for (std::uint32_t i = 0; i < list.count(); ++i) {
             if (companions.IsCompanion(i)) {
                 CheckCompanionEntry(list, companions, i);
@@ -135,22 +177,28 @@ private:
         return found->second;
     }
 
-    // The moves of a mesh's companions, in the order xname.nif, xname.kf, name.kf, each to the
-    // name derived from the mesh's new name. A companion's own entry, when it gives that name
-    // (it is checked at the companion's place), counts the move.
-    void PlanCompanions(const FileList& list, const CompanionIndex& companions, std::uint32_t mesh,
-                        const std::array<std::string, COMPANION_FORMS>& derived, MoveStep& step) {
+    // Calls move(companion, derived name) for each present companion of a mesh, in the order
+    // xname.nif, xname.kf, name.kf, with the name derived from the mesh's new name.
+    template <typename Move>
+    static void ForEachCompanionMove(const FileList& list, const CompanionIndex& companions, std::uint32_t mesh,
+                                     const std::array<std::string, COMPANION_FORMS>& derived, Move move) {
         const auto forms = CompanionNames(list.RelativePath(mesh));
         if (!forms) return;  // a mesh that is no .nif has no companions
-        for (std::size_t form = 0; form < COMPANION_FORMS; ++form) {
-            const std::optional<std::uint32_t> companion = companions.Find((*forms)[form]);
-            if (!companion) continue;
-            PlannedMove move{*companion, RenamingEntry(KIND_MESHES, list.RelativePath(*companion)),
-                             *list.Item(*companion), TargetPath(list.folder, derived[form].c_str()), {},
-                             derived[form]};
+        for (std::size_t form = 0; form < COMPANION_FORMS; ++form)
+            if (const std::optional<std::uint32_t> companion = companions.Find((*forms)[form]))
+                move(*companion, derived[form]);
+    }
+
+    // The moves of a mesh's companions, each to the name derived from the mesh's new name. The
+    // companion's entry (its own or the one AddCompanionEntries gave it) counts the move.
+    void PlanCompanions(const FileList& list, const CompanionIndex& companions, std::uint32_t mesh,
+                        const std::array<std::string, COMPANION_FORMS>& derived, MoveStep& step) {
+        ForEachCompanionMove(list, companions, mesh, derived, [&](std::uint32_t companion, const std::string& name) {
+            PlannedMove move{companion, RenamingEntry(KIND_MESHES, list.RelativePath(companion)),
+                             *list.Item(companion), TargetPath(list.folder, name.c_str()), {}, name};
             Take(move);
             step.moves.push_back(std::move(move));
-        }
+        });
     }
 
     // Ends the run unless a companion's own entry, if it has one, gives exactly the name that
@@ -297,10 +345,12 @@ RenameLists::RenameLists()
 RenamePlan PlanRename(const RenameLists& lists) {
     WarnUnmatchedEntries(lists);
     MovePlanner planner;
+    const CompanionIndex companions(lists.meshes);
+    planner.AddCompanionEntries(lists.meshes, companions);
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
-    plan.meshes = planner.PlanMeshes(lists.meshes, "mesh files");
+    plan.meshes = planner.PlanMeshes(lists.meshes, companions, "mesh files");
     plan.meshRewrites = PlanMeshRewrites(lists.meshes);
     plan.pluginRewrites = PlanPluginRewrites(lists.plugins);
     CheckBeforeChange(plan);

@@ -258,5 +258,93 @@ TEST_P(CompanionMoveTest, CompanionsMoveOnceRightAfterTheirMesh) {
 INSTANTIATE_TEST_SUITE_P(Cases, CompanionMoveTest, ::testing::ValuesIn(COMPANION_MOVES),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A plugin that names a mesh's companions itself (a.nif with xa.nif, xa.kf and a.kf beside it):
+// each such name follows its file as a name that the rename table renames does.
+struct NamedCompanionCase {
+    const char* name;
+    const char* config;
+    std::vector<std::pair<std::string, std::string>> models;  // each NPC_ record's id and MODL
+    std::vector<std::string> modelsAfter;                     // each record's MODL after the rename
+};
+
+const NamedCompanionCase NAMED_COMPANION_CASES[] = {
+    {"TheSkinnedModelFollowsItsFile", "[Meshes]\na.nif d2\\n2.nif\n", {{"skin", "xa.nif"}}, {"d2\\xn2.nif"}},
+    {"MeshAndEachCompanionNamed",
+     "[Meshes]\na.nif d2\\n2.nif\n",
+     {{"a", "a.nif"}, {"skin", "xa.nif"}, {"anim", "XA.KF"}, {"object", "a.kf"}},
+     {"d2\\n2.nif", "d2\\xn2.nif", "d2\\xn2.kf", "d2\\n2.kf"}},
+    {"AnotherExtensionLeavesThemNamedAsBefore",
+     "[Meshes]\na.nif b.dat\n",
+     {{"a", "a.nif"}, {"skin", "xa.nif"}, {"anim", "xa.kf"}},
+     {"b.dat", "xa.nif", "xa.kf"}},
+    {"EntriesThatKeepTheNameGiveTheDerivedOne",
+     "[Meshes]\na.nif b.nif\nxa.nif XA.NIF\nxa.kf xa.kf\n",
+     {{"skin", "xa.nif"}, {"anim", "xa.kf"}},
+     {"xb.nif", "xb.kf"}},
+    {"ARedundantEntryTakesTheDerivedSpelling",
+     "[Meshes]\na.nif d2\\n2.NIF\nxa.nif D2\\XN2.nif\n",
+     {{"skin", "xa.nif"}},
+     {"d2\\xn2.NIF"}},
+};
+
+class NamedCompanionTest : public ModFixture, public ::testing::WithParamInterface<NamedCompanionCase> {};
+
+void PrintTo(const NamedCompanionCase& c, std::ostream* out) { *out << c.name; }
+
+// The lines of a text that start with the prefix, without their line ends.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with(prefix)) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_P(NamedCompanionTest, PreviewRenameAndUndoRewriteTheCompanionNamesAsTheFilesMove) {
+    const NamedCompanionCase& c = GetParam();
+    for (const char* mesh : {"Meshes\\a.nif", "Meshes\\xa.nif", "Meshes\\xa.kf", "Meshes\\a.kf"}) WriteMesh(mesh, {});
+    std::vector<TestRecord> records;
+    std::vector<TestRecord> recordsAfter;
+    std::vector<std::string> planned;
+    std::vector<std::string> updated;
+    for (std::size_t r = 0; r < c.models.size(); ++r) {
+        const auto& [id, model] = c.models[r];
+        records.push_back(NamedRecord("NPC_", id, "MODL", model));
+        recordsAfter.push_back(NamedRecord("NPC_", id, "MODL", c.modelsAfter[r]));
+        if (model == c.modelsAfter[r]) continue;
+        planned.push_back(Format("PLUGIN Plugins\\mod.esp: NPC_ %s MODL: %s -> %s", id.c_str(), model.c_str(),
+                                 c.modelsAfter[r].c_str()));
+        updated.push_back(Format("UPDATED  %4s, %-32s  (now uses %s)", "NPC_", id.c_str(), c.modelsAfter[r].c_str()));
+    }
+    WritePlugin("Plugins\\mod.esp", records);
+    dir.WriteFile("mod.cfg", c.config);
+    const auto before = ModSnapshot(dir);
+
+    ASSERT_EQ(PreviewRename("mod.cfg"), OperationStatus::Completed);
+    std::vector<std::string> previewed;
+    for (const std::string& line : ui.lines)
+        if (line.starts_with("PLUGIN ")) previewed.push_back(line);
+    EXPECT_EQ(previewed, planned);
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+    const std::vector<std::uint8_t> plugin = NotedPlugin(recordsAfter);
+    EXPECT_EQ(dir.ReadFile("Plugins\\mod.esp"), std::string(plugin.begin(), plugin.end()));
+    EXPECT_EQ(LinesStartingWith(Log(), "UPDATED "), updated);
+    EXPECT_EQ(Log().find("Potential bug"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("No file"), std::string::npos) << Log();
+
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedCompanionTest, ::testing::ValuesIn(NAMED_COMPANION_CASES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace zv::test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "plugins/plugin_refs.h"
+
 namespace zv::test {
 
 void ModFixture::WriteMesh(std::string_view path, const std::vector<std::string>& textures) const {
@@ -27,6 +29,13 @@ void ModFixture::CopyCorpus(std::string_view corpusPath, std::string_view modPat
 
 TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource) {
     return TestRecord{std::move(type), {{"NAME", Zstring(name)}, {std::move(subType), Zstring(resource)}}};
+}
+
+std::vector<std::uint8_t> NotedPlugin(const std::vector<TestRecord>& records) {
+    std::vector<TestRecord> all = {
+        TestRecord{"TES3", {{"HEDR", HedrData(static_cast<std::uint32_t>(records.size()), PLUGIN_NOTE)}}}};
+    all.insert(all.end(), records.begin(), records.end());
+    return BuildRecords(all);
 }
 
 std::string Format(const char* format, ...) {

@@ -40,6 +40,9 @@ public:
 // A record that names one resource: type, NAME, and the resource subrecord.
 TestRecord NamedRecord(std::string type, std::string name, std::string subType, std::string resource);
 
+// A plugin as the updater writes it back: the note in its header, the records as given.
+std::vector<std::uint8_t> NotedPlugin(const std::vector<TestRecord>& records);
+
 // printf into a string, for expected lines laid out as the product lays them out.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -26,14 +26,6 @@ std::string Updated(const char* type, const char* name, const char* now) {
     return Format("UPDATED  %4s, %-32s  (now uses %s)\n", type, name, now);
 }
 
-// A plugin as the updater writes it back: the note in its header, the records as given.
-std::vector<std::uint8_t> NotedPlugin(const std::vector<TestRecord>& records) {
-    std::vector<TestRecord> all = {
-        TestRecord{"TES3", {{"HEDR", HedrData(static_cast<std::uint32_t>(records.size()), PLUGIN_NOTE)}}}};
-    all.insert(all.end(), records.begin(), records.end());
-    return BuildRecords(all);
-}
-
 std::size_t CountOf(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
