@@ -33,8 +33,9 @@ std::vector<std::uint8_t> AllocateBuffer(std::uint32_t size) {
     }
 }
 
-// Copies one file's data into the archive through the shared buffer.
-void CopyFile(const BsaFileEntry& e, std::vector<std::uint8_t>& buffer, platform::ReplaceWriter& archive) {
+// Copies one file's data into the archive through the shared buffer and shows it to copied.
+void CopyFile(const BsaFileEntry& e, std::vector<std::uint8_t>& buffer, platform::ReplaceWriter& archive,
+              const CopiedBytes& copied) {
     PrintMessage("!Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     PrintMessage("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     const FileHandle file(platform::OpenFile(e.sourcePath, "rb"));
@@ -43,6 +44,8 @@ void CopyFile(const BsaFileEntry& e, std::vector<std::uint8_t>& buffer, platform
         FatalError("Cannot read file %s\n", e.name.c_str());
     if (!archive.Write(buffer.data(), e.size))
         FatalError("Cannot write file %s into the BSA archive\n", e.name.c_str());
+    // A source that grew after its size was taken is left to the caller's proof.
+    if (copied) copied(e, std::span<const std::uint8_t>(buffer.data(), e.size), std::fgetc(file.get()) == EOF);
 }
 
 // Appends up to size bytes of the file to out, growing out only as the bytes arrive, so a
@@ -113,7 +116,7 @@ void BsaArchive::FillDirectory(std::vector<std::uint8_t>& buffer) const {
     EncodeDirectory(BsaHeader{version, hashTableOffset, fileCount}, entries, buffer);
 }
 
-void BsaArchive::Write() {
+void BsaArchive::Write(const CopiedBytes& copied) {
     const BsaHeader header{version, hashTableOffset, fileCount};
     const auto directorySize = static_cast<std::uint32_t>(header.DirectorySize());
     std::uint32_t bufferSize = directorySize;
@@ -137,7 +140,7 @@ void BsaArchive::Write() {
     SortByName(entries);  // the order in which the data offsets were given out
     ProgressScope progress("Adding files", fileCount);
     for (const BsaFileEntry& e : entries) {
-        CopyFile(e, buffer, archive);
+        CopyFile(e, buffer, archive, copied);
         progress.Advance();
     }
     if (!archive.Commit()) FatalError("Cannot write BSA archive %s\n", archivePath.c_str());

@@ -2,6 +2,8 @@
 // A BSA archive being written from a list of resource files, or read back and validated.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ std::vector<std::string> ContentLines(const std::vector<BsaFileEntry>& entries);
 // archive; empty for a valid archive.
 std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header, const std::string& path);
 
+// Sees each file's bytes as they go into the archive; whole is false when the source held more
+// bytes than the size the entry was given.
+using CopiedBytes = std::function<void(const BsaFileEntry& entry, std::span<const std::uint8_t> bytes, bool whole)>;
+
 class BsaArchive {
 public:
     // The writing archive: builds the entries of the listed files (paths relative to the working
@@ -38,8 +44,9 @@ public:
 
     // Fills the entries in directory order, each with its size and data offset.
     void BuildEntries(const std::vector<std::string>& files);
-    // Writes the archive whole, replacing the file at archivePath only once it is complete.
-    void Write();
+    // Writes the archive whole, replacing the file at archivePath only once it is complete;
+    // copied (when given) sees every file's bytes as they are written.
+    void Write(const CopiedBytes& copied = {});
     // Writes the directory image (everything between the header and the data block) into a
     // buffer of at least hashTableOffset + 8 * fileCount bytes.
     void FillDirectory(std::vector<std::uint8_t>& buffer) const;

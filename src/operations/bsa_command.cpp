@@ -1,10 +1,12 @@
 // "Create BSA archive": packs every file of Icons, Textures and Meshes into one archive, reads
 // the archive back to validate it, lists its content in the log, and proves that every file's
-// data in it holds the bytes of its source.
+// data in it holds the bytes copied from its source (hashed as they were copied).
 
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_data.h"
 #include "operations/archive_sources.h"
+#include "operations/content_hash.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
 #include "platform/names.h"
@@ -45,54 +48,67 @@ void WarnOfNonAsciiNames(const std::vector<std::string>& files) {
     }
 }
 
-// Writes the archive from the listed files.
-void WriteArchive(const std::string& path, const std::vector<std::string>& files) {
+// What went into the archive for one file: its length and the hash of its bytes.
+struct CopiedPayload {
+    std::uint32_t size = 0;
+    ContentHash hash;
+    bool whole = true;  // false when the source held more bytes than were copied
+};
+using CopiedPayloads = std::map<std::string, CopiedPayload>;  // stored name -> its payload
+
+// Writes the archive from the listed files, keeping what each file's copy held.
+CopiedPayloads WriteArchive(const std::string& path, const std::vector<std::string>& files) {
     AddLogLine("");
     PrintMessage("Creating BSA archive %s:\n\n", path.c_str());
     WarnOfNonAsciiNames(files);
     BsaArchive archive(path, files);
-    archive.Write();
+    CopiedPayloads copied;
+    archive.Write([&](const BsaFileEntry& e, std::span<const std::uint8_t> bytes, bool whole) {
+        copied.emplace(e.name, CopiedPayload{e.size, HashBytes(bytes), whole});
+    });
+    return copied;
 }
 
-// Compares every file's data in the archive with its listed source, reading the archive once
-// from front to back: a file written wrong ends the run.
-void ProvePayloads(const BsaArchive& archive, const std::vector<std::string>& files) {
+// Proves that every file's data in the archive holds the bytes copied from its source, reading
+// the archive once from front to back and no source again: a file written wrong ends the run.
+void ProvePayloads(const BsaArchive& archive, const CopiedPayloads& copied) {
     const char* path = archive.archivePath.c_str();
-    std::map<std::string, std::string> sources;  // stored name -> the listed spelling
-    for (const std::string& file : files) sources.emplace(FoldedName(file), file);
     std::set<std::string> held;
     for (const BsaFileEntry& e : archive.entries) held.insert(e.name);
-    for (const auto& [name, file] : sources)
+    for (const auto& [name, payload] : copied)
         if (held.count(name) == 0) FatalError("BSA archive %s does not hold the bytes of %s", path, name.c_str());
 
     const BsaHeader header{archive.version, archive.hashTableOffset, archive.fileCount};
     BsaDataReader reader(archive.archivePath, BSA_HEADER_SIZE + header.DirectorySize());
     if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path);
     ProgressScope progress("Comparing files", archive.fileCount);
+    ContentHasher hasher;
     for (std::size_t i : DataOrder(archive.entries)) {
         const BsaFileEntry& e = archive.entries[i];
         progress.Advance();
-        const auto source = sources.find(e.name);
-        if (source == sources.end()) FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
-        switch (ComparePayload(reader, e, source->second)) {
-        case PayloadMatch::Same: break;
-        case PayloadMatch::Differs: FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
-        case PayloadMatch::SourceMissing:
-        case PayloadMatch::SourceUnreadable: FatalError("Cannot read file %s\n", e.name.c_str());
-        case PayloadMatch::ArchiveUnreadable: FatalError("Cannot read file %s\n", path);
-        }
+        const auto payload = copied.find(e.name);
+        if (payload == copied.end() || !payload->second.whole || payload->second.size != e.size)
+            FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
+        hasher.Reset();
+        if (!reader.Read(e, [&](std::span<const std::uint8_t> bytes) {
+                hasher.Update(bytes);
+                return true;
+            }))
+            FatalError("Cannot read file %s\n", path);
+        if (hasher.Digest() != payload->second.hash)
+            FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
     }
 }
 
 // Reads the new archive back, validates every name's hashes, lists the content in the log and
-// compares every file's data with its source.
-void ValidateArchive(const std::string& path, const std::vector<std::string>& files) {
+// proves every file's data against what was copied.
+void ValidateArchive(const std::string& path, const CopiedPayloads& copied) {
     AddLogLine("");
     AddLogLine("Validating BSA archive...");
     PrintMessage("\nValidating created archive\n\n");
     const BsaArchive archive(path);
     archive.PrintContent();
-    ProvePayloads(archive, files);
+    ProvePayloads(archive, copied);
 }
 
 }  // namespace
@@ -113,8 +129,8 @@ OperationStatus CreateBsaArchive(const std::string& path) {
         ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be create - no resource files found");
         return OperationStatus::Refused;
     }
-    WriteArchive(path, files);
-    ValidateArchive(path, files);
+    const CopiedPayloads copied = WriteArchive(path, files);
+    ValidateArchive(path, copied);
     log.Finish();
     PrintMessage("!Operation completed. Check %s for results", LOG_FILE_NAME);
     return OperationStatus::Completed;

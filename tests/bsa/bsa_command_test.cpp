@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/message_log.h"
@@ -236,30 +239,55 @@ TEST_F(CreateBsa, AReadOnlyArchiveIsRefusedAtTheOpenStepBeforeAnyFileIsCopied) {
     EXPECT_THAT(dir.ReadFile("zorvalith.log"), Not(HasSubstr("Adding")));
 }
 
-TEST_F(CreateBsa, EveryPayloadIsComparedWithItsSourceAfterReadBack) {
+// A Ui that changes a file on disk when a given list line arrives, and shows boxes on stderr.
+struct AlteringUi : test::RecordingUi {
+    std::string when;
+    std::function<void()> change;
+    void AddListLine(std::string_view text) override {
+        if (text == when) change();
+        RecordingUi::AddListLine(text);
+    }
+    int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return IDOK;
+    }
+};
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST_F(CreateBsa, APayloadChangedInTheArchiveBeforeReadBackEndsTheRun) {
     test::WriteExampleFiles(dir);
+    const fs::path archive = dir.path() / "out.bsa";
     const fs::path source = dir.path() / "Textures/a.dds";
-    struct AlteringUi : test::RecordingUi {
-        fs::path file;
-        void AddListLine(std::string_view text) override {
-            if (text == "Validating BSA archive...") {
-                std::string bytes = test::ReadBytes(file);
-                bytes[17] ^= 0x01;  // same size, one bit apart
-                std::FILE* f = std::fopen(file.string().c_str(), "wb");
-                std::fwrite(bytes.data(), 1, bytes.size(), f);
-                std::fclose(f);
-            }
-            RecordingUi::AddListLine(text);
-        }
-        int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            return IDOK;
-        }
-    };
     EXPECT_EXIT(
         {
             AlteringUi altering;
-            altering.file = source;
+            altering.when = "Validating BSA archive...";
+            altering.change = [&] {
+                std::string bytes = test::ReadBytes(archive);
+                const std::size_t at = bytes.find(test::ReadBytes(source));
+                if (at == std::string::npos) std::abort();
+                bytes[at + 17] ^= 0x01;  // same size, one bit apart
+                WriteBytes(archive, bytes);
+            };
+            test::UiScope scope(altering);
+            CreateBsaArchive("out.bsa");
+        },
+        ExitedWithCode(1), HasSubstr("BSA archive out.bsa does not hold the bytes of textures\\a.dds"));
+}
+
+TEST_F(CreateBsa, ASourceThatGrowsAfterItsSizeIsTakenEndsTheRunAfterReadBack) {
+    test::WriteExampleFiles(dir);
+    const fs::path source = dir.path() / "Textures/a.dds";
+    EXPECT_EXIT(
+        {
+            AlteringUi altering;
+            altering.when = "Adding icons\\b.tga  (10 bytes)";  // before a.dds is copied
+            altering.change = [&] { WriteBytes(source, test::ReadBytes(source) + "more"); };
             test::UiScope scope(altering);
             CreateBsaArchive("out.bsa");
         },
