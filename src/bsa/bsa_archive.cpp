@@ -40,6 +40,7 @@ void CopyFile(const BsaFileEntry& e, std::vector<std::uint8_t>& buffer, platform
     PrintMessage("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     const FileHandle file(platform::OpenFile(e.sourcePath, "rb"));
     if (!file) FatalError("Can not open file %s\n", e.name.c_str());
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // read straight into the buffer, whole
     if (std::fread(buffer.data(), 1, e.size, file.get()) != e.size)
         FatalError("Cannot read file %s\n", e.name.c_str());
     if (!archive.Write(buffer.data(), e.size))

@@ -20,7 +20,12 @@ std::vector<std::size_t> DataOrder(const std::vector<BsaFileEntry>& entries) {
 }
 
 BsaDataReader::BsaDataReader(const std::string& path, std::uint64_t dataStart)
-    : file_(platform::OpenFile(path, "rb")), dataStart_(dataStart) {}
+    : file_(platform::OpenFile(path, "rb")), dataStart_(dataStart) {
+    // Files' data lie one after the other: small ones come out of one large read.
+    if (!file_) return;
+    streamBuffer_.resize(BSA_DATA_BLOCK);
+    std::setvbuf(file_.get(), streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+}
 
 bool BsaDataReader::Read(const BsaFileEntry& entry, const std::function<bool(std::span<const std::uint8_t>)>& sink) {
     if (!file_) return false;

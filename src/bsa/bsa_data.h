@@ -37,6 +37,7 @@ private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    std::vector<char> streamBuffer_;  // the stream's own buffer; declared first, freed after the stream
     std::unique_ptr<std::FILE, Closer> file_;
     std::uint64_t dataStart_;
     std::uint64_t position_ = 0;  // the file's position; moved only when the next data is elsewhere
