@@ -19,7 +19,6 @@
 #include "operations/content_hash.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
-#include "platform/names.h"
 #include "platform/path_within.h"
 
 namespace zv {
