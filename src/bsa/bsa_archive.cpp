@@ -13,10 +13,7 @@
 namespace zv {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+using platform::FileHandle;
 
 // Every position in the file, the data block's end included, must fit the format's 32 bits.
 constexpr std::uint64_t ARCHIVE_LIMIT = std::uint64_t{1} << 32;

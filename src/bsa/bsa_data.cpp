@@ -48,11 +48,8 @@ bool BsaDataReader::Read(const BsaFileEntry& entry, const std::function<bool(std
 }
 
 PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, std::string_view source) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     // Opened without asking for its size first: a source of another length ends early or late.
-    const std::unique_ptr<std::FILE, Closer> file(platform::OpenFile(source, "rb"));
+    const platform::FileHandle file(platform::OpenFile(source, "rb"));
     if (!file) return platform::Exists(source) ? PayloadMatch::SourceUnreadable : PayloadMatch::SourceMissing;
     std::vector<std::uint8_t> theirs;
     std::optional<PayloadMatch> found;  // set when the source ends or differs

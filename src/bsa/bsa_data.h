@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bsa/bsa_file_entry.h"
+#include "platform/fs.h"
 
 namespace zv {
 
@@ -34,11 +35,8 @@ public:
     bool Read(const BsaFileEntry& entry, const std::function<bool(std::span<const std::uint8_t>)>& sink);
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     std::vector<char> streamBuffer_;  // the stream's own buffer; declared first, freed after the stream
-    std::unique_ptr<std::FILE, Closer> file_;
+    platform::FileHandle file_;
     std::uint64_t dataStart_;
     std::uint64_t position_ = 0;  // the file's position; moved only when the next data is elsewhere
     std::vector<std::uint8_t> block_;

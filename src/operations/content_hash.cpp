@@ -31,10 +31,6 @@ std::optional<std::uint64_t> ParseHex(std::string_view text) {
     return value;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::string ContentHash::Hex() const { return HexOf(high) + HexOf(low); }
@@ -70,7 +66,7 @@ ContentHash ContentHasher::Digest() const {
 }
 
 std::optional<ContentHash> HashFile(std::string_view path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(platform::OpenFile(path, "rb"));
+    const platform::FileHandle file(platform::OpenFile(path, "rb"));
     if (!file) return std::nullopt;
     ContentHasher hasher;
     std::uint8_t chunk[65536];

@@ -137,6 +137,12 @@ bool StderrIsTerminal();
 // Opens a file in binary mode as the C runtime does (mode "rb", "wb", ...), path resolved.
 std::FILE* OpenFile(std::string_view path, const char* mode);
 
+// Closes a C file on every way out; for reads, where closing cannot lose data.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
 // Flushes a file's data to the disk. False on failure.
 bool SyncFile(std::FILE* file);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs.h"
 #include "plugins/plugin_record.h"
 #include "plugins/record_header.h"
 #include "plugins/sub_record.h"
@@ -68,10 +69,6 @@ public:
     const std::vector<std::unique_ptr<PluginRecord>>& records() const { return records_; }
 
 private:
-    struct StreamCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     // Closes the read stream if it is open.
     void CloseStream();
     // Reads the data block of a header just read into block; a block cut short ends the run.
@@ -83,10 +80,10 @@ private:
 
     std::string path_;
     std::string fileName_;
-    std::unique_ptr<std::FILE, StreamCloser> stream_;  // open only while records are read
-    std::uint64_t streamSize_ = 0;                     // file size when the stream was opened
-    std::uint64_t position_ = 0;                       // bytes read from the stream
-    std::uint64_t headerOffset_ = 0;                   // offset of the last header read
+    platform::FileHandle stream_;    // open only while records are read
+    std::uint64_t streamSize_ = 0;   // file size when the stream was opened
+    std::uint64_t position_ = 0;     // bytes read from the stream
+    std::uint64_t headerOffset_ = 0; // offset of the last header read
     std::vector<std::unique_ptr<PluginRecord>> records_;
 };
 

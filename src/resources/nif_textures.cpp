@@ -41,11 +41,7 @@ constexpr std::uint64_t EXTERNAL_FLAG = 27;
 constexpr std::uint64_t FILE_NAME_LENGTH = 28;
 constexpr std::uint64_t FILE_NAME = 32;
 
-// Closes a C file on every way out.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+using platform::FileHandle;
 
 // One external texture found by the block scan.
 struct TextureBlock {
