@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "log/message_log.h"
 #include "operations/operations.h"
@@ -40,16 +41,25 @@ std::string LocateMoved(const JournalMove& move) {
     return atTo ? move.to : move.from;
 }
 
-// The leftover temporary files of the renaming process beside a rewritten file.
-void FindTemporaries(const std::string& path, std::uint64_t processId, std::vector<std::string>& out) {
-    const std::size_t slash = path.rfind('\\');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const auto entries = platform::ListDirectory(folder);
-    if (!entries) return;
-    const std::string name = FileNameOf(path);
-    for (const platform::DirEntry& entry : *entries)
-        if (!entry.isDirectory && platform::IsTemporaryOf(entry.name, name, processId))
-            out.push_back(folder + "\\" + entry.name);
+// The leftover temporary files of the renaming process beside the rewritten files, in journal
+// order. Each folder is listed once; only its dot files can be temporaries.
+std::vector<std::string> FindTemporaries(const std::vector<JournalRewrite>& rewrites, std::uint64_t processId) {
+    std::unordered_map<std::string, std::vector<std::string>> dotFiles;  // by folded folder
+    std::vector<std::string> found;
+    for (const JournalRewrite& rewrite : rewrites) {
+        const std::size_t slash = rewrite.path.rfind('\\');
+        const std::string folder = slash == std::string::npos ? std::string(".") : rewrite.path.substr(0, slash);
+        const auto [listed, first] = dotFiles.try_emplace(FoldedName(folder));
+        if (first) {
+            if (const auto entries = platform::ListDirectory(folder))
+                for (const platform::DirEntry& entry : *entries)
+                    if (!entry.isDirectory && entry.name.starts_with('.')) listed->second.push_back(entry.name);
+        }
+        const std::string name = FileNameOf(rewrite.path);
+        for (const std::string& entry : listed->second)
+            if (platform::IsTemporaryOf(entry, name, processId)) found.push_back(folder + "\\" + entry);
+    }
+    return found;
 }
 
 // Takes the files back as planned, logging each step.
@@ -87,7 +97,7 @@ std::optional<RenameJournal> JournalToUndo() {
 
 UndoPlan PlanUndo(const RenameJournal& journal) {
     UndoPlan plan;
-    for (const JournalRewrite& rewrite : journal.rewrites) FindTemporaries(rewrite.path, journal.processId, plan.temporaries);
+    plan.temporaries = FindTemporaries(journal.rewrites, journal.processId);
     for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
         if (platform::IsDirectory(*folder)) plan.folders.push_back(*folder);
     // Before the plan was complete no step began: every file is as it was.
