@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "log/message_log.h"
 #include "operations/keep_list.h"
@@ -52,31 +55,11 @@ bool IsUtf8(std::string_view text) {
 // "icon", "texture", "mesh" or "plugin": the check's word for the kind, in small letters.
 std::string KindName(ResourceKind kind) { return FoldedName(KindLabel(kind)); }
 
-// The record part of a plugin reference, or null for a mesh.
-json RecordJson(const std::string& type, const std::string& id, const std::string& field) {
-    if (type.empty()) return nullptr;
-    return json{{"type", JsonText(type)}, {"id", JsonText(id)}, {"field", JsonText(field)}};
-}
-
-json MissingJson(const ResourceReference& reference) {
-    return json{{"kind", KindName(reference.kind)},
-                {"name", JsonText(reference.name)},
-                {"file", JsonText(reference.file)},
-                {"record", RecordJson(reference.recordType, reference.recordId, reference.field)},
-                {"line", JsonText(MissingLine(reference))}};
-}
-
-json MissingListJson(const MissingReferences& missing) {
-    json list = json::array();
-    for (const ResourceReference& reference : missing.missing) list.push_back(MissingJson(reference));
-    return list;
-}
-
 // The referencing file of a row; for a row made without its source, what its text tells.
-json DependantFile(const UsageDependant& dependant) {
-    if (!dependant.source.file.empty()) return JsonText(dependant.source.file);
-    if (dependant.sourceKind == KIND_MESHES) return JsonText(std::string("Meshes\\") + dependant.text);
-    return nullptr;
+std::optional<std::string> DependantFile(const UsageDependant& dependant) {
+    if (!dependant.source.file.empty()) return dependant.source.file;
+    if (dependant.sourceKind == KIND_MESHES) return std::string("Meshes\\") + dependant.text;
+    return std::nullopt;
 }
 
 // A keep pattern's row is of the plugin kind; the document names it for what it is.
@@ -85,43 +68,214 @@ bool IsKeepRow(const UsageDependant& dependant) {
            dependant.source.recordType == "KEEP";
 }
 
-json DependantJson(const UsageDependant& dependant) {
-    const XrefSource& source = dependant.source;
-    return json{{"kind", IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind)},
-                {"file", DependantFile(dependant)},
-                {"record", RecordJson(source.recordType, source.recordId, source.field)},
-                {"text", JsonText(dependant.text)}};
-}
-
 // Why an unused resource is unused: nothing names it, or only meshes that are unused too.
-json UnusedReason(const UsageResource& resource) {
+const char* UnusedReason(const UsageResource& resource) {
     if (resource.used) return nullptr;
     return resource.dependants.empty() ? "no reference" : "only through unused meshes";
 }
 
-void AddResources(json& list, ResourceKind kind, const std::vector<UsageResource>& resources) {
+// Writes a JSON document as it goes, in the very layout of the library's dump of the whole
+// document with an indent of two; every key and value goes through the library's serializer.
+// The text is handed to the sink in pieces of about a mebibyte.
+class JsonStream {
+public:
+    using Sink = std::function<bool(std::string_view)>;
+
+    explicit JsonStream(Sink sink)
+        : sink_(std::move(sink)), serializer_(nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ') {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+
+    // Starts the next member of the object in hand.
+    void Key(std::string_view key) {
+        NextItem();
+        text_.get_ref<json::string_t&>().assign(key);
+        serializer_.dump(text_, false, false, 0);
+        buffer_ += ": ";
+        keyed_ = true;
+    }
+
+    // A name as the document holds it: see JsonText.
+    void Text(std::string_view bytes) {
+        BeginValue();
+        AssignJsonText(text_.get_ref<json::string_t&>(), bytes);
+        serializer_.dump(text_, false, false, 0);
+    }
+    void Number(std::uint64_t n) { Scalar(json(n)); }
+    void Bool(bool b) { Scalar(json(b)); }
+    void Null() { Scalar(json(nullptr)); }
+    // Text, or null when there is none.
+    void TextOrNull(const char* text) {
+        if (text == nullptr) Null();
+        else Text(text);
+    }
+
+    // Hands the text so far to the sink once it is large enough to be worth a write.
+    void Flush() {
+        if (buffer_.size() >= FLUSH_SIZE) Pass();
+    }
+    // Ends the document with its line feed and hands the rest to the sink; false when any
+    // piece did not go through.
+    bool Finish() {
+        buffer_ += '\n';
+        Pass();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t FLUSH_SIZE = 1 << 20;
+
+    void Open(char bracket) {
+        BeginValue();
+        buffer_ += bracket;
+        filled_.push_back(false);
+    }
+    void Close(char bracket) {
+        const bool filled = filled_.back();
+        filled_.pop_back();
+        if (filled) {
+            buffer_ += '\n';
+            Indent();
+        }
+        buffer_ += bracket;
+    }
+    // A value goes after its key in an object, or on a line of its own in an array.
+    void BeginValue() {
+        if (keyed_) keyed_ = false;
+        else if (!filled_.empty()) NextItem();
+    }
+    void NextItem() {
+        buffer_ += filled_.back() ? ",\n" : "\n";
+        filled_.back() = true;
+        Indent();
+    }
+    void Indent() { buffer_.append(filled_.size() * INDENT, ' '); }
+    void Scalar(const json& value) {
+        BeginValue();
+        serializer_.dump(value, false, false, 0);
+    }
+    void Pass() {
+        if (ok_ && !buffer_.empty()) ok_ = sink_(buffer_);
+        buffer_.clear();
+    }
+
+    Sink sink_;
+    std::string buffer_;
+    nlohmann::detail::serializer<json> serializer_;
+    json text_ = json::string_t();  // the string value in hand, its buffer used again and again
+    std::vector<bool> filled_;      // per open object or array: whether it has an item yet
+    bool keyed_ = false;            // a key was written and waits for its value
+    bool ok_ = true;
+};
+
+// The record part of a reference: type, id and field, or null for a mesh.
+void WriteRecord(JsonStream& out, const std::string& type, const std::string& id, const std::string& field) {
+    out.Key("record");
+    if (type.empty()) {
+        out.Null();
+        return;
+    }
+    out.BeginObject();
+    out.Key("type");
+    out.Text(type);
+    out.Key("id");
+    out.Text(id);
+    out.Key("field");
+    out.Text(field);
+    out.EndObject();
+}
+
+void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
+    out.BeginArray();
+    for (const ResourceReference& reference : missing.missing) {
+        out.BeginObject();
+        out.Key("kind");
+        out.Text(KindName(reference.kind));
+        out.Key("name");
+        out.Text(reference.name);
+        out.Key("file");
+        out.Text(reference.file);
+        WriteRecord(out, reference.recordType, reference.recordId, reference.field);
+        out.Key("line");
+        out.Text(MissingLine(reference));
+        out.EndObject();
+        out.Flush();
+    }
+    out.EndArray();
+}
+
+void WriteDependant(JsonStream& out, const UsageDependant& dependant) {
+    const XrefSource& source = dependant.source;
+    out.BeginObject();
+    out.Key("kind");
+    out.Text(IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind));
+    out.Key("file");
+    if (const std::optional<std::string> file = DependantFile(dependant)) out.Text(*file);
+    else out.Null();
+    WriteRecord(out, source.recordType, source.recordId, source.field);
+    out.Key("text");
+    out.Text(dependant.text);
+    out.EndObject();
+}
+
+void WriteResources(JsonStream& out, ResourceKind kind, const std::vector<UsageResource>& resources) {
+    const std::string kindName = KindName(kind);
     for (const UsageResource& resource : resources) {
         const std::string path = std::string(KindFolder(kind)) + "\\" + resource.name;
         const std::optional<std::uint64_t> size = platform::FileSize(path);
-        json dependants = json::array();
-        for (const UsageDependant& dependant : resource.dependants) dependants.push_back(DependantJson(dependant));
-        list.push_back(json{{"kind", KindName(kind)},
-                            {"name", JsonText(resource.name)},
-                            {"path", JsonText(path)},
-                            {"size", size ? json(*size) : json(nullptr)},
-                            {"used", resource.used},
-                            {"unusedReason", UnusedReason(resource)},
-                            {"dependants", std::move(dependants)}});
+        out.BeginObject();
+        out.Key("kind");
+        out.Text(kindName);
+        out.Key("name");
+        out.Text(resource.name);
+        out.Key("path");
+        out.Text(path);
+        out.Key("size");
+        if (size) out.Number(*size);
+        else out.Null();
+        out.Key("used");
+        out.Bool(resource.used);
+        out.Key("unusedReason");
+        out.TextOrNull(UnusedReason(resource));
+        out.Key("dependants");
+        out.BeginArray();
+        for (const UsageDependant& dependant : resource.dependants) WriteDependant(out, dependant);
+        out.EndArray();
+        out.EndObject();
+        out.Flush();
     }
 }
 
-std::string Dump(const json& document) { return document.dump(INDENT) + "\n"; }
+// A sink that appends every piece to one string.
+JsonStream::Sink StringSink(std::string& document) {
+    return [&document](std::string_view piece) {
+        document += piece;
+        return true;
+    };
+}
+
+// The head of both documents: their schema, version and folder.
+void WriteHead(JsonStream& out, const char* schema, const std::string& folder) {
+    out.BeginObject();
+    out.Key("schema");
+    out.Text(schema);
+    out.Key("version");
+    out.Number(REPORT_SCHEMA_VERSION);
+    out.Key("folder");
+    out.Text(folder);
+}
 
 }  // namespace
 
-std::string JsonText(const std::string& bytes) {
-    if (IsUtf8(bytes)) return bytes;
-    std::string text;
+void AssignJsonText(std::string& text, std::string_view bytes) {
+    if (IsUtf8(bytes)) {
+        text.assign(bytes);
+        return;
+    }
+    text.clear();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
@@ -131,30 +285,50 @@ std::string JsonText(const std::string& bytes) {
             text += static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+}
+
+std::string JsonText(const std::string& bytes) {
+    std::string text;
+    AssignJsonText(text, bytes);
     return text;
 }
 
-std::string UsageReportDocument(const std::string& folder, const UsageFacts& facts, const MissingReferences& missing) {
-    json resources = json::array();
-    AddResources(resources, KIND_ICONS, facts.icons);
-    AddResources(resources, KIND_TEXTURES, facts.textures);
-    AddResources(resources, KIND_MESHES, facts.meshes);
-    json unused = json::array();
-    for (std::uint32_t i = 0; i < facts.unused.count(); ++i) unused.push_back(JsonText(*facts.unused.Item(i)));
-    return Dump(json{{"schema", USAGE_REPORT_SCHEMA},
-                     {"version", REPORT_SCHEMA_VERSION},
-                     {"folder", JsonText(folder)},
-                     {"resources", std::move(resources)},
-                     {"unused", std::move(unused)},
-                     {"missingReferences", json{{"checked", missing.checked}, {"missing", MissingListJson(missing)}}}});
+bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
+                              const UsageFacts& facts, const MissingReferences& missing) {
+    JsonStream out(sink);
+    WriteHead(out, USAGE_REPORT_SCHEMA, folder);
+    out.Key("resources");
+    out.BeginArray();
+    WriteResources(out, KIND_ICONS, facts.icons);
+    WriteResources(out, KIND_TEXTURES, facts.textures);
+    WriteResources(out, KIND_MESHES, facts.meshes);
+    out.EndArray();
+    out.Key("unused");
+    out.BeginArray();
+    for (std::uint32_t i = 0; i < facts.unused.count(); ++i) out.Text(*facts.unused.Item(i));
+    out.EndArray();
+    out.Key("missingReferences");
+    out.BeginObject();
+    out.Key("checked");
+    out.Number(missing.checked);
+    out.Key("missing");
+    WriteMissingList(out, missing);
+    out.EndObject();
+    out.EndObject();
+    return out.Finish();
 }
 
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing) {
-    return Dump(json{{"schema", MISSING_REFERENCES_SCHEMA},
-                     {"version", REPORT_SCHEMA_VERSION},
-                     {"folder", JsonText(folder)},
-                     {"checked", missing.checked},
-                     {"missing", MissingListJson(missing)}});
+    std::string document;
+    JsonStream out(StringSink(document));
+    WriteHead(out, MISSING_REFERENCES_SCHEMA, folder);
+    out.Key("checked");
+    out.Number(missing.checked);
+    out.Key("missing");
+    WriteMissingList(out, missing);
+    out.EndObject();
+    out.Finish();
+    return document;
 }
 
 void AddDocumentLines(const std::string& document) {

@@ -2,7 +2,9 @@
 // The usage report and the missing references as JSON documents (the layout is described in
 // docs/report-schema.md).
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "operations/missing_references.h"
 #include "operations/usage_report.h"
@@ -14,8 +16,11 @@ inline constexpr const char* USAGE_REPORT_SCHEMA = "zorvalith-usage-report";
 inline constexpr const char* MISSING_REFERENCES_SCHEMA = "zorvalith-missing-references";
 inline constexpr int REPORT_SCHEMA_VERSION = 1;
 
-// The usage report of the mod folder as one JSON document, ending in a line feed.
-std::string UsageReportDocument(const std::string& folder, const UsageFacts& facts, const MissingReferences& missing);
+// Writes the usage report of the mod folder as one JSON document, ending in a line feed, into
+// the sink piece by piece as it goes; false when the sink refused a piece (nothing more is
+// handed to it then).
+bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
+                              const UsageFacts& facts, const MissingReferences& missing);
 
 // The missing references as one JSON document, ending in a line feed.
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing);
@@ -25,5 +30,7 @@ void AddDocumentLines(const std::string& document);
 
 // A name as JSON text: kept when it is UTF-8, else each byte taken as a Latin-1 character.
 std::string JsonText(const std::string& bytes);
+// The same, into a string in hand (its buffer used again).
+void AssignJsonText(std::string& text, std::string_view bytes);
 
 }  // namespace zv

@@ -192,8 +192,8 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     GatherUsage(icons, textures, meshes, plugins, *keep, facts);
     const MissingReferences missing = FindMissingReferences(CollectResourceReferences(allMeshes, plugins), index);
     AddLogLine("Generating usage report...");
-    const std::string document = UsageReportDocument(platform::CurrentDirectory(), facts, missing);
-    if (!report.Write(document.data(), document.size()) || !report.Commit())
+    const auto write = [&report](std::string_view piece) { return report.Write(piece.data(), piece.size()); };
+    if (!WriteUsageReportDocument(write, platform::CurrentDirectory(), facts, missing) || !report.Commit())
         FatalError("Cannot write file %s", path.c_str());
     PrintMessage("!Report file %s has been created", path.c_str());
     return OperationStatus::Completed;

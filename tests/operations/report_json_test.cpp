@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,55 @@ TEST_F(ReportJsonTest, CheckAsJsonGoesToTheListLineByLine) {
     EXPECT_EQ(doc.at("checked"), 9);
     EXPECT_EQ(doc.at("missing").size(), 2u);
 }
+
+// The documents are written piece by piece as they go: each must be laid out exactly as the
+// library lays out the whole document (indent of two, "[]" for an empty list, escapes).
+class ReportJsonLayoutTest : public ReportJsonTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUpMod(const std::string& mod) {
+        if (mod == "example") {
+            // Quotes, a tab, a control byte and a Latin-1 byte in a record's id and a missing name.
+            WritePlugin("Plugins\\odd.esp", {NamedRecord("MISC", "cup \"big\"\t\x01 caf\xE9", "ITEX", "a.tga"),
+                                             NamedRecord("MISC", "bowl", "ITEX", "caf\xE9.tga")});
+            return;
+        }
+        for (const char* folder : {"Icons", "Textures", "Meshes", "Plugins"})
+            std::filesystem::remove_all(dir.path() / folder);
+        dir.MakeModFolders();
+        if (mod == "nothing missing") {
+            dir.WriteFile("Icons\\a.tga", "icon");
+            dir.WriteFile("Textures\\lone.dds", "tex");
+            WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga")});
+        }
+    }
+};
+
+void ExpectTheLibrarysLayout(const std::string& document) {
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(document, nlohmann::ordered_json::parse(document).dump(2) + "\n");
+}
+
+TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsIt) {
+    SetUpMod(GetParam());
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    const std::string report = dir.ReadFile("usage.json");
+    ExpectTheLibrarysLayout(report);
+    ExpectReportLayout(json::parse(report));
+
+    (void)CheckMissingReferences({}, true);
+    std::string check;
+    for (const std::string& line : ui.lines) check += line + "\n";
+    ExpectTheLibrarysLayout(check.substr(check.find("{\n")));
+    EXPECT_EQ(json::parse(report).at("missingReferences").at("missing"),
+              json::parse(check.substr(check.find("{\n"))).at("missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 TEST(JsonText, KeepsUtf8AndReadsOtherBytesAsLatin1) {
     struct Case {
