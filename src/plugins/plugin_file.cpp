@@ -117,8 +117,15 @@ void PluginFile::ReadObjects(std::size_t most) {
     FreeObjects();
     OpenFile();
     try {
-        ObjectHeader header;
-        while (records_.size() < most && ReadObjectHeader(header)) records_.push_back(ReadObject(header));
+        if (most == SIZE_MAX) {
+            ReadWholeFile();
+        } else {
+            ObjectHeader header;
+            while (records_.size() < most && ReadObjectHeader(header)) {
+                ownRecords_.push_back(ReadObject(header));
+                records_.push_back(ownRecords_.back().get());
+            }
+        }
     } catch (const std::bad_alloc&) {
         // What was read is given back first, so that the fatal exit has memory to work with.
         FreeObjects();
@@ -128,7 +135,63 @@ void PluginFile::ReadObjects(std::size_t most) {
     CloseStream();
 }
 
-void PluginFile::FreeObjects() { records_.clear(); }
+PluginRecord& PluginFile::AddRecord(const ObjectHeader& header) {
+    PluginRecord* record = nullptr;
+    if (HasRecordClass(header)) {
+        ownRecords_.push_back(CreateRecord(header));
+        record = ownRecords_.back().get();
+    } else {
+        record = &plainRecords_.emplace_back(header);
+    }
+    records_.push_back(record);
+    return *record;
+}
+
+void PluginFile::ReadWholeFile() {
+    // One read of the whole file; the records are then found as a read record by record finds
+    // them, every fault ending the run at the same point with the same message.
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(streamSize_));
+    std::size_t got = 0;
+    while (got < streamSize_) {
+        const std::size_t n = std::fread(buffer_.get() + got, 1, static_cast<std::size_t>(streamSize_) - got, stream_.get());
+        if (n == 0) break;  // a file cut short meanwhile reads as the shorter file
+        got += n;
+    }
+    bufferSize_ = got;
+    std::size_t p = 0;
+    while (got - p >= OBJECT_HEADER_SIZE) {
+        const std::uint8_t* bytes = buffer_.get() + p;
+        ObjectHeader header;
+        header.type = LoadType(bytes);
+        header.size = ReadU32Le(bytes + 4);
+        header.headerWord1 = ReadU32Le(bytes + 8);
+        header.headerWord2 = ReadU32Le(bytes + 12);
+        headerOffset_ = p;
+        p += OBJECT_HEADER_SIZE;
+        const std::size_t remaining = got - p;
+        if (header.size > remaining) {
+            FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(got),
+                       AsU32(remaining), header.size);
+        }
+        PluginRecord& record = AddRecord(header);
+        // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
+        record.BorrowData(buffer_.get() + p, header.size);
+        if (!record.Parse()) {
+            FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
+        }
+        p += header.size;
+    }
+    // A trailing piece shorter than a header is no record: reading stops before it.
+    position_ = got;
+}
+
+void PluginFile::FreeObjects() {
+    records_.clear();
+    plainRecords_.clear();
+    ownRecords_.clear();
+    buffer_.reset();
+    bufferSize_ = 0;
+}
 
 SubRecord* PluginFile::FindHedr() const {
     for (const auto& record : records_) {
@@ -143,7 +206,6 @@ void PluginFile::SaveFile() {
     if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
     // The count leaves out the TES3 record itself.
     WriteU32Le(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
-    for (const auto& record : records_) record->Serialize();
     if (!WriteRecords()) FatalError("Cannot write file %s", path_.c_str());
     if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
 }
@@ -151,14 +213,35 @@ void PluginFile::SaveFile() {
 bool PluginFile::WriteRecords() const {
     platform::ReplaceWriter writer(path_);
     if (!writer.IsOpen()) return false;
-    for (const auto& record : records_) {
+    const auto write = [&writer](std::span<const std::uint8_t> bytes) { return bytes.empty() || writer.Write(bytes); };
+    // Unchanged records that lie back to back in the buffer, their headers as read, go out as one
+    // piece of it.
+    const std::uint8_t* run = nullptr;
+    std::size_t runLength = 0;
+    const std::uint8_t* bufferEnd = buffer_ ? buffer_.get() + bufferSize_ : nullptr;
+    for (const PluginRecord* record : records_) {
+        const std::span<const std::uint8_t> block = record->data();
+        const bool asRead = buffer_ && !record->HasChanges() && block.data() >= buffer_.get() + OBJECT_HEADER_SIZE &&
+                            block.data() + block.size() <= bufferEnd;
+        if (asRead && run + runLength == block.data() - OBJECT_HEADER_SIZE) {
+            runLength += OBJECT_HEADER_SIZE + block.size();
+            continue;
+        }
+        if (!write({run, runLength})) return false;
+        runLength = 0;
+        if (asRead) {
+            run = block.data() - OBJECT_HEADER_SIZE;
+            runLength = OBJECT_HEADER_SIZE + block.size();
+            continue;
+        }
         std::uint8_t header[OBJECT_HEADER_SIZE];
         StoreType(header, record->type());
         WriteU32Le(header + 4, record->size());
         WriteU32Le(header + 8, record->headerWord1());
         WriteU32Le(header + 12, record->headerWord2());
-        if (!writer.Write(header, sizeof header) || !writer.Write(record->data())) return false;
+        if (!write(header) || !record->WriteData(write)) return false;
     }
+    if (!write({run, runLength})) return false;
     // The writer removes its temporary file on every way out without a successful commit.
     return writer.Commit();
 }

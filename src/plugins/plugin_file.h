@@ -2,9 +2,14 @@
 // One plugin file in memory: its records in file order, read from and written back to
 // folder + fileName. Every byte that no caller changes is written back as it was read; a save
 // sets only the record sizes and the record count in the file header's HEDR subrecord.
+//
+// A whole read takes the file in one buffer; each record's data block is a piece of it, and a
+// save streams the records to the temporary file from there, changed subrecords in place of
+// their old bytes, without a second copy of the file being built.
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -66,15 +71,20 @@ public:
 
     const std::string& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }
-    const std::vector<std::unique_ptr<PluginRecord>>& records() const { return records_; }
+    const std::vector<PluginRecord*>& records() const { return records_; }
 
 private:
     // Closes the read stream if it is open.
     void CloseStream();
     // Reads the data block of a header just read into block; a block cut short ends the run.
     void ReadBlock(const ObjectHeader& header, std::vector<std::uint8_t>& block);
-    // Reads at most that many records from the start; a file too large for memory ends the run.
+    // Reads at most that many records from the start, each into a block of its own; a file
+    // too large for memory ends the run.
     void ReadObjects(std::size_t most);
+    // Reads the whole file into the buffer and makes its records pieces of it.
+    void ReadWholeFile();
+    // A new record for a header, kept in the model.
+    PluginRecord& AddRecord(const ObjectHeader& header);
     // Writes every record to a temporary file and replaces the plugin with it; false on failure.
     bool WriteRecords() const;
 
@@ -84,7 +94,11 @@ private:
     std::uint64_t streamSize_ = 0;   // file size when the stream was opened
     std::uint64_t position_ = 0;     // bytes read from the stream
     std::uint64_t headerOffset_ = 0; // offset of the last header read
-    std::vector<std::unique_ptr<PluginRecord>> records_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // the file as a whole read took it
+    std::size_t bufferSize_ = 0;
+    std::deque<PluginRecord> plainRecords_;                 // records of no class of their own
+    std::vector<std::unique_ptr<PluginRecord>> ownRecords_;  // the others
+    std::vector<PluginRecord*> records_;                     // every record, in file order
 };
 
 }  // namespace zv

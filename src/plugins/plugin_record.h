@@ -1,10 +1,17 @@
 #pragma once
-// One record of a plugin: its header words, its data block and the subrecords split out of it.
+// One record of a plugin: its header words, its data block and the subrecords in it.
+//
+// The block is one buffer, either the record's own or a piece of the buffer its plugin file
+// was read into. A subrecord object is made only when it is asked for (FindSubRecord,
+// subRecords()); until then the subrecord is nothing but bytes of the block. A subrecord
+// changed to another length keeps its new bytes of its own, and the record is written with
+// them in place of the old ones (WriteData) without the block being built again.
 // BODY and NPC_ records also keep links to the first subrecord of each type they care about.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,48 +44,106 @@ class PluginRecord {
 public:
     // A record with the header's type and words, no data and no subrecords yet.
     explicit PluginRecord(const ObjectHeader& header);
-    virtual ~PluginRecord() = default;
+    virtual ~PluginRecord();
     PluginRecord(const PluginRecord&) = delete;
     PluginRecord& operator=(const PluginRecord&) = delete;
 
-    // Builds the subrecord list from the data block. False when the block does not split into
-    // whole subrecords (a header or data that runs past its end); the list is then empty.
+    // Checks that the data block splits into whole subrecords (a header or data that runs past
+    // its end does not). False when it does not; the record then shows no subrecords.
     virtual bool Parse();
 
-    // The base part of Parse: the subrecords, each borrowing its data from the block.
-    bool SplitSubRecords();
+    // The base part of Parse: the check, with every subrecord object made so far released.
+    bool CheckSubRecords();
 
-    // Releases every subrecord.
+    // Releases every subrecord object, and with them every change not yet written into the
+    // block; the subrecords are the block's again.
     void FreeSubRecords();
 
-    // Rebuilds the data block and size from the subrecords; they borrow from the new block.
+    // Rebuilds the data block from the block and the changed subrecords; every subrecord
+    // object made so far borrows from the new block.
     void Serialize();
 
-    // The first subrecord of that type in data order, or none.
+    // The first subrecord of that type in data order, or none; its object is made on the first
+    // ask and stays the same for the record's life (until FreeSubRecords).
     SubRecord* FindSubRecord(std::string_view type) const;
 
-    // Takes a block read from the file as the record's data (subrecords released first).
+    // The data of the first subrecord of that type as it stands (changed or not), or none;
+    // makes no subrecord object.
+    std::optional<std::span<const std::uint8_t>> FindSubRecordData(std::string_view type) const;
+
+    // Takes a block as the record's own data (subrecords released first).
     void SetData(std::vector<std::uint8_t> data);
 
+    // Takes size bytes that stay alive and in place for the record's life (a piece of the
+    // plugin's buffer) as its data (subrecords released first).
+    void BorrowData(std::uint8_t* data, std::uint32_t size);
+
+    // Whether some subrecord holds bytes other than the block's (changed to another length).
+    bool HasChanges() const;
+
+    // Passes the record's data as it is written, changed subrecords in place, to write in
+    // pieces of file order; false as soon as write returns false.
+    template <class Write>
+    bool WriteData(Write write) const;
+
     const RecordType& type() const { return type_; }
-    std::uint32_t size() const { return size_; }
+    // The length of the data with every change in place: what a save writes.
+    std::uint32_t size() const;
     std::uint32_t headerWord1() const { return headerWord1_; }
     std::uint32_t headerWord2() const { return headerWord2_; }
-    const std::vector<std::uint8_t>& data() const { return data_; }
-    const std::vector<std::unique_ptr<SubRecord>>& subRecords() const { return subRecords_; }
+    // The data block as read or last rebuilt by Serialize.
+    std::span<const std::uint8_t> data() const { return {data_, blockSize_}; }
+    // Every subrecord in data order (the objects made on the first call).
+    const std::vector<std::unique_ptr<SubRecord>>& subRecords() const;
 
 protected:
     // Drops the typed links when the subrecords they point at go away.
     virtual void ResetLinks() {}
 
 private:
+    // What only some records need: an own block, the subrecord objects made so far.
+    struct Parts {
+        std::vector<std::uint8_t> block;                // the own block, when the data is not borrowed
+        std::vector<std::unique_ptr<SubRecord>> subs;   // the objects made so far, in data order
+        std::vector<std::uint32_t> offsets;             // where the header of each sits in the block
+        bool whole = false;                             // an object is made for every subrecord
+        bool broken = false;                            // the block is not whole subrecords
+    };
+
+    Parts& TheParts() const;
+    // The object of the subrecord whose header sits at offset, made when it is not yet.
+    SubRecord* SubRecordAt(std::uint32_t offset, const SubRecordHeader& header) const;
+    // The object made for the subrecord at offset, or none.
+    SubRecord* MadeAt(std::uint32_t offset) const;
+
     RecordType type_{};
-    std::uint32_t size_ = 0;  // always the length of data_
+    std::uint32_t blockSize_ = 0;
     std::uint32_t headerWord1_ = 0;
     std::uint32_t headerWord2_ = 0;
-    std::vector<std::uint8_t> data_;
-    std::vector<std::unique_ptr<SubRecord>> subRecords_;
+    std::uint8_t* data_ = nullptr;
+    mutable std::unique_ptr<Parts> parts_;
 };
+
+template <class Write>
+bool PluginRecord::WriteData(Write write) const {
+    const std::span<const std::uint8_t> block = data();
+    if (!HasChanges()) return write(block);
+    // Runs of unchanged bytes go out as they are; a changed subrecord gets a header of its own.
+    std::size_t copied = 0;
+    bool ok = true;
+    WalkSubRecords(block, [&](const SubRecordHeader& old, std::size_t offset) {
+        const std::size_t start = offset - SUBRECORD_HEADER_SIZE;
+        const SubRecord* sub = ok ? MadeAt(static_cast<std::uint32_t>(start)) : nullptr;
+        if (sub == nullptr || !sub->ownsData()) return;
+        std::uint8_t header[SUBRECORD_HEADER_SIZE];
+        StoreType(header, sub->type());
+        WriteU32Le(header + 4, sub->length());
+        ok = write(block.subspan(copied, start - copied)) && write(std::span<const std::uint8_t>(header)) &&
+             write(std::span<const std::uint8_t>(sub->data(), sub->length()));
+        copied = offset + old.length;
+    });
+    return ok && write(block.subspan(copied));
+}
 
 // A record with links to the first subrecord of each of its N link types, set by Parse.
 template <std::size_t N>
@@ -87,7 +152,7 @@ public:
     using PluginRecord::PluginRecord;
 
     bool Parse() override {
-        if (!SplitSubRecords()) return false;
+        if (!CheckSubRecords()) return false;
         for (std::size_t i = 0; i < N; ++i) links_[i] = FindSubRecord(LinkTypes()[i]);
         return true;
     }
@@ -129,6 +194,9 @@ public:
 protected:
     const std::array<std::string_view, 11>& LinkTypes() const override { return LINK_TYPES; }
 };
+
+// Whether records of the header's type are of a class of their own (BODY, NPC_).
+bool HasRecordClass(const ObjectHeader& header);
 
 // A new record of the class for the header's type (BODY, NPC_, or any other), without data.
 std::unique_ptr<PluginRecord> CreateRecord(const ObjectHeader& header);

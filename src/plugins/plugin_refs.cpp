@@ -43,27 +43,32 @@ constexpr NameStep NAME_STEPS[] = {
     {"BSGN", "TNAM", KIND_TEXTURES},
 };
 
-// A subrecord's data as bytes.
-std::string_view SubRecordBytes(const SubRecord& sub) {
-    return {reinterpret_cast<const char*>(sub.data()), sub.length()};
+// Data bytes as text.
+std::string_view AsText(std::span<const std::uint8_t> data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
-// Calls found(subrecord, entry index) for each name of the record that the table knows.
+// A subrecord's data as bytes.
+std::string_view SubRecordBytes(const SubRecord& sub) { return AsText({sub.data(), sub.length()}); }
+
+// Calls found(subrecord type, its data, entry index) for each name of the record that the table
+// knows; looks at the data alone, so that no subrecord object is made for a name left as it is.
 template <typename Found>
 void ForEachKnownName(const PluginRecord& record, Found found) {
     for (const NameStep& step : NAME_STEPS) {
         if (!step.recordType.empty() && !TypeIs(record.type(), step.recordType)) continue;
-        SubRecord* sub = record.FindSubRecord(step.subRecordType);
-        const std::uint32_t index = FindCfgEntryBySubRecord(sub, step.kind);
-        if (index < Cfg.count) found(*sub, index);
+        const std::optional<std::span<const std::uint8_t>> data = record.FindSubRecordData(step.subRecordType);
+        if (!data) continue;
+        const std::uint32_t index = FindCfgEntryBySubRecord(std::optional<std::string_view>(AsText(*data)), step.kind);
+        if (index < Cfg.count) found(step.subRecordType, AsText(*data), index);
     }
 }
 
 // ForEachKnownName for the updater: an entry that keeps its name is as if it were not there.
 template <typename Found>
 void ForEachRenamedName(const PluginRecord& record, Found found) {
-    ForEachKnownName(record, [&found](SubRecord& sub, std::uint32_t index) {
-        if (!IsIdentityEntry(Cfg.entries[index])) found(sub, index);
+    ForEachKnownName(record, [&found](std::string_view field, std::string_view data, std::uint32_t index) {
+        if (!IsIdentityEntry(Cfg.entries[index])) found(field, data, index);
     });
 }
 
@@ -72,9 +77,9 @@ void ForEachRenamedName(const PluginRecord& record, Found found) {
 template <typename Found>
 void ForEachKnownBookArt(const PluginRecord& record, Found found) {
     if (!TypeIs(record.type(), "BOOK")) return;
-    const SubRecord* text = record.FindSubRecord("TEXT");
-    if (text == nullptr) return;
-    const std::string_view bytes = SubRecordBytes(*text);
+    const std::optional<std::span<const std::uint8_t>> text = record.FindSubRecordData("TEXT");
+    if (!text) return;
+    const std::string_view bytes = AsText(*text);
     for (const BookArtName& name : FindBookArtNames(bytes)) {
         const std::uint32_t index =
             FindCfgEntry(KIND_TEXTURES, BookArtLookupName(bytes.substr(name.offset, name.length)));
@@ -90,10 +95,13 @@ void ForEachRenamedBookArt(const PluginRecord& record, Found found) {
     });
 }
 
+// The data of a subrecord as a zero-terminated text; never reads past its end.
+std::string_view CText(std::string_view data) { return data.substr(0, data.find('\0')); }
+
 // The record's name: the text of its first NAME subrecord, or empty.
 std::string RecordName(const PluginRecord& record) {
-    const SubRecord* name = record.FindSubRecord("NAME");
-    return name != nullptr ? name->Text() : std::string();
+    const std::optional<std::span<const std::uint8_t>> name = record.FindSubRecordData("NAME");
+    return name ? std::string(CText(AsText(*name))) : std::string();
 }
 
 }  // namespace
@@ -133,11 +141,7 @@ struct PluginNames {
 namespace {
 
 // The text of a subrecord's data up to its first zero byte (all of it without one).
-std::string_view CText(std::span<const std::uint8_t> data) {
-    const auto* begin = reinterpret_cast<const char*>(data.data());
-    const void* end = data.empty() ? nullptr : std::memchr(begin, 0, data.size());
-    return std::string_view(begin, end != nullptr ? static_cast<const char*>(end) - begin : data.size());
-}
+std::string_view CText(std::span<const std::uint8_t> data) { return CText(AsText(data)); }
 
 // Keeps the names of one record: the first subrecord of each step's type, as ForEachKnownName
 // looks them up.
@@ -255,10 +259,11 @@ unsigned UpdateBookArt(const PluginRecord& record) {
     unsigned fields = 0;
     std::string rewritten;
     std::size_t copied = 0;  // bytes of the old text already handled
-    SubRecord* text = record.FindSubRecord("TEXT");
+    SubRecord* text = nullptr;  // made once a name of it changes
     ForEachRenamedBookArt(record, [&](const BookArtName& name, std::uint32_t index) {
         ++fields;
         if (!ReportFieldUpdate(record, index)) return;
+        if (text == nullptr) text = record.FindSubRecord("TEXT");
         const std::string_view old = SubRecordBytes(*text);
         rewritten.append(old.substr(copied, name.offset - copied)).append(Cfg.entries[index].newName);
         copied = name.offset + name.length;
@@ -342,8 +347,8 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
     PrintMessage("Updating plugin %s\n", fileName.c_str());
     unsigned fields = 0;
     for (const auto& record : plugin.records()) {
-        ForEachRenamedName(*record, [&](SubRecord& sub, std::uint32_t index) {
-            UpdateSubRecord(*record, sub, index);
+        ForEachRenamedName(*record, [&](std::string_view field, std::string_view, std::uint32_t index) {
+            UpdateSubRecord(*record, *record->FindSubRecord(field), index);
             ++fields;
         });
         fields += UpdateBookArt(*record);
@@ -363,14 +368,14 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
     plugin.ReadAllObjects();
     PluginUpdatePlan plan{plugin.path(), fileName, {}};
     for (const auto& record : plugin.records()) {
-        ForEachRenamedName(*record, [&](SubRecord& sub, std::uint32_t index) {
+        ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
             const CfgEntry& e = Cfg.entries[index];
-            plan.changes.push_back({TypeText(record->type()), RecordName(*record), TypeText(sub.type()),
-                                    sub.Text(), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});
+            plan.changes.push_back({TypeText(record->type()), RecordName(*record), std::string(field),
+                                    std::string(CText(data)), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});
         });
         ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
             const CfgEntry& e = Cfg.entries[index];
-            const std::string_view text = SubRecordBytes(*record->FindSubRecord("TEXT"));
+            const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
             plan.changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
                                     std::string(text.substr(name.offset, name.length)), e.newName,
                                     std::strlen(e.newName) > MAX_PLUGIN_NAME});

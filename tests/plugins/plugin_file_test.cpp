@@ -189,6 +189,71 @@ TEST(PluginFile, HeaderWordsComeBackAfterAChangedSave) {
     }
 }
 
+// ---- changed saves: every change lands in place, every other byte as read ----
+
+struct Change {
+    std::size_t record;  // index among SampleRecords
+    const char* type;    // the first subrecord of that type is changed
+    std::string data;
+};
+
+struct ChangedSaveCase {
+    const char* name;
+    std::vector<Change> changes;
+    bool serializeFirst = false;  // the records are rebuilt before the save
+};
+
+// Names the case in test output.
+void PrintTo(const ChangedSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class PluginChangedSave : public ::testing::TestWithParam<ChangedSaveCase> {};
+
+TEST_P(PluginChangedSave, GivesTheBytesOfTheChangedPlugin) {
+    TempDir dir;
+    dir.WriteFile("Plugins/a.esp", BuildPlugin(SampleRecords()));
+    std::vector<TestRecord> expected = SampleRecords();
+    PluginFile plugin(PLUGINS, "a.esp");
+    plugin.ReadAllObjects();
+    for (const Change& change : GetParam().changes) {
+        PluginRecord& record = *plugin.records()[change.record + 1];
+        record.FindSubRecord(change.type)->SetBytes(change.data);
+        // The data as it stands comes back without the subrecord being asked for again.
+        const auto now = record.FindSubRecordData(change.type);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(AsString(std::vector<std::uint8_t>(now->begin(), now->end())), change.data);
+        for (test::TestSubRecord& sub : expected[change.record].subs) {
+            if (sub.type == change.type) {
+                sub.data = change.data;
+                break;
+            }
+        }
+    }
+    if (GetParam().serializeFirst)
+        for (PluginRecord* record : plugin.records()) record->Serialize();
+    plugin.SaveFile();
+    const std::string written = dir.ReadFile("Plugins/a.esp");
+    EXPECT_EQ(written, AsString(BuildPlugin(expected)));
+    // A second save of the same model writes the same bytes again.
+    plugin.SaveFile();
+    EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), written);
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(plugin.records()[r + 1]->size(), test::BuildRecord(expected[r]).size() - 16) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PluginChangedSave,
+    ::testing::Values(
+        ChangedSaveCase{"SameLengthInPlace", {{0, "MODL", "m\\cup0.nif" + std::string(1, '\0')}}},
+        ChangedSaveCase{"LongerFirstRecord", {{0, "MODL", Zstring("m\\a much longer bowl.nif")}}},
+        ChangedSaveCase{"ShorterMiddleSubRecord", {{1, "MODL", Zstring("c.nif")}}},
+        ChangedSaveCase{"FirstSubRecordOfARecord", {{2, "NAME", Zstring("a guard with a long name")}}},
+        ChangedSaveCase{"LastRecordEmptySubRecordFilled", {{4, "MODL", Zstring("rock.nif")}}},
+        ChangedSaveCase{"TwoInOneRecordAndOneLater",
+                        {{1, "NAME", Zstring("")}, {1, "BYDT", "\x09"}, {4, "NAME", Zstring("stone")}}},
+        ChangedSaveCase{"ToEmpty", {{0, "NAME", std::string()}, {0, "MODL", std::string()}}},
+        ChangedSaveCase{"RebuiltBeforeTheSave", {{0, "MODL", Zstring("x.nif")}, {2, "FLAG", "12"}}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // ---- damaged files and refused saves: the run ends with the exact message ----
 
 struct FatalCase {

@@ -1,5 +1,6 @@
 #include "plugins/plugin_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -128,14 +129,14 @@ TEST(PluginRecord, SplitRefusesABlockThatIsNotWholeSubRecords) {
 TEST(PluginRecord, SerializeRebuildsTheBlockFromTheSubRecords) {
     std::unique_ptr<PluginRecord> record =
         Parsed(TestRecord{"MISC", {{"NAME", Zstring("n")}, {"MODL", Zstring("old.nif")}, {"ITEX", Zstring("i.dds")}}});
-    const std::vector<std::uint8_t> before = record->data();
+    const std::vector<std::uint8_t> before(record->data().begin(), record->data().end());
     record->Serialize();
-    EXPECT_EQ(record->data(), before);
+    EXPECT_TRUE(std::ranges::equal(record->data(), before));
     record->FindSubRecord("MODL")->SetString("a\\new.nif");
     record->Serialize();
     const std::vector<std::uint8_t> expected =
         test::BuildRecord(TestRecord{"MISC", {{"NAME", Zstring("n")}, {"MODL", Zstring("a\\new.nif")}, {"ITEX", Zstring("i.dds")}}});
-    EXPECT_EQ(record->data(), std::vector<std::uint8_t>(expected.begin() + 16, expected.end()));
+    EXPECT_TRUE(std::ranges::equal(record->data(), std::vector<std::uint8_t>(expected.begin() + 16, expected.end())));
     EXPECT_EQ(record->size(), expected.size() - 16);
     EXPECT_FALSE(record->FindSubRecord("MODL")->ownsData());  // back to a view of the new block
     EXPECT_EQ(record->FindSubRecord("ITEX")->Text(), "i.dds");
