@@ -122,6 +122,9 @@ TEST(PluginRecord, SplitRefusesABlockThatIsNotWholeSubRecords) {
         record->SetData(block);
         EXPECT_FALSE(record->Parse());
         EXPECT_TRUE(record->subRecords().empty());
+        // Nor is a subrecord before the fault found.
+        EXPECT_EQ(record->FindSubRecord("NAME"), nullptr);
+        EXPECT_FALSE(record->FindSubRecordData("NAME").has_value());
         EXPECT_EQ(dynamic_cast<BodyRecord&>(*record).Link("NAME"), nullptr);
     }
 }
