@@ -74,6 +74,35 @@ const char* UnusedReason(const UsageResource& resource) {
     return resource.dependants.empty() ? "no reference" : "only through unused meshes";
 }
 
+// A member's name and its colon as the library writes them, made once.
+struct JsonKey {
+    explicit JsonKey(const char* name) : text(json(name).dump() + ": ") {}
+    std::string text;
+};
+
+const JsonKey KEY_CHECKED("checked");
+const JsonKey KEY_DEPENDANTS("dependants");
+const JsonKey KEY_FIELD("field");
+const JsonKey KEY_FILE("file");
+const JsonKey KEY_FOLDER("folder");
+const JsonKey KEY_ID("id");
+const JsonKey KEY_KIND("kind");
+const JsonKey KEY_LINE("line");
+const JsonKey KEY_MISSING("missing");
+const JsonKey KEY_MISSING_REFERENCES("missingReferences");
+const JsonKey KEY_NAME("name");
+const JsonKey KEY_PATH("path");
+const JsonKey KEY_RECORD("record");
+const JsonKey KEY_RESOURCES("resources");
+const JsonKey KEY_SCHEMA("schema");
+const JsonKey KEY_SIZE("size");
+const JsonKey KEY_TEXT("text");
+const JsonKey KEY_TYPE("type");
+const JsonKey KEY_UNUSED("unused");
+const JsonKey KEY_UNUSED_REASON("unusedReason");
+const JsonKey KEY_USED("used");
+const JsonKey KEY_VERSION("version");
+
 // Writes a JSON document as it goes, in the very layout of the library's dump of the whole
 // document with an indent of two; every key and value goes through the library's serializer.
 // The text is handed to the sink in pieces of about a mebibyte.
@@ -90,11 +119,9 @@ public:
     void EndArray() { Close(']'); }
 
     // Starts the next member of the object in hand.
-    void Key(std::string_view key) {
+    void Key(const JsonKey& key) {
         NextItem();
-        text_.get_ref<json::string_t&>().assign(key);
-        serializer_.dump(text_, false, false, 0);
-        buffer_ += ": ";
+        buffer_ += key.text;
         keyed_ = true;
     }
 
@@ -173,17 +200,17 @@ private:
 
 // The record part of a reference: type, id and field, or null for a mesh.
 void WriteRecord(JsonStream& out, const std::string& type, const std::string& id, const std::string& field) {
-    out.Key("record");
+    out.Key(KEY_RECORD);
     if (type.empty()) {
         out.Null();
         return;
     }
     out.BeginObject();
-    out.Key("type");
+    out.Key(KEY_TYPE);
     out.Text(type);
-    out.Key("id");
+    out.Key(KEY_ID);
     out.Text(id);
-    out.Key("field");
+    out.Key(KEY_FIELD);
     out.Text(field);
     out.EndObject();
 }
@@ -192,14 +219,14 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
     out.BeginArray();
     for (const ResourceReference& reference : missing.missing) {
         out.BeginObject();
-        out.Key("kind");
+        out.Key(KEY_KIND);
         out.Text(KindName(reference.kind));
-        out.Key("name");
+        out.Key(KEY_NAME);
         out.Text(reference.name);
-        out.Key("file");
+        out.Key(KEY_FILE);
         out.Text(reference.file);
         WriteRecord(out, reference.recordType, reference.recordId, reference.field);
-        out.Key("line");
+        out.Key(KEY_LINE);
         out.Text(MissingLine(reference));
         out.EndObject();
         out.Flush();
@@ -210,13 +237,13 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
 void WriteDependant(JsonStream& out, const UsageDependant& dependant) {
     const XrefSource& source = dependant.source;
     out.BeginObject();
-    out.Key("kind");
+    out.Key(KEY_KIND);
     out.Text(IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind));
-    out.Key("file");
+    out.Key(KEY_FILE);
     if (const std::optional<std::string> file = DependantFile(dependant)) out.Text(*file);
     else out.Null();
     WriteRecord(out, source.recordType, source.recordId, source.field);
-    out.Key("text");
+    out.Key(KEY_TEXT);
     out.Text(dependant.text);
     out.EndObject();
 }
@@ -227,20 +254,20 @@ void WriteResources(JsonStream& out, ResourceKind kind, const std::vector<UsageR
         const std::string path = std::string(KindFolder(kind)) + "\\" + resource.name;
         const std::optional<std::uint64_t> size = platform::FileSize(path);
         out.BeginObject();
-        out.Key("kind");
+        out.Key(KEY_KIND);
         out.Text(kindName);
-        out.Key("name");
+        out.Key(KEY_NAME);
         out.Text(resource.name);
-        out.Key("path");
+        out.Key(KEY_PATH);
         out.Text(path);
-        out.Key("size");
+        out.Key(KEY_SIZE);
         if (size) out.Number(*size);
         else out.Null();
-        out.Key("used");
+        out.Key(KEY_USED);
         out.Bool(resource.used);
-        out.Key("unusedReason");
+        out.Key(KEY_UNUSED_REASON);
         out.TextOrNull(UnusedReason(resource));
-        out.Key("dependants");
+        out.Key(KEY_DEPENDANTS);
         out.BeginArray();
         for (const UsageDependant& dependant : resource.dependants) WriteDependant(out, dependant);
         out.EndArray();
@@ -260,11 +287,11 @@ JsonStream::Sink StringSink(std::string& document) {
 // The head of both documents: their schema, version and folder.
 void WriteHead(JsonStream& out, const char* schema, const std::string& folder) {
     out.BeginObject();
-    out.Key("schema");
+    out.Key(KEY_SCHEMA);
     out.Text(schema);
-    out.Key("version");
+    out.Key(KEY_VERSION);
     out.Number(REPORT_SCHEMA_VERSION);
-    out.Key("folder");
+    out.Key(KEY_FOLDER);
     out.Text(folder);
 }
 
@@ -297,21 +324,21 @@ bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink,
                               const UsageFacts& facts, const MissingReferences& missing) {
     JsonStream out(sink);
     WriteHead(out, USAGE_REPORT_SCHEMA, folder);
-    out.Key("resources");
+    out.Key(KEY_RESOURCES);
     out.BeginArray();
     WriteResources(out, KIND_ICONS, facts.icons);
     WriteResources(out, KIND_TEXTURES, facts.textures);
     WriteResources(out, KIND_MESHES, facts.meshes);
     out.EndArray();
-    out.Key("unused");
+    out.Key(KEY_UNUSED);
     out.BeginArray();
     for (std::uint32_t i = 0; i < facts.unused.count(); ++i) out.Text(*facts.unused.Item(i));
     out.EndArray();
-    out.Key("missingReferences");
+    out.Key(KEY_MISSING_REFERENCES);
     out.BeginObject();
-    out.Key("checked");
+    out.Key(KEY_CHECKED);
     out.Number(missing.checked);
-    out.Key("missing");
+    out.Key(KEY_MISSING);
     WriteMissingList(out, missing);
     out.EndObject();
     out.EndObject();
@@ -322,9 +349,9 @@ std::string MissingReferencesDocument(const std::string& folder, const MissingRe
     std::string document;
     JsonStream out(StringSink(document));
     WriteHead(out, MISSING_REFERENCES_SCHEMA, folder);
-    out.Key("checked");
+    out.Key(KEY_CHECKED);
     out.Number(missing.checked);
-    out.Key("missing");
+    out.Key(KEY_MISSING);
     WriteMissingList(out, missing);
     out.EndObject();
     out.Finish();
