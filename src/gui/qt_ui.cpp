@@ -51,10 +51,16 @@ void QtUi::ApplyQueued() {
         applyPosted_ = false;
     }
     LogList& list = window_.List();
+    if (batch.clear) list.clear();
     if (!batch.lines.empty()) list.addItems(QStringList(batch.lines.begin(), batch.lines.end()));
     if (batch.extent) list.SetHorizontalExtent(*batch.extent);
     if (batch.topLine) list.SetTopLine(*batch.topLine);
     if (batch.title) window_.setWindowTitle(*batch.title);
+    for (const std::uint16_t id : batch.disabled) SetButtonEnabled(id, false);
+}
+
+void QtUi::SetButtonEnabled(std::uint16_t id, bool enabled) {
+    if (QPushButton* button = window_.Button(id)) button->setEnabled(enabled);
 }
 
 void QtUi::AddListLine(std::string_view text) {
@@ -73,7 +79,17 @@ int QtUi::ListLineCount() {
 }
 
 void QtUi::ClearList() {
-    Call([this] { window_.List().clear(); });
+    if (OnGuiThread()) {
+        Call([this] { window_.List().clear(); });
+        return;
+    }
+    // What was queued for the list before goes with it; the extent stays the list's own.
+    Queue([](Queued& q) {
+        q.clear = true;
+        q.lines.clear();
+        q.topLine.reset();
+    });
+    lines_ = 0;
 }
 
 void QtUi::SetListHorizontalExtent(int pixels) {
@@ -93,9 +109,13 @@ void QtUi::SetListTopLine(int line) {
 }
 
 void QtUi::EnableButton(std::uint16_t id, bool enabled) {
-    Call([this, id, enabled] {
-        if (QPushButton* button = window_.Button(id)) button->setEnabled(enabled);
-    });
+    // A command's buttons go off without waiting for the GUI thread (which may be painting); they
+    // come back on with a call that waits, so that they are on again once the command is over.
+    if (!enabled && !OnGuiThread()) {
+        Queue([id](Queued& q) { q.disabled.push_back(id); });
+        return;
+    }
+    Call([this, id, enabled] { SetButtonEnabled(id, enabled); });
 }
 
 int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::string& title) {

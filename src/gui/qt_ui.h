@@ -1,10 +1,11 @@
 #pragma once
-// The Ui port over the dialog's widgets. The worker calls it from its own thread. List lines
-// and the list's view (extent, top line) are queued and applied by the GUI thread in batches,
-// in order, so that a command writing thousands of lines does not wait for the GUI thread once
-// per line; every other call runs on the GUI thread after the queued lines and the caller waits
-// for it, so the GUI thread must never wait for the worker (it keeps running its event loop
-// while an operation runs).
+// The Ui port over the dialog's widgets. The worker calls it from its own thread. List lines,
+// the emptying of the list, the list's view (extent, top line), the title and the buttons going
+// off are queued and applied by the GUI thread in batches, in order, so that a command neither
+// waits for the GUI thread once per line nor while it paints; every other call (buttons coming
+// back on included) runs on the GUI thread after the queued changes and the caller waits for
+// it, so the GUI thread must never wait for the worker (it keeps running its event loop while
+// an operation runs).
 
 #include <QString>
 
@@ -47,15 +48,19 @@ public:
     void ApplyQueued();
 
 private:
-    // What the worker has asked of the list and the GUI thread has not applied yet: the lines
-    // in order, then the last extent, top line and window title asked for.
+    // What the worker has asked of the dialog and the GUI thread has not applied yet: whether
+    // the list is to be emptied first, the lines in order, then the last extent, top line and
+    // window title asked for, and the buttons to turn off.
     struct Queued {
+        bool clear = false;
         std::vector<QString> lines;
         std::optional<int> extent;
         std::optional<int> topLine;
         std::optional<QString> title;
+        std::vector<std::uint16_t> disabled;
     };
 
+    void SetButtonEnabled(std::uint16_t id, bool enabled);
     // Sets the window's title, queued when the worker asks.
     void SetTitle(QString title);
 

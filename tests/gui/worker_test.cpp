@@ -175,6 +175,42 @@ TEST_F(GuiTest, LinesFromTheWorkerArriveInOrderWithTheNewestThirteenthAndLinesCo
     EXPECT_TRUE(newest.top() >= 0 && newest.bottom() < list.viewport()->height());
 }
 
+// A command's first steps (buttons off, the list emptied, its lines) never wait for the GUI
+// thread, which may be busy painting; they show in order once it runs, and the buttons come
+// back on with a call that waits.
+TEST_F(GuiTest, ACommandsFirstStepsGoAheadWhileTheGuiThreadIsBusy) {
+    StartDialog();
+    ASSERT_GT(window.List().count(), 0);
+    std::vector<int> counted;
+    std::atomic<bool> firstSteps{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        AddLogLine("old line");
+        for (const Command& command : Commands())
+            if (command.buttonText != nullptr) ui.EnableButton(command.id, false);
+        ui.ClearList();
+        counted.push_back(ui.ListLineCount());
+        for (int i = 0; i < 3; ++i) {
+            AddLogLine("line " + std::to_string(i));
+            counted.push_back(ui.ListLineCount());
+        }
+        firstSteps = true;
+        for (const Command& command : Commands())
+            if (command.buttonText != nullptr) ui.EnableButton(command.id, true);
+        done = true;
+    });
+    // The GUI thread runs no events meanwhile.
+    for (int waited = 0; !firstSteps && waited < 5000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(firstSteps.load());
+    EXPECT_TRUE(AllButtonsEnabled(true));  // nothing applied yet
+    // Turning the buttons back on waits for the GUI thread, after the queued changes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    worker.join();
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{"line 0", "line 1", "line 2"}));
+    EXPECT_EQ(counted, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(AllButtonsEnabled(true));
+}
+
 TEST_F(GuiTest, ProgressFromTheWorkerShowsInTheTitleUntilItEnds) {
     StartDialog();
     std::thread([this] { ui.ShowProgress("Updating meshes 1234/7300"); }).join();
