@@ -4,10 +4,10 @@
 //   dialog_bench -C DIR bsa FILE | -C DIR delete
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
@@ -62,13 +62,14 @@ int main(int argc, char** argv) {
     zv::InitDialog(ui);
     window.show();
     if (!zv::PressButton(command->id)) return 1;
-    // The worker waits for the GUI thread at every step: the event loop runs until it is idle.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [] {
-        if (!zv::IsBusy()) QApplication::quit();
+    // The worker waits for the GUI thread at some steps, so the event loop runs until the worker
+    // is done; a thread that waits for that ends the loop (no timer wakes the GUI thread).
+    std::thread waiter([] {
+        zv::WaitUntilIdle();
+        QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
     });
-    poll.start(1);
     QApplication::exec();
+    waiter.join();
     QApplication::processEvents();
     std::printf("%d lines\n", window.List().count());
     return 0;
