@@ -43,6 +43,8 @@ std::recursive_mutex fatalMutex;
 FatalHandler fatalHandler = nullptr;
 // The RefusalScopes alive on this thread.
 thread_local int refusalScopes = 0;
+// The FaultCaptures alive on this thread.
+thread_local int faultCaptures = 0;
 
 // The list keeps lines scrollable sideways up to this width.
 constexpr int LIST_EXTENT_PIXELS = 768;
@@ -109,6 +111,7 @@ namespace {
 // The fatal exit: the abort block (with the reason, when there is one) in the current file,
 // the box, and the end of the process.
 [[noreturn]] void FatalExit(std::string message, const std::string& reason) {
+    if (faultCaptures > 0) throw CapturedFault{std::move(message), reason};
     const bool refused = refusalScopes > 0;
     // Unlocked only when a fuzz target's handler throws out of here, or by a refusal.
     std::unique_lock fatal(fatalMutex);
@@ -160,6 +163,12 @@ void FatalErrorBecause(const std::string& reason, const char* format, ...) {
 }
 
 RefusalScope::RefusalScope() { ++refusalScopes; }
+
+FaultCapture::FaultCapture() { ++faultCaptures; }
+
+FaultCapture::~FaultCapture() { --faultCaptures; }
+
+void RaiseCapturedFault(const CapturedFault& fault) { FatalExit(fault.message, fault.reason); }
 
 RefusalScope::~RefusalScope() { --refusalScopes; }
 

@@ -57,6 +57,27 @@ public:
     RefusalScope& operator=(const RefusalScope&) = delete;
 };
 
+// What FatalError throws on a thread where a FaultCapture lives, with nothing reported: the
+// message and the reason, for the thread that logs to report when the fault's turn comes.
+struct CapturedFault {
+    std::string message;
+    std::string reason;
+};
+
+// While one lives on a thread, FatalError there throws CapturedFault instead of reporting: for
+// work done on a thread that must not log.
+class FaultCapture {
+public:
+    FaultCapture();
+    ~FaultCapture();
+    FaultCapture(const FaultCapture&) = delete;
+    FaultCapture& operator=(const FaultCapture&) = delete;
+};
+
+// Reports a captured fault on this thread as FatalError (or FatalErrorBecause) would have
+// reported it where it was captured.
+[[noreturn]] void RaiseCapturedFault(const CapturedFault& fault);
+
 // Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
 // text once the abort block is written. Should it return, the process ends as usual.
 using FatalHandler = void (*)(const std::string& message);

@@ -6,6 +6,7 @@
 
 #include "bsa/bsa_archive.h"
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/path_text.h"
 #include "operations/report_json.h"
 #include "platform/fs.h"
@@ -52,9 +53,10 @@ bool ReferenceBefore(const ResourceReference& a, const ResourceReference& b) {
 }
 
 // The texture names of one mesh, each once.
-void AddMeshReferences(const std::string& meshPath, std::vector<ResourceReference>& out) {
+void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& names,
+                       std::vector<ResourceReference>& out) {
     std::unordered_set<std::string> seen;
-    for (std::string& name : ReadNifTextureNames(meshPath)) {
+    for (std::string& name : names) {
         if (name.empty() || !seen.insert(KindNameKey(KIND_TEXTURES, LookupForm(KIND_TEXTURES, name))).second)
             continue;
         out.push_back({KIND_TEXTURES, std::move(name), meshPath, {}, {}, {}});
@@ -62,11 +64,11 @@ void AddMeshReferences(const std::string& meshPath, std::vector<ResourceReferenc
 }
 
 // The resource names of one plugin, each once per record.
-void AddPluginReferences(const std::string& pluginPath, std::vector<ResourceReference>& out) {
-    const std::string fileName = FileNameOf(pluginPath);
+void AddPluginReferences(const std::string& pluginPath, std::vector<PluginResourceName>& names,
+                         std::vector<ResourceReference>& out) {
     std::unordered_set<std::string> seen;
     std::size_t record = SIZE_MAX;
-    for (PluginResourceName& found : ReadPluginResourceNames(pluginPath.substr(0, pluginPath.size() - fileName.size()), fileName)) {
+    for (PluginResourceName& found : names) {
         if (found.record != record) seen.clear();
         record = found.record;
         if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
@@ -101,8 +103,22 @@ std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
 
 std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins) {
     std::vector<ResourceReference> references;
-    for (std::uint32_t i = 0; i < meshes.count(); ++i) AddMeshReferences(*meshes.Item(i), references);
-    for (std::uint32_t i = 0; i < plugins.count(); ++i) AddPluginReferences(*plugins.Item(i), references);
+    // Each file is read on a worker thread; its references are added here, in list order.
+    MakeInOrder<std::vector<std::string>>(
+        meshes.count(), [&](std::size_t i) { return ReadNifTextureNames(*meshes.Item(static_cast<std::uint32_t>(i))); },
+        [&](std::size_t i, std::vector<std::string>& names) {
+            AddMeshReferences(*meshes.Item(static_cast<std::uint32_t>(i)), names, references);
+        });
+    std::vector<PluginPath> pluginPaths;
+    pluginPaths.reserve(plugins.count());
+    for (std::uint32_t i = 0; i < plugins.count(); ++i) {
+        const std::string& path = *plugins.Item(i);
+        std::string fileName = FileNameOf(path);
+        pluginPaths.push_back({path.substr(0, path.size() - fileName.size()), std::move(fileName)});
+    }
+    ReadPluginResourceNames(pluginPaths, [&](std::size_t i, std::vector<PluginResourceName>& names) {
+        AddPluginReferences(*plugins.Item(static_cast<std::uint32_t>(i)), names, references);
+    });
     return references;
 }
 

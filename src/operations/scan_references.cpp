@@ -115,11 +115,12 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
     }
     if (pluginList != nullptr) {
         const std::string folderPrefix = pluginList->folder + "\\";
+        std::vector<PluginPath> plugins;
+        plugins.reserve(pluginList->count());
+        for (std::uint32_t i = 0; i < pluginList->count(); ++i)
+            plugins.push_back({folderPrefix, FileNameOf(*pluginList->Item(i))});
         ProgressScope progress("Scanning plugins", pluginList->count());
-        for (std::uint32_t i = 0; i < pluginList->count(); ++i) {
-            CollectPluginReferences(folderPrefix, FileNameOf(*pluginList->Item(i)));
-            progress.Advance();
-        }
+        CollectPluginReferences(plugins, [&progress] { progress.Advance(); });
     }
     if (keep != nullptr) CollectKeepReferences(*keep, folderList.folder);
     if (kind == KIND_MESHES) CollectCompanionReferences();

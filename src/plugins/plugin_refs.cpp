@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "plugins/book_art.h"
 #include "plugins/plugin_file.h"
 #include "tables/cfg_table.h"
@@ -298,18 +299,19 @@ PluginNamesCache::PluginNamesCache()
 
 PluginNamesCache::~PluginNamesCache() { keptNames = previous_; }
 
-void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName) {
-    std::optional<PluginNames> read;
-    const PluginNames* names = &NamesOf(folderPrefix, fileName, read);
+namespace {
+
+// Appends the reference rows of one plugin's names.
+void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
     const std::string path = folderPrefix + fileName;
     // The table does not change while one plugin is collected: each name is looked up once.
     std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
-    for (const PluginNames::Record& record : names->records) {
+    for (const PluginNames::Record& record : names.records) {
         const std::string typeText = TypeText(record.type);
-        const std::string_view recordName = names->View(record.name);
+        const std::string_view recordName = names.View(record.name);
         for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
-            const PluginNames::Name& name = names->names[n];
-            const std::string_view text = names->View(name.text);
+            const PluginNames::Name& name = names.names[n];
+            const std::string_view text = names.View(name.text);
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
             if (isNew) known->second = FindCfgEntry(name.kind, text);
             if (known->second >= Cfg.count) continue;
@@ -320,9 +322,8 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
     }
 }
 
-std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName) {
-    std::optional<PluginNames> read;
-    const PluginNames& names = NamesOf(folderPrefix, fileName, read);
+// Every resource name of one plugin's names, in file and step order.
+std::vector<PluginResourceName> ResourceNames(const PluginNames& names) {
     std::vector<PluginResourceName> found;
     found.reserve(names.names.size());
     for (std::size_t r = 0; r < names.records.size(); ++r) {
@@ -335,6 +336,56 @@ std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folde
         }
     }
     return found;
+}
+
+// The names of each plugin in turn, read on several threads (those that the PluginNamesCache
+// that lives keeps already are not read again): take(index, names) on this thread in order.
+void ForEachPluginNames(const std::vector<PluginPath>& plugins,
+                        const std::function<void(std::size_t, const PluginNames&)>& take) {
+    // Looked up here, on this thread: the workers do not touch the cache.
+    std::vector<char> kept(plugins.size(), 0);
+    if (keptNames != nullptr)
+        for (std::size_t i = 0; i < plugins.size(); ++i)
+            kept[i] = keptNames->contains(plugins[i].folderPrefix + plugins[i].fileName) ? 1 : 0;
+    MakeInOrder<std::optional<PluginNames>>(
+        plugins.size(),
+        [&](std::size_t i) -> std::optional<PluginNames> {
+            if (kept[i] != 0) return std::nullopt;
+            return ReadPluginNames(plugins[i].folderPrefix, plugins[i].fileName);
+        },
+        [&](std::size_t i, std::optional<PluginNames>& read) {
+            if (keptNames == nullptr) return take(i, *read);
+            const auto [names, isNew] = keptNames->try_emplace(plugins[i].folderPrefix + plugins[i].fileName);
+            if (isNew) names->second = std::move(*read);
+            take(i, names->second);
+        });
+}
+
+}  // namespace
+
+void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName) {
+    std::optional<PluginNames> read;
+    CollectNames(NamesOf(folderPrefix, fileName, read), folderPrefix, fileName);
+}
+
+void CollectPluginReferences(const std::vector<PluginPath>& plugins, const std::function<void()>& done) {
+    ForEachPluginNames(plugins, [&](std::size_t i, const PluginNames& names) {
+        CollectNames(names, plugins[i].folderPrefix, plugins[i].fileName);
+        done();
+    });
+}
+
+std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName) {
+    std::optional<PluginNames> read;
+    return ResourceNames(NamesOf(folderPrefix, fileName, read));
+}
+
+void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
+                             const std::function<void(std::size_t, std::vector<PluginResourceName>&)>& take) {
+    ForEachPluginNames(plugins, [&](std::size_t i, const PluginNames& names) {
+        std::vector<PluginResourceName> found = ResourceNames(names);
+        take(i, found);
+    });
 }
 
 void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex) {

@@ -6,6 +6,7 @@
 // TNAM (textures).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,16 @@ private:
 // Counts the resource names of one plugin (folderPrefix "Plugins\\", fileName) in the rename
 // table and appends one reference row for each.
 void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName);
+
+// One plugin as the collectors name it: its folder prefix ("Plugins\\") and file name.
+struct PluginPath {
+    std::string folderPrefix;
+    std::string fileName;
+};
+
+// CollectPluginReferences for each plugin in turn, the plugins read on several threads; done()
+// after each. What reading a plugin reports comes at its turn, as in turn-by-turn reading.
+void CollectPluginReferences(const std::vector<PluginPath>& plugins, const std::function<void()>& done);
 
 // Gives every resource name of one plugin that the rename table renames its new name, marks
 // the plugin's header and writes it back.
@@ -93,6 +104,11 @@ struct PluginResourceName {
 // table or not, in file order and, within a record, in step order; read once while a
 // PluginNamesCache lives.
 std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName);
+
+// ReadPluginResourceNames for each plugin in turn, the plugins read on several threads:
+// take(index, names) on this thread in list order.
+void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
+                             const std::function<void(std::size_t, std::vector<PluginResourceName>&)>& take);
 
 // Writes the new name of an entry into a subrecord (when short enough) and logs it.
 void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex);

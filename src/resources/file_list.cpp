@@ -1,6 +1,9 @@
 #include "resources/file_list.h"
 
+#include <cstdint>
+
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 
@@ -47,37 +50,109 @@ void RemoveLeftoverTemporaries(const std::string& directory) {
     }
 }
 
-void FileList::Scan(const std::string& directory) {
+namespace {
+
+// What the walk does with an entry, leftover temporaries aside.
+enum class StepKind { Pass, Backslash, LinkToFolder, Folder, NotRegular, File };
+
+StepKind KindOf(const platform::DirEntry& entry, const std::string& pattern) {
+    if (entry.name.empty() || entry.name[0] == '.' || !MatchesPattern(entry.name, pattern)) return StepKind::Pass;
+    // Entries that the walk passes over, in this order; nothing is ever done to them.
+    if (entry.name.find('\\') != std::string::npos) return StepKind::Backslash;
+    if (entry.type == platform::EntryType::LinkToDirectory) return StepKind::LinkToFolder;
+    if (entry.type == platform::EntryType::Directory) return StepKind::Folder;
+    if (entry.type != platform::EntryType::File) return StepKind::NotRegular;
+    return StepKind::File;
+}
+
+}  // namespace
+
+// One entry of a walk, in walk order: a folder's entries come right after the folder's own.
+struct FileList::WalkStep {
+    std::string path;
+    std::string name;
+    platform::EntryType type;
+    StepKind kind;
+    std::size_t examined;  // the index among the examined paths, or SIZE_MAX
+};
+
+bool FileList::PrepareExamine(const std::vector<std::string>&) { return false; }
+
+void FileList::Examine(std::size_t) {}
+
+bool FileList::AcceptExamined(std::size_t) { return true; }
+
+void FileList::ListSteps(const std::string& directory, std::vector<WalkStep>& steps) const {
     const auto entries = platform::ListDirectory(directory);
     if (!entries) return;
     const std::string pattern = Pattern();
     for (const platform::DirEntry& entry : *entries) {
         if (entry.name.empty()) continue;
         std::string path = directory + "\\" + entry.name;
-        if (entry.type == platform::EntryType::File && RemoveIfLeftover(path, entry.name)) continue;
-        if (entry.name[0] == '.' || !MatchesPattern(entry.name, pattern)) continue;
-        // Entries that the walk passes over, in this order; nothing is ever done to them.
-        if (entry.name.find('\\') != std::string::npos) {
-            PrintMessage("!WARNING! Skipped %s - its name holds a backslash", path.c_str());
-            continue;
+        const StepKind kind = KindOf(entry, pattern);
+        // The folder is listed by a path of its own: its steps may move the vector's strings.
+        if (kind == StepKind::Folder && recursive) {
+            steps.push_back({path, entry.name, entry.type, kind, SIZE_MAX});
+            ListSteps(path, steps);
+        } else {
+            steps.push_back({std::move(path), entry.name, entry.type, kind, SIZE_MAX});
         }
-        if (entry.type == platform::EntryType::LinkToDirectory) {
-            PrintMessage("!WARNING! Skipped %s - it is a link to a folder", path.c_str());
-            continue;
-        }
-        if (entry.type == platform::EntryType::Directory) {
-            if (recursive) Scan(path);
-            continue;
-        }
-        if (entry.type != platform::EntryType::File) {
-            PrintMessage("!WARNING! Skipped %s - it is not a regular file", path.c_str());
-            continue;
-        }
-        if (!Accept(path)) continue;
-        if (items_.size() >= walkLimit)
-            FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
-        items_.push_back(std::move(path));
     }
+}
+
+void FileList::TakeStep(const WalkStep& step, const std::vector<std::string>& examined) {
+    if (step.type == platform::EntryType::File && RemoveIfLeftover(step.path, step.name)) return;
+    switch (step.kind) {
+        case StepKind::Pass:
+        case StepKind::Folder:  // its entries are steps of their own
+            return;
+        case StepKind::Backslash:
+            PrintMessage("!WARNING! Skipped %s - its name holds a backslash", step.path.c_str());
+            return;
+        case StepKind::LinkToFolder:
+            PrintMessage("!WARNING! Skipped %s - it is a link to a folder", step.path.c_str());
+            return;
+        case StepKind::NotRegular:
+            PrintMessage("!WARNING! Skipped %s - it is not a regular file", step.path.c_str());
+            return;
+        case StepKind::File:
+            break;
+    }
+    const bool accepted = step.examined < examined.size() ? AcceptExamined(step.examined) : Accept(step.path);
+    if (!accepted) return;
+    if (items_.size() >= walkLimit)
+        FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
+    items_.push_back(step.path);
+}
+
+void FileList::Scan(const std::string& directory) {
+    // The folders are listed first, then the steps are taken in the same order, so that the
+    // files can be examined on several threads meanwhile.
+    std::vector<WalkStep> steps;
+    ListSteps(directory, steps);
+    std::vector<std::string> examined;
+    std::vector<std::size_t> stepOf;
+    // A leftover temporary is removed rather than examined; should that fail, Accept decides.
+    const bool leftoversGo = platform::FolderLock::HeldByThisProcess();
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        WalkStep& step = steps[s];
+        if (step.kind != StepKind::File || (leftoversGo && platform::IsLeftoverTemporaryName(step.name))) continue;
+        step.examined = examined.size();
+        examined.push_back(step.path);
+        stepOf.push_back(s);
+    }
+    std::size_t taken = 0;  // the steps taken so far
+    if (!examined.empty() && PrepareExamine(examined)) {
+        RunInOrder(
+            examined.size(), [this](std::size_t i) { Examine(i); },
+            [&](std::size_t i) {
+                for (; taken < stepOf[i]; ++taken) TakeStep(steps[taken], examined);
+            },
+            [&](std::size_t) { TakeStep(steps[taken++], examined); });
+    } else {
+        examined.clear();
+    }
+    for (; taken < steps.size(); ++taken) TakeStep(steps[taken], examined);
 }
 
 void FileList::AddFolder(std::string_view folderName, bool isRecursive) {

@@ -49,12 +49,28 @@ public:
     std::uint32_t prefixLength = 0;  // folder length plus one; 0 for a list made empty
 
 protected:
+    // Acceptance spread over threads, for a list whose test reads the files: before a walk
+    // accepts any file, PrepareExamine gets every path that it may ask about, in walk order;
+    // true when the list examines them. Examine(i) then runs for each on some thread (it must
+    // not log; a FatalError there ends the run when that file's turn comes), and
+    // AcceptExamined(i) decides on the walking thread, in walk order, in place of Accept.
+    // By default nothing is examined and Accept decides.
+    virtual bool PrepareExamine(const std::vector<std::string>& paths);
+    virtual void Examine(std::size_t index);
+    virtual bool AcceptExamined(std::size_t index);
+
     struct NoWalk {};
     // A list of one folder that is not walked yet: a derived class walks it in its own
     // constructor, so that the walk uses the derived acceptance test.
     FileList(std::string_view folder, bool recursive, NoWalk);
 
 private:
+    struct WalkStep;
+    // Lists a directory and, where the walk descends, its subfolders, into steps in walk order.
+    void ListSteps(const std::string& directory, std::vector<WalkStep>& steps) const;
+    // Takes one step of the walk: its messages, and the file when accepted.
+    void TakeStep(const WalkStep& step, const std::vector<std::string>& examined);
+
     std::vector<std::string> items_;
 };
 

@@ -208,9 +208,9 @@ std::vector<std::string> LookupNames(std::span<const std::uint8_t> data) {
     return names;
 }
 
-// Reads the rest of a mesh whose signature has just been read and keeps its texture names.
-// A mesh that cannot be read whole now is not kept: the scan reads it again and reports it.
-void KeepNamesOfOpenMesh(const std::string& path, std::FILE* file, std::span<const std::uint8_t> head) {
+// Reads the rest of a mesh whose signature has just been read, for its texture names; none when
+// it cannot be read whole now (the scan then reads it again and reports it).
+std::optional<std::vector<std::string>> NamesOfOpenMesh(std::FILE* file, std::span<const std::uint8_t> head) {
     try {
         std::vector<std::uint8_t> data(head.begin(), head.end());
         std::uint8_t chunk[65536];
@@ -218,10 +218,40 @@ void KeepNamesOfOpenMesh(const std::string& path, std::FILE* file, std::span<con
             got = std::fread(chunk, 1, sizeof chunk, file);
             data.insert(data.end(), chunk, chunk + got);
         }
-        if (std::ferror(file) != 0) return;
-        keptMeshNames->insert_or_assign(path, LookupNames(data));
+        if (std::ferror(file) != 0) return std::nullopt;
+        return LookupNames(data);
     } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
+}
+
+// What the signature test finds in one file: whether it is a mesh and, when asked, its texture
+// names. Ends the run when the file cannot be read.
+struct MeshLook {
+    bool isNif = false;
+    std::optional<std::vector<std::string>> names;
+};
+
+MeshLook LookAtFile(const std::string& path, bool readNames) {
+    FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file) FatalError("Cannot read file %s", path.c_str());
+    std::uint8_t head[NIF_SIGNATURE.size()];
+    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+    const std::span<const std::uint8_t> read(head, got);
+    MeshLook look;
+    look.isNif = HasSignature(read);
+    if (look.isNif && readNames) look.names = NamesOfOpenMesh(file.get(), read);
+    return look;
+}
+
+// Whether a mesh's names are to be read with its signature: while a cache lives that does not
+// hold them yet, the mesh is read whole once, for the scans that follow.
+bool NamesWanted(const std::string& path) { return keptMeshNames != nullptr && !keptMeshNames->contains(path); }
+
+// The outcome of the signature test: keeps the names read with it.
+bool TakeLook(const std::string& path, MeshLook& look) {
+    if (look.names) keptMeshNames->insert_or_assign(path, std::move(*look.names));
+    return look.isNif;
 }
 
 // The texture names of a mesh: kept by the walk or an earlier scan, else read now (and kept
@@ -248,15 +278,28 @@ MeshNamesCache::MeshNamesCache()
 MeshNamesCache::~MeshNamesCache() { keptMeshNames = previous_; }
 
 bool IsNifFile(const std::string& path) {
-    FileHandle file(platform::OpenFile(path, "rb"));
-    if (!file) FatalError("Cannot read file %s", path.c_str());
-    std::uint8_t head[NIF_SIGNATURE.size()];
-    const std::size_t got = std::fread(head, 1, sizeof head, file.get());
-    const std::span<const std::uint8_t> read(head, got);
-    if (!HasSignature(read)) return false;
-    // While a cache lives the mesh is read whole now, once, for the scans that follow.
-    if (keptMeshNames != nullptr && !keptMeshNames->contains(path)) KeepNamesOfOpenMesh(path, file.get(), read);
+    MeshLook look = LookAtFile(path, NamesWanted(path));
+    return TakeLook(path, look);
+}
+
+bool NifFileList::PrepareExamine(const std::vector<std::string>& paths) {
+    paths_ = &paths;
+    looks_.assign(paths.size(), Look{});
+    for (std::size_t i = 0; i < paths.size(); ++i) looks_[i].readNames = NamesWanted(paths[i]);
     return true;
+}
+
+void NifFileList::Examine(std::size_t index) {
+    MeshLook look = LookAtFile((*paths_)[index], looks_[index].readNames);
+    looks_[index].isNif = look.isNif;
+    looks_[index].names = std::move(look.names);
+}
+
+bool NifFileList::AcceptExamined(std::size_t index) {
+    Look& look = looks_[index];
+    MeshLook taken{look.isNif, std::move(look.names)};
+    look = Look{};
+    return TakeLook((*paths_)[index], taken);
 }
 
 NifFileList::NifFileList(std::string_view folderName, bool isRecursive)

@@ -2,10 +2,10 @@
 // Texture names inside NIF meshes: the mesh list, the reference collector and the rewriter.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 #include <vector>
 
 #include "resources/file_list.h"
@@ -40,6 +40,23 @@ public:
     NifFileList(std::string_view folder, bool recursive);
     // The signature test.
     bool Accept(const std::string& path) const override;
+
+protected:
+    // The walk reads the files (and keeps their texture names while a MeshNamesCache lives)
+    // on several threads.
+    bool PrepareExamine(const std::vector<std::string>& paths) override;
+    void Examine(std::size_t index) override;
+    bool AcceptExamined(std::size_t index) override;
+
+private:
+    // The outcome of one file's signature test, read on a worker.
+    struct Look {
+        bool readNames = false;  // whether the texture names are to be read too
+        bool isNif = false;
+        std::optional<std::vector<std::string>> names;  // none when not asked for or unreadable
+    };
+    const std::vector<std::string>* paths_ = nullptr;
+    std::vector<Look> looks_;
 };
 
 // Counts every texture a mesh names in the rename table and appends one reference row per

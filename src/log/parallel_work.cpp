@@ -1,0 +1,127 @@
+#include "log/parallel_work.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "log/message_log.h"
+#include "platform/fs.h"
+
+namespace zv {
+namespace {
+
+std::atomic<unsigned> chosenThreads{0};
+
+// The shared state of one RunInOrder: the next index to take up, and what is done.
+class WorkList {
+public:
+    WorkList(std::size_t count, const std::function<void(std::size_t)>& work, bool resolveFolders)
+        : work_(work), done_(count, 0), faults_(count), resolveFolders_(resolveFolders) {}
+
+    // A worker's loop: takes up indices until none is left or the list is stopped.
+    void Work() {
+        const FaultCapture capture;
+        std::optional<platform::ResolvedFolders> folders;
+        if (resolveFolders_) folders.emplace();
+        while (!stopped_.load(std::memory_order_relaxed)) {
+            const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            if (i >= done_.size()) break;
+            std::exception_ptr fault;
+            try {
+                work_(i);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            const std::lock_guard lock(mutex_);
+            faults_[i] = fault;
+            done_[i] = 1;
+            if (i == waitingFor_) ready_.notify_one();
+        }
+    }
+
+    // Waits until index i is done, then runs before(i) and rethrows what its work threw: a
+    // captured fault is reported here.
+    void Wait(std::size_t i, const std::function<void(std::size_t)>& before) {
+        std::exception_ptr fault;
+        {
+            std::unique_lock lock(mutex_);
+            waitingFor_ = i;
+            ready_.wait(lock, [&] { return done_[i] != 0; });
+            fault = faults_[i];
+        }
+        if (before) before(i);
+        if (!fault) return;
+        Stop();
+        try {
+            std::rethrow_exception(fault);
+        } catch (const CapturedFault& captured) {
+            RaiseCapturedFault(captured);
+        }
+    }
+
+    void Stop() { stopped_.store(true, std::memory_order_relaxed); }
+
+private:
+    const std::function<void(std::size_t)>& work_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<char> done_;
+    std::vector<std::exception_ptr> faults_;
+    std::size_t waitingFor_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stopped_{false};
+    bool resolveFolders_;
+};
+
+// The workers of one RunInOrder, stopped and joined on every way out.
+class Workers {
+public:
+    Workers(WorkList& list, unsigned count) : list_(list) {
+        threads_.reserve(count);
+        for (unsigned t = 0; t < count; ++t) threads_.emplace_back([&list] { list.Work(); });
+    }
+    ~Workers() {
+        list_.Stop();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+private:
+    WorkList& list_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+unsigned WorkerThreads() {
+    const unsigned chosen = chosenThreads.load();
+    if (chosen != 0) return chosen;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void SetWorkerThreads(unsigned count) { chosenThreads.store(count); }
+
+void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
+                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take) {
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>(WorkerThreads(), count));
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (before) before(i);
+            work(i);
+            take(i);
+        }
+        return;
+    }
+    WorkList list(count, work, platform::ResolvedFolders::Current() != nullptr);
+    const Workers workers(list, threads);
+    for (std::size_t i = 0; i < count; ++i) {
+        list.Wait(i, before);
+        take(i);
+    }
+}
+
+}  // namespace zv

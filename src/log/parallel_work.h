@@ -1,0 +1,44 @@
+#pragma once
+// Work on files spread over several threads while everything that the run reports stays on the
+// calling thread, in file order: workers make one result per file, the calling thread takes
+// them in index order, and a fault that a worker met is reported when its file's turn comes,
+// as if the calling thread had met it there.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+// The threads that parallel work uses: the machine's hardware threads (at least one), unless
+// SetWorkerThreads chose a count.
+unsigned WorkerThreads();
+
+// Sets the thread count of parallel work; 0 goes back to the machine's. One thread does all
+// work on the calling thread.
+void SetWorkerThreads(unsigned count);
+
+// Runs work(i) for every i below count on worker threads, and before(i) (when given) and
+// take(i) on the calling thread in index order, take(i) once work(i) is done. work must
+// neither log nor change what another work call reads; a FatalError in it (or an exception)
+// comes out of the calling thread at i's turn, after before(i) and in place of take(i), and
+// nothing later runs. While the calling thread keeps resolved folders, each worker keeps its
+// own. With one thread, before, work and take take turns on the calling thread.
+void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
+                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take);
+
+// RunInOrder with a result per index: make(i) on a worker, take(i, result) on the calling
+// thread, which may move from the result.
+template <typename Result, typename Make, typename Take>
+void MakeInOrder(std::size_t count, Make make, Take take) {
+    std::vector<std::optional<Result>> results(count);
+    RunInOrder(
+        count, [&](std::size_t i) { results[i].emplace(make(i)); }, nullptr,
+        [&](std::size_t i) {
+            take(i, *results[i]);
+            results[i].reset();
+        });
+}
+
+}  // namespace zv
