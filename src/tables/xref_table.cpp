@@ -84,6 +84,55 @@ int CompareXrefEntries(const XrefEntry& a, const XrefEntry& b) {
     return CompareRowTexts(a.text, b.text);
 }
 
+namespace {
+
+// Whether two rows that the order takes as equal differ in anything that a reader of the table
+// could see: their texts' bytes or, while the table keeps them, their sources.
+bool Distinguishable(const XrefEntry& a, const XrefEntry& b) {
+    if (std::strcmp(a.text, b.text) != 0) return true;
+    // A row without a kept source reads as one with an empty source.
+    static const XrefSource none;
+    const auto sourceOf = [](const XrefEntry& row) -> const XrefSource& {
+        return row.source < Xref.sources.size() ? Xref.sources[row.source] : none;
+    };
+    const XrefSource& x = sourceOf(a);
+    const XrefSource& y = sourceOf(b);
+    return x.file != y.file || x.recordType != y.recordType || x.recordId != y.recordId || x.field != y.field;
+}
+
+// The rows in the order that std::sort of all items by key and text gives, found by grouping
+// them by key first (one counting pass) and sorting each group by text alone. Any sort gives
+// the same rows, up to the order of rows that compare equal; when such rows could be told
+// apart the grouped order is not taken (false) and the caller sorts the whole table instead.
+bool SortGrouped(const std::vector<SortItem>& items, const XrefEntry* rows, std::vector<SortItem>& sorted) {
+    const std::uint64_t keys = std::uint64_t{Cfg.count} * 2;
+    for (const SortItem& item : items)
+        if (item.key >= keys) return false;  // a row of no entry: left to the whole sort
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(keys) + 1, 0);
+    for (const SortItem& item : items) ++start[item.key + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    sorted.resize(items.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const SortItem& item : items) sorted[next[item.key]++] = item;
+    const auto byText = [rows](const SortItem& a, const SortItem& b) {
+        return CompareRowTexts(rows[a.row].text, rows[b.row].text) < 0;
+    };
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        const auto first = sorted.begin() + start[k];
+        const auto last = sorted.begin() + start[k + 1];
+        if (last - first < 2) continue;
+        std::sort(first, last, byText);
+        for (auto it = first + 1; it != last; ++it) {
+            const XrefEntry& a = rows[(it - 1)->row];
+            const XrefEntry& b = rows[it->row];
+            if (CompareRowTexts(a.text, b.text) == 0 && Distinguishable(a, b)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void SortXrefTable() {
     XrefEntry* rows = Xref.rows.get();
     // The row numbers are sorted rather than the rows: the sort makes the same comparisons and
@@ -91,12 +140,17 @@ void SortXrefTable() {
     // four bytes instead of a whole row. The rows then move once, cycle by cycle.
     std::vector<SortItem> items(Xref.count);
     for (std::uint32_t i = 0; i < Xref.count; ++i) items[i] = {OrderKey(rows[i]), i};
-    // The same outcome as CompareXrefEntries (the key orders all but the texts; the source kind
-    // is a plugin or a mesh).
-    std::sort(items.begin(), items.end(), [rows](const SortItem& a, const SortItem& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return CompareRowTexts(rows[a.row].text, rows[b.row].text) < 0;
-    });
+    std::vector<SortItem> grouped;
+    if (SortGrouped(items, rows, grouped)) {
+        items = std::move(grouped);
+    } else {
+        // The same outcome as CompareXrefEntries (the key orders all but the texts; the source
+        // kind is a plugin or a mesh).
+        std::sort(items.begin(), items.end(), [rows](const SortItem& a, const SortItem& b) {
+            if (a.key != b.key) return a.key < b.key;
+            return CompareRowTexts(rows[a.row].text, rows[b.row].text) < 0;
+        });
+    }
     std::vector<std::uint32_t> order(Xref.count);
     for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = items[i].row;
     items = {};
