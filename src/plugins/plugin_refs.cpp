@@ -192,17 +192,24 @@ PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& 
 std::unordered_map<std::string, PluginNames>* keptNames = nullptr;
 
 // Counts one found name on its entry and appends its plugin reference row.
-void AddPluginRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
-                  std::uint32_t entryIndex, XrefSource source) {
-    // "%-32s  %4s %s" of the file name, the type and the record name, without a format run per
-    // row; the table cuts a row text to the 99 characters it holds.
-    std::string text;
+// The text of a plugin reference row: "%-32s  %4s %s" of the file name, the type and the record
+// name, without a format run per row (the table cuts a row text to the 99 characters it holds).
+void PluginRowText(const std::string& fileName, const std::string& typeText, std::string_view recordName,
+                   std::string& text) {
+    text.clear();
     text.reserve(fileName.size() + typeText.size() + recordName.size() + 40);
     text.append(fileName);
     if (fileName.size() < 32) text.append(32 - fileName.size(), ' ');
     text.append("  ");
     if (typeText.size() < 4) text.append(4 - typeText.size(), ' ');
     text.append(typeText).append(" ").append(recordName);
+}
+
+// Counts one found name on its entry and appends its plugin reference row.
+void AddPluginRow(const std::string& fileName, const std::string& typeText, std::string_view recordName,
+                  std::uint32_t entryIndex, XrefSource source) {
+    std::string text;
+    PluginRowText(fileName, typeText, recordName, text);
     AddReferenceRow(entryIndex, KIND_PLUGINS, text, std::move(source));
 }
 
@@ -304,20 +311,32 @@ namespace {
 // Appends the reference rows of one plugin's names.
 void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
     const std::string path = folderPrefix + fileName;
+    // A name of a kind that no entry has is found in no table: it is not looked up.
+    bool inTable[KIND_TEXTURES + 1] = {};
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        if (Cfg.entries[i].kind <= KIND_TEXTURES) inTable[Cfg.entries[i].kind] = true;
     // The table does not change while one plugin is collected: each name is looked up once.
     std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
+    std::string typeText;
+    std::string rowText;  // the same for every row of a record
     for (const PluginNames::Record& record : names.records) {
-        const std::string typeText = TypeText(record.type);
         const std::string_view recordName = names.View(record.name);
+        bool recordSeen = false;
         for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
             const PluginNames::Name& name = names.names[n];
+            if (!inTable[name.kind]) continue;
             const std::string_view text = names.View(name.text);
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
             if (isNew) known->second = FindCfgEntry(name.kind, text);
             if (known->second >= Cfg.count) continue;
-            AddPluginRow(fileName, typeText, recordName, known->second,
-                         Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.field)}
-                                          : XrefSource{});
+            if (!recordSeen) {
+                recordSeen = true;
+                typeText = TypeText(record.type);
+                PluginRowText(fileName, typeText, recordName, rowText);
+            }
+            AddReferenceRow(known->second, KIND_PLUGINS, rowText,
+                            Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.field)}
+                                             : XrefSource{});
         }
     }
 }

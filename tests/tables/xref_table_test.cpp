@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,6 +164,58 @@ TEST_F(XrefTableTest, RowTextAlwaysEndsWithinItsField) {
     const std::string longText(150, 'x');
     ASSERT_TRUE(AppendXrefRow(0, KIND_MESHES, longText));
     EXPECT_EQ(std::string(Xref.rows[0].text), std::string(99, 'x'));
+}
+
+// What a reader of the sorted table sees of each row: its entry, kind, text and source.
+std::vector<std::string> VisibleRows() {
+    std::vector<std::string> seen;
+    for (std::uint32_t i = 0; i < Xref.count; ++i) {
+        const XrefEntry& r = Xref.rows[i];
+        const XrefSource source = r.source < Xref.sources.size() ? Xref.sources[r.source] : XrefSource{};
+        seen.push_back(std::to_string(r.entryIndex) + (r.sourceKind == KIND_PLUGINS ? " plugin " : " nif ") + r.text +
+                       " | " + source.file + " " + source.field);
+    }
+    return seen;
+}
+
+TEST_F(XrefTableTest, SortsAsASortOfTheWholeTableDoesWhateverTheRowsHold) {
+    const struct {
+        const char* what;
+        std::vector<const char*> texts;  // each row takes one, in a seeded order
+        bool sources;                    // rows of the same text get sources of their own
+    } cases[] = {
+        {"texts that differ", {"a.nif", "b.nif", "Base.esm  STAT rock", "Base.esm  STAT stone", "c\\d.nif"}, false},
+        {"equal texts", {"m.nif", "m.nif", "x.esp  BOOK tome", "n.nif"}, false},
+        {"texts that differ only in case", {"Lamp.nif", "LAMP.nif", "lamp.nif", "Base.esm  MISC Cup", "Base.esm  MISC CUP"}, false},
+        {"equal texts of other sources", {"m.nif", "m.nif", "x.esp  LTEX land"}, true},
+    };
+    for (const auto& c : cases) {
+        Xref.count = 0;
+        Xref.keepSources = c.sources;
+        std::uint32_t seed = 12345;
+        const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            const std::uint32_t entry = next() % Cfg.count;
+            const ResourceKind kind = next() % 2 == 0 ? KIND_PLUGINS : KIND_MESHES;
+            const char* text = c.texts[next() % c.texts.size()];
+            ASSERT_TRUE(AppendXrefRow(entry, kind, text, XrefSource{"file" + std::to_string(next() % 3), {}, {}, "F"}));
+        }
+        // The order of a sort of all rows by CompareXrefEntries, rows that compare equal where
+        // std::sort leaves them.
+        std::vector<XrefEntry> before(Xref.rows.get(), Xref.rows.get() + Xref.count);
+        std::vector<std::uint32_t> order(Xref.count);
+        for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&before](std::uint32_t a, std::uint32_t b) {
+            return CompareXrefEntries(before[a], before[b]) < 0;
+        });
+        for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[order[i]];
+        const std::vector<std::string> expected = VisibleRows();
+        for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[i];
+
+        SortXrefTable();
+        EXPECT_EQ(VisibleRows(), expected) << c.what;
+    }
+    Xref.keepSources = false;
 }
 
 TEST_F(XrefTableTest, RowOfNoEntryIsNotFollowed) {

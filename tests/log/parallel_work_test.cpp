@@ -1,0 +1,105 @@
+// Work spread over threads: results taken in index order whatever the thread count, and a
+// fault met on a worker reported on the calling thread at its index's turn.
+
+#include "log/parallel_work.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "log/message_log.h"
+#include "support/recording_ui.h"
+
+namespace zv {
+namespace {
+
+using test::RecordingUi;
+using test::UiScope;
+
+// Sets the thread count of parallel work for one test.
+class ThreadCount : public ::testing::TestWithParam<unsigned> {
+protected:
+    ThreadCount() { SetWorkerThreads(GetParam()); }
+    ~ThreadCount() override { SetWorkerThreads(0); }
+};
+
+// What the calling thread saw, in the order it saw it.
+struct Seen {
+    std::vector<std::string> events;
+    void Add(const char* what, std::size_t i) { events.push_back(what + std::to_string(i)); }
+};
+
+using RunInOrderTest = ThreadCount;
+
+TEST_P(RunInOrderTest, TakesEveryResultInIndexOrderOnTheCallingThread) {
+    constexpr std::size_t COUNT = 300;
+    std::vector<std::size_t> results(COUNT, 0);
+    Seen seen;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        expected.push_back("before" + std::to_string(i));
+        expected.push_back("take" + std::to_string(i * i));
+    }
+    RunInOrder(
+        COUNT, [&](std::size_t i) { results[i] = i * i; }, [&](std::size_t i) { seen.Add("before", i); },
+        [&](std::size_t i) { seen.Add("take", results[i]); });
+    EXPECT_EQ(seen.events, expected);
+
+    // The same through MakeInOrder, with results that the taker moves from.
+    std::vector<std::string> taken;
+    MakeInOrder<std::string>(
+        COUNT, [](std::size_t i) { return std::string(i % 7 + 20, static_cast<char>('a' + i % 26)); },
+        [&](std::size_t, std::string& result) { taken.push_back(std::move(result)); });
+    ASSERT_EQ(taken.size(), COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i)
+        EXPECT_EQ(taken[i], std::string(i % 7 + 20, static_cast<char>('a' + i % 26)));
+}
+
+TEST_P(RunInOrderTest, AFaultOnAWorkerIsReportedAtItsTurnAndNothingLaterIsTaken) {
+    constexpr std::size_t COUNT = 100;
+    constexpr std::size_t FAULTY = 37;
+    RecordingUi ui;
+    UiScope scope(ui);
+    Seen seen;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < FAULTY; ++i) {
+        expected.push_back("before" + std::to_string(i));
+        expected.push_back("take" + std::to_string(i));
+    }
+    expected.push_back("before" + std::to_string(FAULTY));
+    const RefusalScope refusal;  // the fault ends the work by an exception, not the process
+    EXPECT_THROW(RunInOrder(
+                     COUNT,
+                     [&](std::size_t i) {
+                         // Two faults: the one of the lower index is the one reported.
+                         if (i == FAULTY || i == FAULTY + 20) FatalError("Cannot read file %zu.nif", i);
+                     },
+                     [&](std::size_t i) { seen.Add("before", i); }, [&](std::size_t i) { seen.Add("take", i); }),
+                 OperationRefused);
+    EXPECT_EQ(seen.events, expected);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot read file 37.nif");
+}
+
+TEST_P(RunInOrderTest, AnExceptionOfTheWorkComesOutAtItsTurn) {
+    std::vector<std::size_t> taken;
+    try {
+        RunInOrder(
+            50,
+            [](std::size_t i) {
+                if (i == 12) throw std::runtime_error("twelve");
+            },
+            nullptr, [&](std::size_t i) { taken.push_back(i); });
+        FAIL() << "the exception was lost";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "twelve");
+    }
+    EXPECT_EQ(taken.size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunInOrderTest, ::testing::Values(1u, 2u, 8u));
+
+}  // namespace
+}  // namespace zv
