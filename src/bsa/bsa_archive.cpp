@@ -1,13 +1,19 @@
 #include "bsa/bsa_archive.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include "log/message_log.h"
 #include "log/progress.h"
 #include "bsa/bsa_layout.h"
+#include "bsa/bsa_threads.h"
 #include "platform/fs.h"
 
 namespace zv {
@@ -21,6 +27,9 @@ constexpr std::uint64_t ARCHIVE_LIMIT = std::uint64_t{1} << 32;
 // Bytes read at a time from an archive whose header we do not trust yet.
 constexpr std::size_t READ_CHUNK = std::size_t{1} << 20;
 
+// Bytes written between two starts of the archive's way to the disk.
+constexpr std::uint64_t FLUSH_STRETCH = std::uint64_t{16} << 20;
+
 // The shared buffer; a size the machine cannot give ends the run with a message, not an abort.
 std::vector<std::uint8_t> AllocateBuffer(std::uint32_t size) {
     try {
@@ -30,20 +39,153 @@ std::vector<std::uint8_t> AllocateBuffer(std::uint32_t size) {
     }
 }
 
-// Copies one file's data into the archive through the shared buffer and shows it to copied.
-void CopyFile(const BsaFileEntry& e, std::vector<std::uint8_t>& buffer, platform::ReplaceWriter& archive,
-              const CopiedBytes& copied) {
+// What reading one source came to.
+enum class SourceState { Read, CannotOpen, CannotRead };
+
+// Neighbouring sources read together, ahead of the writer, into one buffer.
+struct SourceBatch {
+    std::size_t first = 0;  // the batch's entries: [first, end)
+    std::size_t end = 0;
+    bool ready = false;     // every source of the batch is read (or failed)
+    std::vector<SourceState> states;        // by entry, from first
+    std::unique_ptr<std::uint8_t[]> bytes;  // the sources' bytes back to back
+    std::size_t capacity = 0;
+};
+
+// Reads the entries' sources, in the entries' order, on a few threads ahead of the writer, a
+// batch of neighbouring sources at a time, and shows each one's bytes to copied on the thread
+// that read it. Only a few batches are read ahead; the writer takes them in order.
+class SourceReader {
+public:
+    SourceReader(const std::vector<BsaFileEntry>& entries, const CopiedBytes& copied) : entries_(entries), copied_(copied) {
+        for (std::size_t first = 0; first < entries.size();) {
+            std::size_t end = first;
+            std::uint64_t bytes = 0;
+            while (end < entries.size() && end - first < BATCH_FILES && (end == first || bytes + entries[end].size <= BATCH_BYTES))
+                bytes += entries[end++].size;
+            bounds_.push_back(first);
+            first = end;
+        }
+        bounds_.push_back(entries.size());
+        slots_.resize(AHEAD);
+        const unsigned threads = ArchiveThreads();
+        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    }
+    ~SourceReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        claimable_.notify_all();
+        workers_.clear();  // joins every reader
+    }
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    // The number of batches; batch b holds the entries [First(b), End(b)).
+    std::size_t Batches() const { return bounds_.size() - 1; }
+
+    // Waits for batch b, the one after the last one released.
+    const SourceBatch& Take(std::size_t b) {
+        std::unique_lock lock(mutex_);
+        SourceBatch& batch = slots_[b % AHEAD];
+        waitingFor_ = b;
+        ready_.wait(lock, [&] { return batch.ready && batch.first == bounds_[b]; });
+        waitingFor_ = SIZE_MAX;
+        return batch;
+    }
+    // Batch b is written: its slot may read a later one.
+    void Release(std::size_t b) {
+        {
+            std::lock_guard lock(mutex_);
+            SourceBatch& batch = slots_[b % AHEAD];
+            if (batch.capacity > KEEP_BYTES) {
+                batch.bytes.reset();
+                batch.capacity = 0;
+            }
+            batch.ready = false;
+            released_ = b + 1;
+        }
+        claimable_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t AHEAD = 8;                              // batches read ahead at most
+    static constexpr std::size_t BATCH_FILES = 64;                       // sources of a batch at most
+    static constexpr std::uint64_t BATCH_BYTES = std::uint64_t{4} << 20;  // and their bytes, unless one is larger
+    static constexpr std::size_t KEEP_BYTES = std::size_t{8} << 20;      // a buffer kept for the next batch
+
+    void Work() {
+        const platform::ResolvedFolders folders;  // packing creates no folder
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            claimable_.wait(lock, [&] { return stopping_ || next_ == Batches() || next_ < released_ + AHEAD; });
+            if (stopping_ || next_ == Batches()) return;
+            const std::size_t b = next_++;
+            if (next_ < Batches() && next_ < released_ + AHEAD) claimable_.notify_one();  // the next one for another reader
+            SourceBatch& batch = slots_[b % AHEAD];
+            lock.unlock();
+            Fill(batch, bounds_[b], bounds_[b + 1]);
+            lock.lock();
+            batch.ready = true;
+            if (waitingFor_ == b) ready_.notify_one();
+        }
+    }
+
+    // Reads the sources of entries [first, end) into a batch.
+    void Fill(SourceBatch& batch, std::size_t first, std::size_t end) {
+        std::size_t total = 0;
+        for (std::size_t i = first; i < end; ++i) total += entries_[i].size;
+        if (batch.capacity < total) {
+            batch.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+            batch.capacity = total;
+        }
+        batch.first = first;
+        batch.end = end;
+        batch.states.assign(end - first, SourceState::Read);
+        std::uint8_t* into = batch.bytes.get();
+        for (std::size_t i = first; i < end; ++i) {
+            const BsaFileEntry& e = entries_[i];
+            bool whole = true;
+            const SourceState state = ReadSource(e, into, whole);
+            batch.states[i - first] = state;
+            if (state == SourceState::Read && copied_) copied_(i, e, std::span<const std::uint8_t>(into, e.size), whole);
+            into += e.size;
+        }
+    }
+
+    // Reads the entry's size in bytes of its source, and sees whether the source ends there.
+    static SourceState ReadSource(const BsaFileEntry& e, std::uint8_t* into, bool& whole) {
+        const FileHandle file(platform::OpenFile(e.sourcePath, "rb"));
+        if (!file) return SourceState::CannotOpen;
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);  // read straight into the batch, whole
+        if (std::fread(into, 1, e.size, file.get()) != e.size) return SourceState::CannotRead;
+        // A source that grew after its size was taken is left to the caller's proof.
+        whole = std::fgetc(file.get()) == EOF;
+        return SourceState::Read;
+    }
+
+    const std::vector<BsaFileEntry>& entries_;
+    const CopiedBytes& copied_;
+    std::vector<std::size_t> bounds_;    // batch b: entries [bounds_[b], bounds_[b + 1])
+    std::mutex mutex_;
+    std::condition_variable claimable_;  // a batch may be claimed, or the readers stop
+    std::condition_variable ready_;      // the batch that the writer waits for is read
+    std::vector<SourceBatch> slots_;     // batch b in slot b % AHEAD
+    std::size_t next_ = 0;               // the next batch to claim
+    std::size_t released_ = 0;           // batches written so far
+    std::size_t waitingFor_ = SIZE_MAX;  // the batch the writer waits for
+    bool stopping_ = false;
+    std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+// Copies one file's data, read ahead, into the archive.
+void CopyFile(const BsaFileEntry& e, SourceState state, const std::uint8_t* bytes, platform::ReplaceWriter& archive) {
     PrintMessage("!Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     PrintMessage("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
-    const FileHandle file(platform::OpenFile(e.sourcePath, "rb"));
-    if (!file) FatalError("Can not open file %s\n", e.name.c_str());
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // read straight into the buffer, whole
-    if (std::fread(buffer.data(), 1, e.size, file.get()) != e.size)
-        FatalError("Cannot read file %s\n", e.name.c_str());
-    if (!archive.Write(buffer.data(), e.size))
-        FatalError("Cannot write file %s into the BSA archive\n", e.name.c_str());
-    // A source that grew after its size was taken is left to the caller's proof.
-    if (copied) copied(e, std::span<const std::uint8_t>(buffer.data(), e.size), std::fgetc(file.get()) == EOF);
+    if (state == SourceState::CannotOpen) FatalError("Can not open file %s\n", e.name.c_str());
+    if (state == SourceState::CannotRead) FatalError("Cannot read file %s\n", e.name.c_str());
+    if (!archive.Write(bytes, e.size)) FatalError("Cannot write file %s into the BSA archive\n", e.name.c_str());
 }
 
 // Appends up to size bytes of the file to out, growing out only as the bytes arrive, so a
@@ -99,9 +241,14 @@ void BsaArchive::BuildEntries(const std::vector<std::string>& files) {
     if (directoryEnd >= ARCHIVE_LIMIT) FatalError("BSA archive would exceed 4 GiB");
     hashTableOffset = static_cast<std::uint32_t>(12 * std::uint64_t{fileCount} + names);
     SortByName(entries);
+    // Every size taken on a few threads at once; the first fault in name order ends the run.
+    std::vector<std::optional<std::uint64_t>> sizes(entries.size());
+    ForEachInParallel(entries.size(), ArchiveThreads(),
+                      [&](unsigned, std::size_t i) { sizes[i] = platform::FileSize(entries[i].sourcePath); });
     std::uint64_t running = 0;
-    for (BsaFileEntry& e : entries) {
-        const std::optional<std::uint64_t> size = platform::FileSize(e.sourcePath);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        BsaFileEntry& e = entries[i];
+        const std::optional<std::uint64_t>& size = sizes[i];
         if (!size) FatalError("Cannot read file %s\n", e.name.c_str());
         if (*size >= ARCHIVE_LIMIT - directoryEnd - running) FatalError("BSA archive would exceed 4 GiB");
         e.SetSizeAndOffset(static_cast<std::uint32_t>(*size), static_cast<std::uint32_t>(running));
@@ -135,11 +282,27 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     if (!archive.Write(buffer.data(), directorySize))
         FatalError("Cannot write the directory of BSA archive %s\n", archivePath.c_str());
 
+    buffer = std::vector<std::uint8_t>();  // the sources are read ahead into buffers of their own
+
     SortByName(entries);  // the order in which the data offsets were given out
     ProgressScope progress("Adding files", fileCount);
-    for (const BsaFileEntry& e : entries) {
-        CopyFile(e, buffer, archive, copied);
-        progress.Advance();
+    SourceReader sources(entries, copied);
+    std::uint64_t sinceFlush = 0;
+    for (std::size_t b = 0; b < sources.Batches(); ++b) {
+        const SourceBatch& batch = sources.Take(b);
+        const std::uint8_t* bytes = batch.bytes.get();
+        for (std::size_t i = batch.first; i < batch.end; ++i) {
+            CopyFile(entries[i], batch.states[i - batch.first], bytes, archive);
+            bytes += entries[i].size;
+            sinceFlush += entries[i].size;
+            progress.Advance();
+        }
+        sources.Release(b);
+        // The disk starts on what is written while the rest is copied.
+        if (sinceFlush >= FLUSH_STRETCH) {
+            archive.StartFlush();  // a failure ends the run at the next write, as it would unflushed
+            sinceFlush = 0;
+        }
     }
     if (!archive.Commit()) FatalError("Cannot write BSA archive %s\n", archivePath.c_str());
 }

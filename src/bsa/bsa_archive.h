@@ -29,9 +29,12 @@ std::vector<std::string> ContentLines(const std::vector<BsaFileEntry>& entries);
 // archive; empty for a valid archive.
 std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header, const std::string& path);
 
-// Sees each file's bytes as they go into the archive; whole is false when the source held more
-// bytes than the size the entry was given.
-using CopiedBytes = std::function<void(const BsaFileEntry& entry, std::span<const std::uint8_t> bytes, bool whole)>;
+// Sees each file's bytes as they are read for the archive, on the thread that read them: entries
+// (index into entries, in name order) may come in any order and from several threads at once,
+// each once, before its bytes are written; whole is false when the source held more bytes than
+// the size the entry was given.
+using CopiedBytes = std::function<void(std::size_t index, const BsaFileEntry& entry,
+                                       std::span<const std::uint8_t> bytes, bool whole)>;
 
 class BsaArchive {
 public:
@@ -45,7 +48,7 @@ public:
     // Fills the entries in directory order, each with its size and data offset.
     void BuildEntries(const std::vector<std::string>& files);
     // Writes the archive whole, replacing the file at archivePath only once it is complete;
-    // copied (when given) sees every file's bytes as they are written.
+    // copied (when given) sees every file's bytes as they are read.
     void Write(const CopiedBytes& copied = {});
     // Writes the directory image (everything between the header and the data block) into a
     // buffer of at least hashTableOffset + 8 * fileCount bytes.

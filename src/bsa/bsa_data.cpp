@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <thread>
 #include <optional>
 #include <tuple>
 
@@ -44,6 +46,72 @@ bool BsaDataReader::Read(const BsaFileEntry& entry, const std::function<bool(std
         left -= want;
         if (!sink(std::span<const std::uint8_t>(block_.data(), want))) return false;
     }
+    return true;
+}
+
+namespace {
+
+// Bytes read at a time by each thread that reads a stretch of an archive.
+constexpr std::size_t SIDE_BY_SIDE_BLOCK = std::size_t{4} << 20;
+
+// Reads the entries order[begin, end) front to back, one block of the archive at a time.
+void ReadStretch(const platform::PositionalFile& file, std::uint64_t dataStart, const std::vector<BsaFileEntry>& entries,
+                 const std::vector<std::size_t>& order, std::size_t begin, std::size_t end, unsigned worker,
+                 DataVisitor& visitor) {
+    std::uint64_t stretchEnd = 0;  // no block is read past the furthest data of the stretch
+    for (std::size_t k = begin; k < end; ++k)
+        stretchEnd = std::max(stretchEnd, dataStart + entries[order[k]].offset + entries[order[k]].size);
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(SIDE_BY_SIDE_BLOCK);
+    std::uint64_t blockStart = 0;
+    std::size_t blockLength = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+        const BsaFileEntry& e = entries[order[k]];
+        std::uint64_t position = dataStart + e.offset;
+        std::uint64_t left = e.size;
+        bool read = true;
+        visitor.Begin(worker, k);
+        while (left > 0) {
+            if (position < blockStart || position >= blockStart + blockLength) {
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(SIDE_BY_SIDE_BLOCK, stretchEnd - position));
+                const std::optional<std::size_t> got = file.ReadAt(position, block.get(), want);
+                blockStart = position;
+                blockLength = got.value_or(0);
+                if (blockLength == 0) {
+                    read = false;
+                    break;
+                }
+            }
+            const auto from = static_cast<std::size_t>(position - blockStart);
+            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockLength - from));
+            visitor.Bytes(worker, std::span<const std::uint8_t>(block.get() + from, take));
+            position += take;
+            left -= take;
+        }
+        visitor.End(worker, k, read);
+    }
+}
+
+}  // namespace
+
+bool ReadDataSideBySide(const std::string& path, std::uint64_t dataStart, const std::vector<BsaFileEntry>& entries,
+                        const std::vector<std::size_t>& order, unsigned threads, DataVisitor& visitor) {
+    const platform::PositionalFile file(path);
+    if (!file.IsOpen()) return false;
+    // Stretches of about the same number of bytes, each a run of neighbouring entries.
+    std::uint64_t total = 0;
+    for (std::size_t i : order) total += entries[i].size;
+    std::vector<std::size_t> bounds = {0};
+    std::uint64_t running = 0;
+    for (std::size_t k = 0; k < order.size() && bounds.size() < threads; ++k) {
+        running += entries[order[k]].size;
+        if (running * threads >= total * bounds.size()) bounds.push_back(k + 1);
+    }
+    while (bounds.size() <= threads) bounds.push_back(order.size());
+    std::vector<std::jthread> others;
+    for (unsigned t = 1; t < threads; ++t)
+        others.emplace_back([&, t] { ReadStretch(file, dataStart, entries, order, bounds[t], bounds[t + 1], t, visitor); });
+    ReadStretch(file, dataStart, entries, order, bounds[0], bounds[1], 0, visitor);
+    others.clear();
     return true;
 }
 

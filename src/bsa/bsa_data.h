@@ -42,6 +42,24 @@ private:
     std::vector<std::uint8_t> block_;
 };
 
+// Sees the data of entries read on several threads at once: for each entry Begin, its bytes a
+// block at a time in order, then End, all on one thread (worker, from 0 up); different entries
+// on different threads at the same time.
+class DataVisitor {
+public:
+    virtual ~DataVisitor() = default;
+    virtual void Begin(unsigned worker, std::size_t k) = 0;
+    virtual void Bytes(unsigned worker, std::span<const std::uint8_t> bytes) = 0;
+    // read is false when the archive could not be read whole there.
+    virtual void End(unsigned worker, std::size_t k, bool read) = 0;
+};
+
+// Reads the data of entries[order[k]] for every k on that many threads at once, each thread one
+// stretch of the order, read front to back in large blocks through positional reads; k is the
+// place in order. False when the archive cannot be opened.
+bool ReadDataSideBySide(const std::string& path, std::uint64_t dataStart, const std::vector<BsaFileEntry>& entries,
+                        const std::vector<std::size_t>& order, unsigned threads, DataVisitor& visitor);
+
 // How a file's data in the archive compares with a source file.
 enum class PayloadMatch {
     Same,

@@ -15,6 +15,7 @@
 #include "log/progress.h"
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_data.h"
+#include "bsa/bsa_threads.h"
 #include "operations/archive_sources.h"
 #include "operations/content_hash.h"
 #include "operations/operations.h"
@@ -61,15 +62,37 @@ CopiedPayloads WriteArchive(const std::string& path, const std::vector<std::stri
     PrintMessage("Creating BSA archive %s:\n\n", path.c_str());
     WarnOfNonAsciiNames(files);
     BsaArchive archive(path, files);
-    CopiedPayloads copied;
-    archive.Write([&](const BsaFileEntry& e, std::span<const std::uint8_t> bytes, bool whole) {
-        copied.emplace(e.name, CopiedPayload{e.size, HashBytes(bytes), whole});
+    std::vector<CopiedPayload> byEntry(archive.entries.size());  // each filled by the thread that read it
+    archive.Write([&](std::size_t i, const BsaFileEntry& e, std::span<const std::uint8_t> bytes, bool whole) {
+        byEntry[i] = CopiedPayload{e.size, HashBytes(bytes), whole};
     });
+    CopiedPayloads copied;
+    for (std::size_t i = 0; i < byEntry.size(); ++i) copied.emplace(archive.entries[i].name, byEntry[i]);
     return copied;
 }
 
+// The hash of every file's data in an archive, read on several threads at once.
+class PayloadHashes : public DataVisitor {
+public:
+    PayloadHashes(std::size_t files, unsigned threads) : hashers_(threads), hashes(files), read(files, false) {}
+    void Begin(unsigned worker, std::size_t) override { hashers_[worker].Reset(); }
+    void Bytes(unsigned worker, std::span<const std::uint8_t> bytes) override { hashers_[worker].Update(bytes); }
+    void End(unsigned worker, std::size_t k, bool whole) override {
+        hashes[k] = hashers_[worker].Digest();
+        read[k] = whole;
+    }
+
+private:
+    std::vector<ContentHasher> hashers_;  // one per thread
+
+public:
+    std::vector<ContentHash> hashes;  // by place in the data order
+    std::vector<char> read;           // whether that data could be read whole
+};
+
 // Proves that every file's data in the archive holds the bytes copied from its source, reading
-// the archive once from front to back and no source again: a file written wrong ends the run.
+// the archive once (stretches of it side by side) and no source again: a file written wrong ends
+// the run, the first in data order.
 void ProvePayloads(const BsaArchive& archive, const CopiedPayloads& copied) {
     const char* path = archive.archivePath.c_str();
     std::set<std::string> held;
@@ -78,23 +101,21 @@ void ProvePayloads(const BsaArchive& archive, const CopiedPayloads& copied) {
         if (held.count(name) == 0) FatalError("BSA archive %s does not hold the bytes of %s", path, name.c_str());
 
     const BsaHeader header{archive.version, archive.hashTableOffset, archive.fileCount};
-    BsaDataReader reader(archive.archivePath, BSA_HEADER_SIZE + header.DirectorySize());
-    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path);
+    const std::vector<std::size_t> order = DataOrder(archive.entries);
+    const unsigned threads = ArchiveThreads();
+    PayloadHashes found(order.size(), threads);
+    if (!ReadDataSideBySide(archive.archivePath, BSA_HEADER_SIZE + header.DirectorySize(), archive.entries, order,
+                            threads, found))
+        FatalError("Cannot open file %s\n", path);
     ProgressScope progress("Comparing files", archive.fileCount);
-    ContentHasher hasher;
-    for (std::size_t i : DataOrder(archive.entries)) {
-        const BsaFileEntry& e = archive.entries[i];
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const BsaFileEntry& e = archive.entries[order[k]];
         progress.Advance();
         const auto payload = copied.find(e.name);
         if (payload == copied.end() || !payload->second.whole || payload->second.size != e.size)
             FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
-        hasher.Reset();
-        if (!reader.Read(e, [&](std::span<const std::uint8_t> bytes) {
-                hasher.Update(bytes);
-                return true;
-            }))
-            FatalError("Cannot read file %s\n", path);
-        if (hasher.Digest() != payload->second.hash)
+        if (!found.read[k]) FatalError("Cannot read file %s\n", path);
+        if (found.hashes[k] != payload->second.hash)
             FatalError("BSA archive %s does not hold the bytes of %s", path, e.name.c_str());
     }
 }

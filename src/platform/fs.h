@@ -157,6 +157,25 @@ bool SyncFileSystem(std::string_view folder);
 // Moves an open file's position to a byte from its start, also past 2 GiB. False on failure.
 bool SeekFile(std::FILE* file, std::uint64_t position);
 
+// A file opened for reading at any position, from several threads at once (pread on POSIX, a
+// positioned ReadFile on Windows), so that stretches of one file can be read side by side.
+class PositionalFile {
+public:
+    explicit PositionalFile(std::string_view path);  // the path resolved as OpenFile resolves it
+    ~PositionalFile();
+    PositionalFile(const PositionalFile&) = delete;
+    PositionalFile& operator=(const PositionalFile&) = delete;
+
+    bool IsOpen() const { return handle_ != NO_HANDLE; }
+    // Reads up to size bytes at a position from the file's start: the count read, less than
+    // size only where the file ends; nothing when the read fails.
+    std::optional<std::size_t> ReadAt(std::uint64_t position, void* data, std::size_t size) const;
+
+private:
+    static constexpr std::intptr_t NO_HANDLE = -1;
+    std::intptr_t handle_ = NO_HANDLE;  // the native descriptor or handle
+};
+
 // What a replace does when the target is a symbolic link.
 enum class LinkPolicy {
     // The link itself is replaced by the new file: for the files of the mod folder and the log,
@@ -174,6 +193,11 @@ enum class LinkPolicy {
 class ReplaceWriter {
 public:
     explicit ReplaceWriter(std::string_view target, LinkPolicy links = LinkPolicy::ReplaceLink);
+    // A writer of a target given as a native path already (NativePath, NativeChild), which is
+    // looked up no further: for many files written into folders resolved once. Links are
+    // replaced, as with LinkPolicy::ReplaceLink.
+    struct Native {};
+    ReplaceWriter(Native, std::string nativeTarget);
     ~ReplaceWriter();
     ReplaceWriter(const ReplaceWriter&) = delete;
     ReplaceWriter& operator=(const ReplaceWriter&) = delete;
@@ -183,6 +207,10 @@ public:
     // Appends bytes; false (and the writer failed) when the write does not go through whole.
     bool Write(const void* data, std::size_t size);
     bool Write(std::span<const std::uint8_t> data) { return Write(data.data(), data.size()); }
+    // Starts writing what was written so far to the disk without waiting for it, so that the
+    // flush of Close or Commit finds less left to do; nothing where the platform cannot. Bytes
+    // that the system does not take fail the next Write, Close or Commit.
+    void StartFlush();
     // Flushes (unless told not to) and closes the temporary file without renaming it yet, so that
     // many files can be flushed together before any of them replaces its target. False on any
     // failure; Commit then fails too.
@@ -193,6 +221,7 @@ public:
     const std::string& NativeTarget() const { return target_; }
 
 private:
+    void Begin();  // makes the temporary file beside target_
     void Discard();
     std::string target_;
     std::string temp_;  // empty when the target is written directly

@@ -188,6 +188,12 @@ ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target
         }
         target_ = native::FollowLinks(target_);
     }
+    Begin();
+}
+
+ReplaceWriter::ReplaceWriter(Native, std::string nativeTarget) : target_(std::move(nativeTarget)) { Begin(); }
+
+void ReplaceWriter::Begin() {
     if (native::IsFolderEntry(target_)) {  // a folder is never replaced by a file
         failed_ = true;
         return;
@@ -227,6 +233,14 @@ bool ReplaceWriter::Write(const void* data, std::size_t size) {
     if (!failed_ && replaceObserver != nullptr)
         replaceObserver->Wrote(target_, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), size));
     return !failed_;
+}
+
+void ReplaceWriter::StartFlush() {
+    if (failed_ || file_ == nullptr) return;
+    if (std::fflush(file_) != 0)
+        failed_ = true;
+    else if (!temp_.empty())
+        native::StartWriteback(file_);
 }
 
 bool ReplaceWriter::Close(bool flushToDisk) {

@@ -55,6 +55,9 @@ unsigned long ProcessId();
 // Gives a new file the access rights of the file it is to replace, when that exists.
 void CopyPermissions(const std::string& from, std::FILE* to);
 
+// Starts writing a file's flushed bytes to the disk without waiting; nothing where the platform
+// cannot.
+void StartWriteback(std::FILE* file);
 // Opens a native path with a C runtime mode.
 std::FILE* Open(const std::string& path, const char* mode);
 

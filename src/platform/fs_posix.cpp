@@ -248,6 +248,28 @@ bool SyncFileSystem(std::string_view folder) {
     return (close(fd) == 0) && ok;
 }
 
+PositionalFile::PositionalFile(std::string_view path) {
+    const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) handle_ = fd;
+}
+
+PositionalFile::~PositionalFile() {
+    if (IsOpen()) close(static_cast<int>(handle_));
+}
+
+std::optional<std::size_t> PositionalFile::ReadAt(std::uint64_t position, void* data, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(static_cast<int>(handle_), static_cast<char*>(data) + done, size - done,
+                                  static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;  // the file ends here
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 bool SeekFile(std::FILE* file, std::uint64_t position) {
     return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
 }
@@ -355,6 +377,15 @@ void CopyPermissions(const std::string& from, std::FILE* to) {
 }
 
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+void StartWriteback(std::FILE* file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: the flush that follows decides whether the bytes reached the disk.
+    sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+#endif
+}
 
 }  // namespace native
 }  // namespace zv::platform

@@ -124,6 +124,33 @@ bool FileSystemSyncsAtOnce() { return false; }
 
 bool SyncFileSystem(std::string_view) { return false; }
 
+PositionalFile::PositionalFile(std::string_view path) {
+    HANDLE h = CreateFileA(NativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+PositionalFile::~PositionalFile() {
+    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::optional<std::size_t> PositionalFile::ReadAt(std::uint64_t position, void* data, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = position + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, std::size_t{1} << 30));
+        DWORD got = 0;
+        if (ReadFile(reinterpret_cast<HANDLE>(handle_), static_cast<char*>(data) + done, want, &got, &where) == 0)
+            return GetLastError() == ERROR_HANDLE_EOF ? std::optional<std::size_t>(done) : std::nullopt;
+        if (got == 0) break;  // the file ends here
+        done += got;
+    }
+    return done;
+}
+
 bool SeekFile(std::FILE* file, std::uint64_t position) {
     return _fseeki64(file, static_cast<__int64>(position), SEEK_SET) == 0;
 }
@@ -263,6 +290,8 @@ unsigned long ProcessId() { return static_cast<unsigned long>(GetCurrentProcessI
 void CopyPermissions(const std::string&, std::FILE*) {}
 
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+void StartWriteback(std::FILE*) {}  // the flush at the end writes everything
 
 }  // namespace native
 }  // namespace zv::platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"
 #include "operations/operations.h"
+#include "platform/fs.h"
 #include "resources/file_list.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -244,7 +246,7 @@ struct AlteringUi : test::RecordingUi {
     std::string when;
     std::function<void()> change;
     void AddListLine(std::string_view text) override {
-        if (text == when) change();
+        if (change && text == when) change();
         RecordingUi::AddListLine(text);
     }
     int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
@@ -280,18 +282,67 @@ TEST_F(CreateBsa, APayloadChangedInTheArchiveBeforeReadBackEndsTheRun) {
         ExitedWithCode(1), HasSubstr("BSA archive out.bsa does not hold the bytes of textures\\a.dds"));
 }
 
+// Grows a source when the archive's first bytes are written: after every size is taken, before
+// any source is read (sources are read ahead of the list lines that name them).
+struct GrowingObserver : platform::ReplaceObserver {
+    fs::path source;
+    bool grown = false;
+    void Wrote(const std::string& target, std::span<const std::uint8_t>) override {
+        if (grown || !target.ends_with("out.bsa")) return;
+        grown = true;
+        WriteBytes(source, test::ReadBytes(source) + "more");
+    }
+    bool BeforeReplace(const std::string&) override { return true; }
+};
+
 TEST_F(CreateBsa, ASourceThatGrowsAfterItsSizeIsTakenEndsTheRunAfterReadBack) {
     test::WriteExampleFiles(dir);
-    const fs::path source = dir.path() / "Textures/a.dds";
     EXPECT_EXIT(
         {
-            AlteringUi altering;
-            altering.when = "Adding icons\\b.tga  (10 bytes)";  // before a.dds is copied
-            altering.change = [&] { WriteBytes(source, test::ReadBytes(source) + "more"); };
-            test::UiScope scope(altering);
+            GrowingObserver growing;
+            growing.source = dir.path() / "Textures/a.dds";
+            platform::SetReplaceObserver(&growing);
+            AlteringUi boxesOnStderr;  // alters nothing itself
+            test::UiScope scope(boxesOnStderr);
             CreateBsaArchive("out.bsa");
         },
         ExitedWithCode(1), HasSubstr("BSA archive out.bsa does not hold the bytes of textures\\a.dds"));
+}
+
+// Removes a source when the archive's first bytes are written, before any source is read.
+struct RemovingObserver : platform::ReplaceObserver {
+    fs::path source;
+    void Wrote(const std::string& target, std::span<const std::uint8_t>) override {
+        if (target.ends_with("out.bsa")) fs::remove(source);
+    }
+    bool BeforeReplace(const std::string&) override { return true; }
+};
+
+TEST_F(CreateBsa, ASourceGoneBeforeItIsReadEndsTheRunAtItsTurnAfterEveryFileBeforeIt) {
+    // Enough files that they are read ahead in several batches on several threads.
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Meshes/m%03d.nif", i);
+        dir.WriteFile(name, test::FileBytes(static_cast<std::uint32_t>(i % 7 + 1), 3));
+    }
+    dir.WriteFile("Textures/big.dds", std::string(5 << 20, 't'));  // larger than a batch
+    EXPECT_EXIT(
+        {
+            RemovingObserver removing;
+            removing.source = dir.path() / "Meshes/m250.nif";
+            platform::SetReplaceObserver(&removing);
+            AlteringUi boxesOnStderr;
+            test::UiScope scope(boxesOnStderr);
+            CreateBsaArchive("out.bsa");
+        },
+        ExitedWithCode(1), HasSubstr("Can not open file meshes\\m250.nif"));
+    const std::string log = dir.ReadFile("zorvalith.log");
+    const std::size_t last = log.find("Adding meshes\\m250.nif  (");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(log.find("Adding meshes\\m249.nif  ("), std::string::npos);
+    EXPECT_EQ(log.find("Adding", last + 1), std::string::npos) << "nothing is added after the missing source";
+    EXPECT_NE(log.find("ERROR: Can not open file meshes\\m250.nif", last), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
 }
 
 TEST_F(CreateBsa, TheSameFilesGiveTheSameArchiveBytesOnEveryRun) {
