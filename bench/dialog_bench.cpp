@@ -14,6 +14,7 @@
 #include "gui/dialog_window.h"
 #include "gui/log_list.h"
 #include "gui/qt_ui.h"
+#include "log/message_log.h"
 #include "platform/fs.h"
 #include "tables/tables.h"
 
@@ -72,5 +73,7 @@ int main(int argc, char** argv) {
     waiter.join();
     QApplication::processEvents();
     std::printf("%d lines\n", window.List().count());
-    return 0;
+    // Ends as the command line program ends once its command is over: the dialog's teardown
+    // is no part of the command.
+    zv::ExitProcess(0);
 }
