@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/keep_list.h"
 #include "platform/fs.h"
 #include "platform/names.h"
@@ -112,6 +114,12 @@ public:
 
     explicit JsonStream(Sink sink)
         : sink_(std::move(sink)), serializer_(nlohmann::detail::output_adapter<char, std::string>(buffer_), ' ') {}
+    // A piece of a document that another stream holds open depth levels deep, the innermost of
+    // them already holding an item or not; its text goes back there with Splice.
+    JsonStream(std::size_t depth, bool filled)
+        : serializer_(nlohmann::detail::output_adapter<char, std::string>(buffer_), ' '), filled_(depth, true) {
+        if (depth > 0) filled_.back() = filled;
+    }
 
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
@@ -142,8 +150,19 @@ public:
 
     // Hands the text so far to the sink once it is large enough to be worth a write.
     void Flush() {
-        if (buffer_.size() >= FLUSH_SIZE) Pass();
+        if (sink_ && buffer_.size() >= FLUSH_SIZE) Pass();
     }
+    // The text of a piece, taken out of it.
+    std::string TakeText() { return std::move(buffer_); }
+    // Appends the text of a piece written at this stream's level; the innermost open level
+    // holds an item afterwards, when the piece held any.
+    void Splice(std::string_view piece) {
+        if (piece.empty()) return;
+        buffer_ += piece;
+        filled_.back() = true;
+        Flush();
+    }
+
     // Ends the document with its line feed and hands the rest to the sink; false when any
     // piece did not go through.
     bool Finish() {
@@ -248,31 +267,74 @@ void WriteDependant(JsonStream& out, const UsageDependant& dependant) {
     out.EndObject();
 }
 
-void WriteResources(JsonStream& out, ResourceKind kind, const std::vector<UsageResource>& resources) {
-    const std::string kindName = KindName(kind);
-    for (const UsageResource& resource : resources) {
-        const std::string path = std::string(KindFolder(kind)) + "\\" + resource.name;
-        const std::optional<std::uint64_t> size = platform::FileSize(path);
-        out.BeginObject();
-        out.Key(KEY_KIND);
-        out.Text(kindName);
-        out.Key(KEY_NAME);
-        out.Text(resource.name);
-        out.Key(KEY_PATH);
-        out.Text(path);
-        out.Key(KEY_SIZE);
-        if (size) out.Number(*size);
-        else out.Null();
-        out.Key(KEY_USED);
-        out.Bool(resource.used);
-        out.Key(KEY_UNUSED_REASON);
-        out.TextOrNull(UnusedReason(resource));
-        out.Key(KEY_DEPENDANTS);
-        out.BeginArray();
-        for (const UsageDependant& dependant : resource.dependants) WriteDependant(out, dependant);
-        out.EndArray();
-        out.EndObject();
-        out.Flush();
+void WriteResource(JsonStream& out, ResourceKind kind, const UsageResource& resource) {
+    const std::string path = std::string(KindFolder(kind)) + "\\" + resource.name;
+    const std::optional<std::uint64_t> size = platform::FileSize(path);
+    out.BeginObject();
+    out.Key(KEY_KIND);
+    out.Text(KindName(kind));
+    out.Key(KEY_NAME);
+    out.Text(resource.name);
+    out.Key(KEY_PATH);
+    out.Text(path);
+    out.Key(KEY_SIZE);
+    if (size) out.Number(*size);
+    else out.Null();
+    out.Key(KEY_USED);
+    out.Bool(resource.used);
+    out.Key(KEY_UNUSED_REASON);
+    out.TextOrNull(UnusedReason(resource));
+    out.Key(KEY_DEPENDANTS);
+    out.BeginArray();
+    for (const UsageDependant& dependant : resource.dependants) WriteDependant(out, dependant);
+    out.EndArray();
+    out.EndObject();
+}
+
+// One resource of the document and the folder it lies in.
+struct ResourceItem {
+    ResourceKind kind;
+    const UsageResource* resource;
+};
+
+// A batch of resources for one worker holds up to so many resources, or dependants.
+constexpr std::size_t BATCH_RESOURCES = 64;
+constexpr std::size_t BATCH_DEPENDANTS = 4096;
+// The batches in the making at a time, per worker thread: what bounds the text held.
+constexpr std::size_t BATCHES_PER_THREAD = 2;
+
+// The icons, textures and meshes, in that order, as the items of the resources list (held open
+// two levels deep): batches of them are written on worker threads and spliced in order, a few
+// batches at a time.
+void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
+    std::vector<ResourceItem> items;
+    items.reserve(facts.icons.size() + facts.textures.size() + facts.meshes.size());
+    for (const UsageResource& r : facts.icons) items.push_back({KIND_ICONS, &r});
+    for (const UsageResource& r : facts.textures) items.push_back({KIND_TEXTURES, &r});
+    for (const UsageResource& r : facts.meshes) items.push_back({KIND_MESHES, &r});
+    std::vector<std::size_t> starts{0};
+    std::size_t dependants = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        dependants += items[i].resource->dependants.size();
+        if (i + 1 - starts.back() >= BATCH_RESOURCES || dependants >= BATCH_DEPENDANTS) {
+            starts.push_back(i + 1);
+            dependants = 0;
+        }
+    }
+    if (starts.back() != items.size()) starts.push_back(items.size());
+    const std::size_t batches = starts.size() - 1;
+    const std::size_t window = BATCHES_PER_THREAD * WorkerThreads();
+    for (std::size_t first = 0; first < batches; first += window) {
+        MakeInOrder<std::string>(
+            std::min(window, batches - first),
+            [&](std::size_t i) {
+                const std::size_t batch = first + i;
+                JsonStream piece(2, batch > 0);
+                for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item)
+                    WriteResource(piece, items[item].kind, *items[item].resource);
+                return piece.TakeText();
+            },
+            [&](std::size_t, std::string& text) { out.Splice(text); });
     }
 }
 
@@ -326,9 +388,7 @@ bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink,
     WriteHead(out, USAGE_REPORT_SCHEMA, folder);
     out.Key(KEY_RESOURCES);
     out.BeginArray();
-    WriteResources(out, KIND_ICONS, facts.icons);
-    WriteResources(out, KIND_TEXTURES, facts.textures);
-    WriteResources(out, KIND_MESHES, facts.meshes);
+    WriteAllResources(out, facts);
     out.EndArray();
     out.Key(KEY_UNUSED);
     out.BeginArray();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log/parallel_work.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "operations/report_json.h"
@@ -251,6 +252,16 @@ protected:
             dir.WriteFile("Textures\\lone.dds", "tex");
             WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga")});
         }
+        if (mod == "many resources") {
+            // Enough for the resources to be written in several pieces.
+            std::vector<TestRecord> records;
+            for (int i = 0; i < 300; ++i) {
+                const std::string name = Format("i%03d.tga", i);
+                dir.WriteFile("Icons\\" + name, "icon");
+                if (i % 3 != 0) records.push_back(NamedRecord("MISC", Format("cup%d", i), "ITEX", name));
+            }
+            WritePlugin("Plugins\\mod.esp", records);
+        }
     }
 };
 
@@ -259,10 +270,15 @@ void ExpectTheLibrarysLayout(const std::string& document) {
     EXPECT_EQ(document, nlohmann::ordered_json::parse(document).dump(2) + "\n");
 }
 
-TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsIt) {
+TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsItWithOneThreadOrSeveral) {
     SetUpMod(GetParam());
+    SetWorkerThreads(1);
     ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
     const std::string report = dir.ReadFile("usage.json");
+    SetWorkerThreads(3);
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    SetWorkerThreads(0);
+    EXPECT_EQ(dir.ReadFile("usage.json"), report);
     ExpectTheLibrarysLayout(report);
     ExpectReportLayout(json::parse(report));
 
@@ -274,7 +290,7 @@ TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsIt) {
               json::parse(check.substr(check.find("{\n"))).at("missing"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty"),
+INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty", "many resources"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
