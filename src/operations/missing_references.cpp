@@ -52,20 +52,32 @@ bool ReferenceBefore(const ResourceReference& a, const ResourceReference& b) {
     return a.recordId < b.recordId;
 }
 
+// Where collected references go: every one, or (with an index) only those that the index does
+// not hold, the others only counted.
+struct ReferenceSink {
+    const ResourceIndex* missingIn = nullptr;
+    std::uint32_t collected = 0;
+    std::vector<ResourceReference> references;
+
+    // Whether a reference of that kind and name is to be kept; counts it either way.
+    bool Keeps(ResourceKind kind, std::string_view name) {
+        ++collected;
+        return missingIn == nullptr || !missingIn->Contains(kind, name);
+    }
+};
+
 // The texture names of one mesh, each once.
-void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& names,
-                       std::vector<ResourceReference>& out) {
+void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& names, ReferenceSink& out) {
     std::unordered_set<std::string> seen;
     for (std::string& name : names) {
         if (name.empty() || !seen.insert(KindNameKey(KIND_TEXTURES, LookupForm(KIND_TEXTURES, name))).second)
             continue;
-        out.push_back({KIND_TEXTURES, std::move(name), meshPath, {}, {}, {}});
+        if (out.Keeps(KIND_TEXTURES, name)) out.references.push_back({KIND_TEXTURES, std::move(name), meshPath, {}, {}, {}});
     }
 }
 
 // The resource names of one plugin, each once per record.
-void AddPluginReferences(const std::string& pluginPath, std::vector<PluginResourceName>& names,
-                         std::vector<ResourceReference>& out) {
+void AddPluginReferences(const std::string& pluginPath, std::vector<PluginResourceName>& names, ReferenceSink& out) {
     std::unordered_set<std::string> seen;
     std::size_t record = SIZE_MAX;
     for (PluginResourceName& found : names) {
@@ -73,8 +85,9 @@ void AddPluginReferences(const std::string& pluginPath, std::vector<PluginResour
         record = found.record;
         if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
             continue;
-        out.push_back({found.kind, std::move(found.name), pluginPath, std::move(found.recordType),
-                       std::move(found.recordId), std::move(found.field)});
+        if (!out.Keeps(found.kind, found.name)) continue;
+        out.references.push_back({found.kind, std::move(found.name), pluginPath, std::move(found.recordType),
+                                  std::move(found.recordId), std::move(found.field)});
     }
 }
 
@@ -99,10 +112,8 @@ std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins) {
-    std::vector<ResourceReference> references;
+// Collects the references of the meshes and plugins into a sink, in list order.
+void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references) {
     // Each file is read on a worker thread; its references are added here, in list order.
     MakeInOrder<std::vector<std::string>>(
         meshes.count(), [&](std::size_t i) { return ReadNifTextureNames(*meshes.Item(static_cast<std::uint32_t>(i))); },
@@ -119,7 +130,14 @@ std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes,
     ReadPluginResourceNames(pluginPaths, [&](std::size_t i, std::vector<PluginResourceName>& names) {
         AddPluginReferences(*plugins.Item(static_cast<std::uint32_t>(i)), names, references);
     });
-    return references;
+}
+
+}  // namespace
+
+std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins) {
+    ReferenceSink all;
+    CollectInto(meshes, plugins, all);
+    return std::move(all.references);
 }
 
 void ResourceIndex::Add(ResourceKind kind, std::string_view name) {
@@ -167,11 +185,10 @@ std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
     return std::string();
 }
 
-MissingReferences FindMissingReferences(const std::vector<ResourceReference>& references, const ResourceIndex& index) {
-    MissingReferences result;
-    result.checked = static_cast<std::uint32_t>(references.size());
-    for (const ResourceReference& reference : references)
-        if (!index.Contains(reference.kind, reference.name)) result.missing.push_back(reference);
+MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index) {
+    ReferenceSink missing{&index};
+    CollectInto(meshes, plugins, missing);
+    MissingReferences result{missing.collected, std::move(missing.references)};
     std::sort(result.missing.begin(), result.missing.end(), ReferenceBefore);
     return result;
 }
@@ -203,7 +220,7 @@ bool CheckMod(const GameData& game, MissingReferences& result) {
     const FileList plugins("Plugins", false);
     ResourceIndex index;
     if (!IndexResources(game, icons, textures, meshes, index)) return false;
-    result = FindMissingReferences(CollectResourceReferences(meshes, plugins), index);
+    result = FindMissingReferences(meshes, plugins, index);
     return true;
 }
 

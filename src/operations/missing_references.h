@@ -67,8 +67,9 @@ struct MissingReferences {
     std::vector<ResourceReference> missing;
 };
 
-// Looks every reference up in the index.
-MissingReferences FindMissingReferences(const std::vector<ResourceReference>& references, const ResourceIndex& index);
+// Looks every reference of the meshes and plugins up in the index as CollectResourceReferences
+// finds it; only the missing ones are kept.
+MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index);
 
 // The index of the mod's own files (Icons, Textures, Meshes) and of the game's data; false, after
 // a message box naming the folder or archive that cannot be read, when one cannot be used.

@@ -190,7 +190,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     AddLogLine("Checking references...");
     UsageFacts facts;
     GatherUsage(icons, textures, meshes, plugins, *keep, facts);
-    const MissingReferences missing = FindMissingReferences(CollectResourceReferences(allMeshes, plugins), index);
+    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
     AddLogLine("Generating usage report...");
     const auto write = [&report](std::string_view piece) { return report.Write(piece.data(), piece.size()); };
     if (!WriteUsageReportDocument(write, platform::CurrentDirectory(), facts, missing) || !report.Commit())
