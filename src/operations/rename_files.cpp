@@ -49,20 +49,58 @@ void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
     PrintMessage("\n");
 }
 
+void StepRecorder::Ready(platform::DeferredReplaces& replaces) {
+    if (journal_ != nullptr) journal_->Ready(replaces);
+    else if (!replaces.SyncAll({})) FatalError("Cannot write the files below %s", ".");
+}
+
+namespace {
+
+// Writes the temporary file of every rewrite, meshes then plugins in journal order; the
+// replaces keep them until their steps.
+void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
+    ProgressScope progress("Writing meshes and plugins",
+                           static_cast<std::uint32_t>(plan.meshRewrites.size() + plan.pluginRewrites.size()));
+    std::uint32_t index = 0;
+    for (const MeshRewrite& mesh : plan.meshRewrites) {
+        steps.Write(index++, [&mesh] { RewriteMeshTextures(mesh.path); });
+        progress.Advance();
+    }
+    for (const PluginUpdatePlan& plugin : plan.pluginRewrites) {
+        steps.Write(index++, [&plugin] { WritePluginUpdate(PLUGIN_FOLDER_PREFIX, plugin.fileName); });
+        progress.Advance();
+    }
+}
+
+}  // namespace
+
 void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRecorder& steps) {
+    std::vector<std::string> targets;
+    for (const std::string& path : RewritePaths(plan)) targets.push_back(platform::NativePath(path));
+    platform::DeferredReplaces replaces(targets);
+    WriteRewrites(plan, steps);
+    replaces.StopCollecting();
+    steps.Ready(replaces);
+    std::uint32_t rewrite = 0;  // the next temporary file to take its place
     RenameFolderFiles(plan.textures, steps);
     AddLogLine("Updating meshes...");
-    // Every mesh gets its log block; the planned ones are rewritten, in the same list order.
+    // Every mesh gets its log block; the planned ones take their new content, in list order.
     {
         ProgressScope progress("Updating meshes", lists.meshes.count());
         auto mesh = plan.meshRewrites.begin();
         for (std::uint32_t i = 0; i < lists.meshes.count(); ++i) {
             const std::string& path = *lists.meshes.Item(i);
+            const MeshTextures& textures = plan.meshTextures[i];
             if (mesh != plan.meshRewrites.end() && mesh->path == path) {
-                steps.Step(StepKind::Rewrite, [&path] { RenameNifTextures(path); });
+                const std::uint32_t index = rewrite++;
+                steps.Step(StepKind::Rewrite, [&] {
+                    LogMeshTextures(path, textures, [&] {
+                        if (!replaces.Replace(index)) FatalError("Cannot open file %s", path.c_str());
+                    });
+                });
                 ++mesh;
             } else {
-                RenameNifTextures(path);
+                LogMeshTextures(path, textures, [] {});
             }
             progress.Advance();
         }
@@ -76,10 +114,16 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRec
     for (std::uint32_t i = 0; i < lists.plugins.count(); ++i) {
         const std::string name = FileNameOf(*lists.plugins.Item(i));
         if (plugin != plan.pluginRewrites.end() && plugin->fileName == name) {
-            steps.Step(StepKind::Rewrite, [&name] { UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, name); });
+            const std::uint32_t index = rewrite++;
+            const PluginUpdatePlan& planned = *plugin;
+            steps.Step(StepKind::Rewrite, [&] {
+                LogPluginUpdate(name, planned.changes, [&] {
+                    if (!replaces.Replace(index)) FatalError("Cannot write file %s", planned.path.c_str());
+                });
+            });
             ++plugin;
         } else {
-            UpdatePluginReferences(PLUGIN_FOLDER_PREFIX, name);
+            LogPluginUpdate(name, {}, [] {});
         }
         progress.Advance();
     }

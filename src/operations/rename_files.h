@@ -1,6 +1,8 @@
 #pragma once
-// Carrying out a rename plan: the three rename steps, the mesh rewrite and the plugin update in
-// their fixed order, each step recorded in the journal before it is done and after.
+// Carrying out a rename plan: every rewritten mesh and plugin written to its temporary file
+// first and flushed to the disk at once with the journal, then the three rename steps, the mesh
+// rewrite and the plugin update in their fixed order, each step recorded in the journal before
+// it is done and after.
 
 #include "operations/rename_journal.h"
 #include "operations/rename_plan.h"
@@ -23,6 +25,18 @@ public:
         if (journal_ != nullptr) journal_->EndStep(kind, next);
         ++next;
     }
+
+    // Writes one rewrite's temporary file; the journal hashes what it gets.
+    template <typename Work>
+    void Write(std::uint32_t index, Work work) {
+        if (journal_ != nullptr) journal_->BeginWrite(index);
+        work();
+        if (journal_ != nullptr) journal_->EndWrite(index);
+    }
+
+    // Every temporary file written: the journal records their hashes, and all of it reaches the
+    // disk in one flush. Ends the run when it cannot.
+    void Ready(platform::DeferredReplaces& replaces);
 
 private:
     JournalWriter* journal_;

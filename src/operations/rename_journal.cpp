@@ -11,8 +11,9 @@
 //   MOVE <i> <from> <to> <hash>          a move, with the file's content hash before
 //   REWRITE <i> <path> <backup> <hash>   a mesh or plugin rewrite, its backup and hash before
 //   PLANNED                              the plan and every backup are complete
+//   READY <i> <hash>                     rewrite i's new content is complete in its temporary
+//                                        file, with its hash (all of them before the first step)
 //   BEGIN <kind> <i> / END <kind> <i>    a step (kind FOLDER, MOVE or REWRITE) before / after
-//   READY <i> <hash>                     rewrite i's new content is complete, with its hash
 //   FINISHED                             the rename ran to its end
 //   UNDO                                 an undo has started to change files
 
@@ -221,14 +222,27 @@ bool JournalFile::Open(bool create) {
     return file_ != nullptr;
 }
 
-void JournalFile::Append(const std::vector<std::string>& fields, bool durable) {
+namespace {
+
+// One record as the journal holds it, with its check and line end.
+std::string RecordLine(const std::vector<std::string>& fields) {
     std::string line;
     for (const std::string& field : fields) {
         if (!line.empty()) line += '\t';
         line += Escape(field);
     }
     line += '\t' + TextCheck(line) + '\n';
-    bool ok = file_ != nullptr && std::fwrite(line.data(), 1, line.size(), file_) == line.size();
+    return line;
+}
+
+}  // namespace
+
+void JournalFile::Append(const std::vector<std::string>& fields, bool durable) { AppendAll({fields}, durable); }
+
+void JournalFile::AppendAll(const std::vector<std::vector<std::string>>& records, bool durable) {
+    std::string lines;
+    for (const std::vector<std::string>& fields : records) lines += RecordLine(fields);
+    bool ok = file_ != nullptr && std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size();
     ok = ok && std::fflush(file_) == 0;
     if (ok && durable) ok = platform::SyncFile(file_);
     if (!ok) FatalError("Cannot write file %s", JOURNAL_PATH);
@@ -245,12 +259,16 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     begun_ = true;
     PrepareStateFolder();
     if (!file_.Open(true)) FatalError("Cannot write file %s", JOURNAL_PATH);
-    file_.Append({"JOURNAL", FORMAT_VERSION, std::to_string(platform::ProcessId())}, false);
+    // The plan goes out in one write once every backup is made.
+    std::vector<std::vector<std::string>> records;
+    records.push_back({"JOURNAL", FORMAT_VERSION, std::to_string(platform::ProcessId())});
     const std::vector<std::string> folders = PlannedFolders(plan);
-    for (std::size_t i = 0; i < folders.size(); ++i) file_.Append({"FOLDER", std::to_string(i), folders[i]}, false);
+    for (std::size_t i = 0; i < folders.size(); ++i) records.push_back({"FOLDER", std::to_string(i), folders[i]});
     const std::vector<const PlannedMove*> moves = PlanMoves(plan);
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        file_.Append({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, HashOf(moves[i]->from)}, false);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const std::string before = moves[i]->before ? moves[i]->before->Hex() : HashOf(moves[i]->from);
+        records.push_back({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, before});
+    }
     const std::vector<std::string> rewrites = RewritePaths(plan);
     // The backups' names are the tool's own: resolved once, not each against the growing folder.
     const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
@@ -260,26 +278,48 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         // A hard link keeps the original: the replace gives the path a new file and leaves it.
         if (!platform::MakeHardLink(rewrites[i], backup) && !CopyFile(rewrites[i], backup))
             FatalError("Cannot make a backup of %s in %s", rewrites[i].c_str(), BACKUP_FOLDER);
-        file_.Append({"REWRITE", std::to_string(i), rewrites[i], name, HashOf(rewrites[i])}, false);
+        // The plan has hashed the meshes as it read them.
+        const std::string before =
+            i < plan.meshRewrites.size() ? plan.meshRewrites[i].before.Hex() : HashOf(rewrites[i]);
+        records.push_back({"REWRITE", std::to_string(i), rewrites[i], name, before});
         rewritePaths_.push_back(platform::NativePath(rewrites[i]));
     }
-    file_.Append({"PLANNED"}, true);
+    written_.assign(rewrites.size(), std::nullopt);
+    // On the disk with the rewrites' new hashes (Ready), before the first change.
+    records.push_back({"PLANNED"});
+    file_.AppendAll(records, false);
     platform::SetReplaceObserver(this);
+}
+
+void JournalWriter::BeginWrite(std::uint32_t index) {
+    current_ = index;
+    hasher_.Reset();
+}
+
+void JournalWriter::EndWrite(std::uint32_t index) {
+    if (current_ == index) written_.at(index) = hasher_.Digest();
+    current_.reset();
+}
+
+void JournalWriter::Ready(platform::DeferredReplaces& replaces) {
+    std::vector<std::vector<std::string>> records;
+    for (std::size_t i = 0; i < written_.size(); ++i)
+        if (written_[i]) records.push_back({"READY", std::to_string(i), written_[i]->Hex()});
+    // Where one flush of the file system takes every file, it takes the journal too.
+    const bool atOnce = platform::FileSystemSyncsAtOnce();
+    file_.AppendAll(records, !atOnce);
+    if (atOnce && !replaces.SyncAll({platform::NativePath(JOURNAL_PATH)}))
+        FatalError("Cannot write file %s", JOURNAL_PATH);
 }
 
 void JournalWriter::BeginStep(StepKind kind, std::uint32_t index) {
     // No step's record needs a flush to the disk: the plan names both places where a moved
     // file can be, and a rewritten file's new hash is on disk (READY) before it takes its place.
     file_.Append({"BEGIN", KindName(kind), std::to_string(index)}, false);
-    if (kind == StepKind::Rewrite) {
-        current_ = index;
-        hasher_.Reset();
-    }
 }
 
 void JournalWriter::EndStep(StepKind kind, std::uint32_t index) {
     file_.Append({"END", KindName(kind), std::to_string(index)}, false);
-    if (kind == StepKind::Rewrite) current_.reset();
 }
 
 void JournalWriter::Finish() {
@@ -296,12 +336,6 @@ void JournalWriter::Abandon() {
 
 void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) {
     if (current_ && rewritePaths_[*current_] == nativeTarget) hasher_.Update(data);
-}
-
-bool JournalWriter::BeforeReplace(const std::string& nativeTarget) {
-    if (current_ && rewritePaths_[*current_] == nativeTarget)
-        file_.Append({"READY", std::to_string(*current_), hasher_.Digest().Hex()}, true);
-    return true;
 }
 
 bool RemoveRenameJournal() {

@@ -78,15 +78,17 @@ public:
     // Appends one record of tab-separated fields; with `durable` it is on disk on return.
     // Ends the run when the write fails.
     void Append(const std::vector<std::string>& fields, bool durable);
+    // Appends records in one write, as Append does.
+    void AppendAll(const std::vector<std::vector<std::string>>& records, bool durable);
     void Close();
 
 private:
     std::FILE* file_ = nullptr;
 };
 
-// Writes the journal of one rename: the plan and the backups before the first change, then the
-// steps as the executor reports them. Sees the crash-safe replaces, so that a rewritten file's
-// new hash is on disk before the file takes its new content.
+// Writes the journal of one rename: the plan and the backups before the first change, the new
+// content hash of every rewritten file as its temporary file is written, then the steps as the
+// executor reports them. Sees the crash-safe replaces' bytes for those hashes.
 class JournalWriter final : public platform::ReplaceObserver {
 public:
     JournalWriter() = default;
@@ -95,6 +97,12 @@ public:
     // Replaces any earlier journal and backups with the plan's, backups made, before anything
     // changes. Ends the run (a refusal inside a RefusalScope) when it cannot.
     void Begin(const RenamePlan& plan);
+    // Hashes what the temporary file of a rewrite gets between the two.
+    void BeginWrite(std::uint32_t index);
+    void EndWrite(std::uint32_t index);
+    // Records every written rewrite's new hash in one batch and flushes it, the plan, the backups
+    // and the temporary files to the disk together, before the first change.
+    void Ready(platform::DeferredReplaces& replaces);
     // Records a step before it is done and after.
     void BeginStep(StepKind kind, std::uint32_t index);
     void EndStep(StepKind kind, std::uint32_t index);
@@ -105,13 +113,13 @@ public:
     void Abandon();
 
     void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) override;
-    bool BeforeReplace(const std::string& nativeTarget) override;
 
 private:
     JournalFile file_;
     bool begun_ = false;
     std::vector<std::string> rewritePaths_;  // native paths, by rewrite index
-    std::optional<std::uint32_t> current_;   // the rewrite under way
+    std::vector<std::optional<ContentHash>> written_;  // new content hashes, by rewrite index
+    std::optional<std::uint32_t> current_;   // the rewrite being written
     ContentHasher hasher_;
 };
 

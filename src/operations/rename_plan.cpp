@@ -257,14 +257,24 @@ private:
     std::unordered_set<std::string> folders_;  // folders that planned moves need, folded
 };
 
-// The meshes whose texture names change, in list order.
-std::vector<MeshRewrite> PlanMeshRewrites(const FileList& meshes) {
-    std::vector<MeshRewrite> rewrites;
+// Reads every mesh once, in list order: what the rename does to it, and the content hashes
+// of the meshes it rewrites or moves.
+void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan) {
+    std::unordered_map<std::uint32_t, PlannedMove*> moved;  // by mesh list index
+    for (PlannedMove& move : plan.meshes.moves) moved.emplace(move.item, &move);
+    plan.meshTextures.reserve(meshes.count());
+    std::vector<std::uint8_t> data;
     for (std::uint32_t i = 0; i < meshes.count(); ++i) {
-        std::vector<MeshNameChange> names = PlanNifTextures(*meshes.Item(i));
-        if (!names.empty()) rewrites.push_back({*meshes.Item(i), std::move(names)});
+        MeshTextures textures = ReadMeshTextures(*meshes.Item(i), data);
+        const bool rewritten = textures.Rewritten();
+        const auto move = moved.find(i);
+        if (rewritten || move != moved.end()) {
+            const ContentHash hash = HashBytes(data);
+            if (rewritten) plan.meshRewrites.push_back({*meshes.Item(i), textures.Changes(), hash});
+            if (move != moved.end()) move->second->before = hash;
+        }
+        plan.meshTextures.push_back(std::move(textures));
     }
-    return rewrites;
 }
 
 // The plugins whose resource names change, in list order; each is read whole and checked.
@@ -351,7 +361,7 @@ RenamePlan PlanRename(const RenameLists& lists) {
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
     plan.meshes = planner.PlanMeshes(lists.meshes, companions, "mesh files");
-    plan.meshRewrites = PlanMeshRewrites(lists.meshes);
+    PlanMeshRewrites(lists.meshes, plan);
     plan.pluginRewrites = PlanPluginRewrites(lists.plugins);
     CheckBeforeChange(plan);
     return plan;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/content_hash.h"
 #include "plugins/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
@@ -34,6 +35,7 @@ struct PlannedMove {
     std::vector<std::string> newFolders;  // folders this move creates first, from the top down
     std::string newName;  // the new name relative to the folder, as the log shows it
     bool companionsStay = false;  // a mesh moved to another extension: its companions keep their names
+    std::optional<ContentHash> before = std::nullopt;  // the content hash, when the plan has read the file
 };
 
 // One rename step: a folder list and the moves of its files, in list order.
@@ -47,6 +49,7 @@ struct MoveStep {
 struct MeshRewrite {
     std::string path;  // the mesh's path before any move, for example Meshes\chair.nif
     std::vector<MeshNameChange> names;
+    ContentHash before;  // the mesh's content hash before the rename
 };
 
 struct RenamePlan {
@@ -56,6 +59,7 @@ struct RenamePlan {
     MoveStep icons;
     MoveStep meshes;
     std::vector<MeshRewrite> meshRewrites;       // in mesh list order
+    std::vector<MeshTextures> meshTextures;      // every mesh of the list, in list order, read once
     std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written
 };
 

@@ -230,6 +230,44 @@ private:
     bool closed_ = false;  // Close has run
 };
 
+// While one collects, the Commit of a ReplaceWriter of one of its targets does not rename yet:
+// it closes its complete temporary file beside the target (flushed to the disk only where the
+// platform cannot flush many files at once) and leaves it here, so that many rewritten files
+// reach the disk with one flush (SyncAll) before any of them takes its place (Replace). Other
+// targets are replaced at once. One at a time in the process.
+class DeferredReplaces {
+public:
+    // The targets as native paths (NativePath).
+    explicit DeferredReplaces(const std::vector<std::string>& nativeTargets);
+    // Removes every temporary file that has not taken its place.
+    ~DeferredReplaces();
+    DeferredReplaces(const DeferredReplaces&) = delete;
+    DeferredReplaces& operator=(const DeferredReplaces&) = delete;
+
+    // Later commits replace their targets at once again.
+    void StopCollecting();
+    // The temporary files left here, in commit order.
+    std::size_t size() const { return pending_.size(); }
+    // Flushes every temporary file left here and the files of the given native paths to the
+    // disk: one flush of each file system that holds one where the platform can, else nothing
+    // more (each was flushed as it was closed; the caller flushes its own open files). False on
+    // failure.
+    bool SyncAll(const std::vector<std::string>& moreNativePaths);
+    // Renames the index-th temporary file over its target. False on failure; the temporary file
+    // is then removed.
+    bool Replace(std::size_t index);
+
+private:
+    struct Pending {
+        std::string temp;
+        std::string target;
+    };
+    friend class ReplaceWriter;
+    std::vector<std::string> targets_;  // sorted
+    std::vector<Pending> pending_;
+    bool collecting_ = true;
+};
+
 // Whether a directory entry's name is that of a temporary file that an earlier run of the tool
 // left behind: "<name>.zvtmp<pid>-<n>" (with or without the leading dot) of another process.
 bool IsLeftoverTemporaryName(std::string_view name);
@@ -242,8 +280,8 @@ public:
     virtual ~ReplaceObserver() = default;
     // Bytes appended to the temporary file of a target (native path).
     virtual void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) = 0;
-    // The temporary file is complete and flushed; false stops the replace (it then fails).
-    virtual bool BeforeReplace(const std::string& nativeTarget) = 0;
+    // The temporary file is complete; false stops the replace (it then fails).
+    virtual bool BeforeReplace(const std::string& /*nativeTarget*/) { return true; }
 };
 
 // Makes an observer see every later replace; nullptr for none.

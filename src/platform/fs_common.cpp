@@ -4,6 +4,7 @@
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -177,6 +178,49 @@ bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
     return ok;
 }
 
+namespace {
+// The DeferredReplaces that collects commits, or none.
+DeferredReplaces* deferredReplaces = nullptr;
+}  // namespace
+
+DeferredReplaces::DeferredReplaces(const std::vector<std::string>& nativeTargets) : targets_(nativeTargets) {
+    std::sort(targets_.begin(), targets_.end());
+    deferredReplaces = this;
+}
+
+DeferredReplaces::~DeferredReplaces() {
+    StopCollecting();
+    for (const Pending& pending : pending_) {
+        if (pending.temp.empty()) continue;
+        native::Remove(pending.temp);
+        Unregister(pending.temp);
+    }
+}
+
+void DeferredReplaces::StopCollecting() {
+    if (collecting_ && deferredReplaces == this) deferredReplaces = nullptr;
+    collecting_ = false;
+}
+
+bool DeferredReplaces::SyncAll(const std::vector<std::string>& moreNativePaths) {
+    if (!FileSystemSyncsAtOnce()) return true;
+    std::vector<std::string> paths = moreNativePaths;
+    for (const Pending& pending : pending_)
+        if (!pending.temp.empty()) paths.push_back(pending.temp);
+    return native::SyncFileSystemsOf(paths);
+}
+
+bool DeferredReplaces::Replace(std::size_t index) {
+    Pending& pending = pending_.at(index);
+    if (pending.temp.empty()) return false;
+    bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(pending.target);
+    if (ok) ok = native::RenameReplace(pending.temp, pending.target);
+    if (!ok) native::Remove(pending.temp);
+    Unregister(pending.temp);
+    pending.temp.clear();
+    return ok;
+}
+
 ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target_(NativePath(target)) {
     if (links == LinkPolicy::FollowLink) {
         // Asked of the system first, which also follows links that name no path (a terminal's
@@ -257,11 +301,21 @@ bool ReplaceWriter::Close(bool flushToDisk) {
 }
 
 bool ReplaceWriter::Commit(bool flushToDisk) {
+    const bool deferred = deferredReplaces != nullptr && !temp_.empty() &&
+                          std::binary_search(deferredReplaces->targets_.begin(), deferredReplaces->targets_.end(), target_);
+    // A deferred replace is flushed with the others, where the platform can.
+    if (deferred) flushToDisk = flushToDisk && !FileSystemSyncsAtOnce();
     if (!Close(flushToDisk)) {
         Discard();
         return false;
     }
     if (temp_.empty()) return true;  // written directly
+    if (deferred) {
+        // Still registered: the fatal exit removes it until it has taken its place.
+        deferredReplaces->pending_.push_back({temp_, target_});
+        temp_.clear();
+        return true;
+    }
     bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target_);
     if (ok) ok = native::RenameReplace(temp_, target_);
     if (ok) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 
@@ -58,6 +59,11 @@ void CopyPermissions(const std::string& from, std::FILE* to);
 // Starts writing a file's flushed bytes to the disk without waiting; nothing where the platform
 // cannot.
 void StartWriteback(std::FILE* file);
+
+// Flushes to the disk, once each, every file system that holds one of the native paths. False
+// on failure, and where the platform cannot.
+bool SyncFileSystemsOf(const std::vector<std::string>& paths);
+
 // Opens a native path with a C runtime mode.
 std::FILE* Open(const std::string& path, const char* mode);
 

@@ -307,6 +307,21 @@ bool RenameReplace(const std::string& from, const std::string& to) {
 
 bool Remove(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool SyncFileSystemsOf(const std::vector<std::string>& paths) {
+    std::vector<dev_t> synced;
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) return false;
+        if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool ok = syncfs(fd) == 0;
+        if (close(fd) != 0 || !ok) return false;
+        synced.push_back(st.st_dev);
+    }
+    return true;
+}
+
 std::string FollowLinks(const std::string& path) {
     // As many links as the system itself follows before it gives up on a loop.
     constexpr int MAX_LINKS = 40;

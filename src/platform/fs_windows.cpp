@@ -214,6 +214,8 @@ bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 namespace native {
 
+bool SyncFileSystemsOf(const std::vector<std::string>&) { return false; }
+
 // Windows does not remove a file that is still open.
 const bool REMOVE_NEEDS_CLOSE = true;
 

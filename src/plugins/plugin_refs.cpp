@@ -239,13 +239,11 @@ void WriteNote(SubRecord& hedr) {
     std::memcpy(field, PLUGIN_NOTE, n);
 }
 
-// Logs the update of one field of a record to an entry's new name and counts it; false, with
-// the two warnings, when the new name is too long to be written (the field then keeps its
-// old name).
-bool ReportFieldUpdate(const PluginRecord& record, std::uint32_t entryIndex) {
+// Logs the update of one field of a record (its type and name) to an entry's new name and
+// counts it; false, with the two warnings, when the new name is too long to be written (the
+// field then keeps its old name).
+bool ReportFieldUpdate(const std::string& typeText, const std::string& name, std::uint32_t entryIndex) {
     CfgEntry& e = Cfg.entries[entryIndex];
-    const std::string typeText = TypeText(record.type());
-    const std::string name = RecordName(record);
     PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", typeText.c_str(), name.c_str(), e.newName);
     const bool fits = std::strlen(e.newName) <= MAX_PLUGIN_NAME;
     if (!fits) {
@@ -261,16 +259,17 @@ bool ReportFieldUpdate(const PluginRecord& record, std::uint32_t entryIndex) {
     return fits;
 }
 
-// Rewrites the image names of a book's text that the table knows, each one field; the rest of
-// the text stays as it is. Returns the number of fields.
-unsigned UpdateBookArt(const PluginRecord& record) {
-    unsigned fields = 0;
+// Whether an entry's new name fits a plugin's name field.
+bool NewNameFits(std::uint32_t entryIndex) { return std::strlen(Cfg.entries[entryIndex].newName) <= MAX_PLUGIN_NAME; }
+
+// Rewrites the image names of a book's text that the table renames and whose new name fits;
+// the rest of the text stays as it is.
+void UpdateBookArt(const PluginRecord& record) {
     std::string rewritten;
     std::size_t copied = 0;  // bytes of the old text already handled
     SubRecord* text = nullptr;  // made once a name of it changes
     ForEachRenamedBookArt(record, [&](const BookArtName& name, std::uint32_t index) {
-        ++fields;
-        if (!ReportFieldUpdate(record, index)) return;
+        if (!NewNameFits(index)) return;
         if (text == nullptr) text = record.FindSubRecord("TEXT");
         const std::string_view old = SubRecordBytes(*text);
         rewritten.append(old.substr(copied, name.offset - copied)).append(Cfg.entries[index].newName);
@@ -280,7 +279,38 @@ unsigned UpdateBookArt(const PluginRecord& record) {
         rewritten.append(SubRecordBytes(*text).substr(copied));
         text->SetBytes(rewritten);
     }
-    return fields;
+}
+
+// Every name of a plugin's model that the updater changes, in record order.
+std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin) {
+    std::vector<PluginNameChange> changes;
+    for (const auto& record : plugin.records()) {
+        ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
+            const CfgEntry& e = Cfg.entries[index];
+            changes.push_back({TypeText(record->type()), RecordName(*record), std::string(field),
+                               std::string(CText(data)), e.newName, !NewNameFits(index), index});
+        });
+        ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
+            const CfgEntry& e = Cfg.entries[index];
+            const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
+            changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
+                               std::string(text.substr(name.offset, name.length)), e.newName, !NewNameFits(index),
+                               index});
+        });
+    }
+    return changes;
+}
+
+// Gives the model's names their new ones (those that fit), marks its header and writes it.
+void SaveUpdatedPlugin(PluginFile& plugin) {
+    for (const auto& record : plugin.records()) {
+        ForEachRenamedName(*record, [&record](std::string_view field, std::string_view, std::uint32_t index) {
+            if (NewNameFits(index)) record->FindSubRecord(field)->SetString(Cfg.entries[index].newName);
+        });
+        UpdateBookArt(*record);
+    }
+    WriteNote(RequireHedr(plugin));
+    plugin.SaveFile();
 }
 
 }  // namespace
@@ -407,50 +437,35 @@ void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
     });
 }
 
-void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex) {
-    if (ReportFieldUpdate(record, entryIndex)) subRecord.SetString(Cfg.entries[entryIndex].newName);
-}
-
-void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName) {
-    PluginFile plugin(folderPrefix, fileName);
-    plugin.ReadAllObjects();
+void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameChange>& changes,
+                     const std::function<void()>& write) {
     PrintMessage("Updating plugin %s\n", fileName.c_str());
-    unsigned fields = 0;
-    for (const auto& record : plugin.records()) {
-        ForEachRenamedName(*record, [&](std::string_view field, std::string_view, std::uint32_t index) {
-            UpdateSubRecord(*record, *record->FindSubRecord(field), index);
-            ++fields;
-        });
-        fields += UpdateBookArt(*record);
-    }
-    if (fields > 0) {
-        WriteNote(RequireHedr(plugin));
-        plugin.SaveFile();
-        PrintMessage("  Updated %u fields\n", fields);
+    for (const PluginNameChange& change : changes) ReportFieldUpdate(change.recordType, change.recordName, change.entry);
+    if (!changes.empty()) {
+        write();
+        PrintMessage("  Updated %zu fields\n", changes.size());
     } else {
         PrintMessage("  No updates necessary\n");
     }
     PrintMessage("\n");
 }
 
+void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName) {
+    PluginFile plugin(folderPrefix, fileName);
+    plugin.ReadAllObjects();
+    LogPluginUpdate(fileName, ChangesOf(plugin), [&plugin] { SaveUpdatedPlugin(plugin); });
+}
+
+void WritePluginUpdate(const std::string& folderPrefix, const std::string& fileName) {
+    PluginFile plugin(folderPrefix, fileName);
+    plugin.ReadAllObjects();
+    SaveUpdatedPlugin(plugin);
+}
+
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
     plugin.ReadAllObjects();
-    PluginUpdatePlan plan{plugin.path(), fileName, {}};
-    for (const auto& record : plugin.records()) {
-        ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
-            const CfgEntry& e = Cfg.entries[index];
-            plan.changes.push_back({TypeText(record->type()), RecordName(*record), std::string(field),
-                                    std::string(CText(data)), e.newName, std::strlen(e.newName) > MAX_PLUGIN_NAME});
-        });
-        ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
-            const CfgEntry& e = Cfg.entries[index];
-            const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
-            plan.changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
-                                    std::string(text.substr(name.offset, name.length)), e.newName,
-                                    std::strlen(e.newName) > MAX_PLUGIN_NAME});
-        });
-    }
+    PluginUpdatePlan plan{plugin.path(), fileName, ChangesOf(plugin)};
     if (plan.changes.empty()) return plan;
     RequireHedr(plugin);
     if (!platform::CanReplace(plugin.path())) FatalError("Cannot write file %s", plugin.path().c_str());

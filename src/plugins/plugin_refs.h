@@ -66,6 +66,7 @@ struct PluginNameChange {
     std::string oldName;     // the name as stored
     std::string newName;     // the rename table's new name
     bool tooLong = false;    // the new name does not fit: the field keeps its name
+    std::uint32_t entry = 0; // the rename table entry that gives the new name
 };
 
 // What UpdatePluginReferences would do to one plugin.
@@ -80,6 +81,16 @@ struct PluginUpdatePlan {
 // names a resource of the rename table but has no TES3 record with a 300-byte HEDR or cannot be
 // replaced. Writes nothing; for a check of every plugin before any file is changed.
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName);
+
+// Reads a plugin and writes it with every change the updater makes (the new names, the note in
+// its header), crash-safely over the old one; logs nothing. Ends the run with the updater's
+// message when it cannot.
+void WritePluginUpdate(const std::string& folderPrefix, const std::string& fileName);
+
+// The updater's log block of a plugin with these changes (its plan's, in record order): each
+// changed field, counted on its entry. `write` runs after the last field, only when there is one.
+void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameChange>& changes,
+                     const std::function<void()>& write);
 
 // The rename table entry for a subrecord's name among entries of a kind; Cfg.count when the
 // subrecord is none or its name is not in the table.
@@ -109,8 +120,5 @@ std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folde
 // take(index, names) on this thread in list order.
 void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
                              const std::function<void(std::size_t, std::vector<PluginResourceName>&)>& take);
-
-// Writes the new name of an entry into a subrecord (when short enough) and logs it.
-void UpdateSubRecord(const PluginRecord& record, SubRecord& subRecord, std::uint32_t entryIndex);
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 
 #include "resources/nif_textures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -333,39 +334,69 @@ std::vector<std::string> ReadNifTextureNames(const std::string& meshPath) {
     return names;
 }
 
-std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
+bool MeshTextures::Rewritten() const {
+    return std::any_of(blocks.begin(), blocks.end(), [](const MeshTexture& block) { return block.entry < Cfg.count; });
+}
+
+std::vector<MeshNameChange> MeshTextures::Changes() const {
     std::vector<MeshNameChange> changes;
-    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
-    if (!HasSignature(data)) return changes;
-    for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t index = RenamingEntry(block.lookupName);
-        if (index < Cfg.count) changes.push_back({block.lookupName, NewStoredName(Cfg.entries[index])});
-    }
+    for (const MeshTexture& block : blocks)
+        if (block.entry < Cfg.count) changes.push_back({block.name, NewStoredName(Cfg.entries[block.entry])});
     return changes;
 }
 
-void RenameNifTextures(const std::string& meshPath) {
-    const std::vector<std::uint8_t> data = LoadMesh(meshPath);
+MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data) {
+    data = LoadMesh(meshPath);
+    MeshTextures textures;
+    if (!HasSignature(data)) return textures;
+    textures.isNif = true;
+    for (TextureBlock& block : ScanTextureBlocks(data)) {
+        const std::uint32_t entry = RenamingEntry(block.lookupName);
+        textures.blocks.push_back({std::move(block.lookupName), entry});
+    }
+    return textures;
+}
+
+void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data) {
     if (!HasSignature(data)) return;
-    PrintMessage("NIF File: %s\n", meshPath.c_str());
     MeshRewriter rewriter(meshPath, data);
     for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const char* name = block.lookupName.c_str();
-        const std::uint32_t index = RenamingEntry(block.lookupName);
-        if (index >= Cfg.count) {
+        const std::uint32_t entry = RenamingEntry(block.lookupName);
+        if (entry < Cfg.count) rewriter.Replace(block, NewStoredName(Cfg.entries[entry]));
+    }
+    rewriter.Finish();
+}
+
+void RewriteMeshTextures(const std::string& meshPath) { WriteMeshTextures(meshPath, LoadMesh(meshPath)); }
+
+void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write) {
+    if (!textures.isNif) return;
+    PrintMessage("NIF File: %s\n", meshPath.c_str());
+    for (const MeshTexture& block : textures.blocks) {
+        const char* name = block.name.c_str();
+        if (block.entry >= Cfg.count) {
             PrintMessage("SKIPPED  %s\n", name);
             continue;
         }
-        CfgEntry& entry = Cfg.entries[index];
+        CfgEntry& entry = Cfg.entries[block.entry];
         ++entry.refCount;
-        const std::string newName = NewStoredName(entry);
-        PrintMessage("RENAMED  %-32s -> %s\n", name, newName.c_str());
+        PrintMessage("RENAMED  %-32s -> %s\n", name, NewStoredName(entry).c_str());
         if (entry.renamedCount == 0)
             PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", name);
-        rewriter.Replace(block, newName);
     }
-    rewriter.Finish();
+    write();
     PrintMessage("\n");
+}
+
+std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
+    std::vector<std::uint8_t> data;
+    return ReadMeshTextures(meshPath, data).Changes();
+}
+
+void RenameNifTextures(const std::string& meshPath) {
+    std::vector<std::uint8_t> data;
+    const MeshTextures textures = ReadMeshTextures(meshPath, data);
+    LogMeshTextures(meshPath, textures, [&] { WriteMeshTextures(meshPath, data); });
 }
 
 }  // namespace zv

@@ -1,8 +1,11 @@
 #pragma once
 // Texture names inside NIF meshes: the mesh list, the reference collector and the rewriter.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,6 +81,40 @@ struct MeshNameChange {
 // The names RenameNifTextures would rewrite in a mesh, in file order; empty when it would leave
 // the mesh as it is. Ends the run when the mesh cannot be read.
 std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
+
+// One texture block of a mesh as the rename sees it: its name without the "Textures\" prefix
+// and the rename table entry that renames it, Cfg.count for none.
+struct MeshTexture {
+    std::string name;
+    std::uint32_t entry;
+};
+
+// What the rename does to one mesh, read once: whether it is a NIF file and its texture
+// blocks in file order.
+struct MeshTextures {
+    bool isNif = false;
+    std::vector<MeshTexture> blocks;
+
+    // Whether the rename changes at least one name, so that the mesh is written.
+    bool Rewritten() const;
+    // The names that change, in file order.
+    std::vector<MeshNameChange> Changes() const;
+};
+
+// Reads a mesh whole into data and finds what the rename does to it. Ends the run when the mesh
+// cannot be read.
+MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data);
+
+// Writes a mesh's bytes with the new names of the texture blocks the rename table renames,
+// crash-safely over the mesh (nothing when none is renamed). Ends the run when it cannot.
+void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data);
+
+// Reads a mesh and writes it with its new texture names, as WriteMeshTextures does.
+void RewriteMeshTextures(const std::string& meshPath);
+
+// The rewriter's log block of a mesh: its name, every texture block renamed or skipped, each
+// renamed one counted on its entry. `write` runs after the last name, before the block's end.
+void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write);
 
 // Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
 // whole when at least one such name is found. An entry that keeps its name is as if it were

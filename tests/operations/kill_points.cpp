@@ -60,6 +60,12 @@ int fsync(int fd) {
     return next(fd);
 }
 
+int syncfs(int fd) {
+    Point();
+    static auto next = Next<int (*)(int)>("syncfs");
+    return next(fd);
+}
+
 int fclose(FILE* file) {
     Point();
     static auto next = Next<int (*)(FILE*)>("fclose");
