@@ -38,7 +38,8 @@ void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
         PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(),
                      move.newName.c_str());
         steps.Step(StepKind::Move, [&move] {
-            if (!platform::RenameNoReplace(move.from, move.target))
+            // The plan has made sure that nothing has the target's name, in any spelling.
+            if (!platform::RenameToNewName(move.from, move.target))
                 FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
         });
         if (move.entry) ++Cfg.entries[*move.entry].renamedCount;
@@ -154,6 +155,9 @@ OperationStatus RenameFiles(const std::string& path) {
         return OperationStatus::Refused;
     }
     AddLogLine("Scanning files...");
+    // A rename removes no folder and creates only folders that did not exist in any spelling:
+    // every folder that exists resolves the same way all along.
+    const platform::ResolvedFolders folders;
     const RenameLists lists;
     JournalWriter journal;
     RenamePlan plan;
@@ -179,6 +183,7 @@ OperationStatus PreviewRename(const std::string& path) {
     if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
     if (!LoadRenameTable(path)) return OperationStatus::Refused;
     AddLogLine("Scanning files...");
+    const platform::ResolvedFolders folders;  // the preview changes nothing
     const RenameLists lists;
     try {
         RefusalScope beforeChange;

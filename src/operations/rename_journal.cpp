@@ -219,6 +219,8 @@ JournalFile::~JournalFile() { Close(); }
 bool JournalFile::Open(bool create) {
     Close();
     file_ = platform::OpenFile(JOURNAL_PATH, create ? "wb" : "ab");
+    // Room for the buffered step records of a large rename between flushes.
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     return file_ != nullptr;
 }
 
@@ -246,6 +248,12 @@ void JournalFile::AppendAll(const std::vector<std::vector<std::string>>& records
     ok = ok && std::fflush(file_) == 0;
     if (ok && durable) ok = platform::SyncFile(file_);
     if (!ok) FatalError("Cannot write file %s", JOURNAL_PATH);
+}
+
+void JournalFile::Buffer(const std::vector<std::string>& fields) {
+    const std::string line = RecordLine(fields);
+    if (file_ == nullptr || std::fwrite(line.data(), 1, line.size(), file_) != line.size())
+        FatalError("Cannot write file %s", JOURNAL_PATH);
 }
 
 void JournalFile::Close() {
@@ -313,13 +321,14 @@ void JournalWriter::Ready(platform::DeferredReplaces& replaces) {
 }
 
 void JournalWriter::BeginStep(StepKind kind, std::uint32_t index) {
-    // No step's record needs a flush to the disk: the plan names both places where a moved
-    // file can be, and a rewritten file's new hash is on disk (READY) before it takes its place.
-    file_.Append({"BEGIN", KindName(kind), std::to_string(index)}, false);
+    // No undo needs a step's records: the plan names both places where a moved file can be,
+    // and both contents a rewritten file can have (READY), on the disk before the first step.
+    // They only tell how far a run came, and go out in batches.
+    file_.Buffer({"BEGIN", KindName(kind), std::to_string(index)});
 }
 
 void JournalWriter::EndStep(StepKind kind, std::uint32_t index) {
-    file_.Append({"END", KindName(kind), std::to_string(index)}, false);
+    file_.Buffer({"END", KindName(kind), std::to_string(index)});
 }
 
 void JournalWriter::Finish() {

@@ -64,8 +64,8 @@ bool HasInterruptedRename();
 inline constexpr const char* INTERRUPTED_RENAME_MESSAGE =
     "An interrupted rename was found. Run undo to take it back first.";
 
-// Appends to the journal; every record is flushed to the operating system, and the ones before
-// a change also to the disk.
+// Appends to the journal; a record is flushed to the operating system, and where asked to the
+// disk, unless it is only buffered.
 class JournalFile {
 public:
     JournalFile() = default;
@@ -80,6 +80,9 @@ public:
     void Append(const std::vector<std::string>& fields, bool durable);
     // Appends records in one write, as Append does.
     void AppendAll(const std::vector<std::vector<std::string>>& records, bool durable);
+    // Appends one record without a flush: it reaches the operating system with the next record
+    // that is flushed, or once the buffer is full. For records that no undo needs.
+    void Buffer(const std::vector<std::string>& fields);
     void Close();
 
 private:

@@ -309,10 +309,8 @@ public:
     // (which may be a link), and that folder and the moved file's folder can be changed.
     void CheckMoves(const MoveStep& step) {
         for (const PlannedMove& move : step.moves) {
-            const std::optional<std::string> nearest = platform::NearestExistingFolder(move.target);
-            if (!nearest || !(platform::PathStaysWithin(move.target, ".") ||
-                              platform::PathStaysWithin(move.target, step.list->folder)))
-                FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+            const std::optional<std::string>& nearest = TargetFolder(move.target, step.list->folder);
+            if (!nearest) FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
             for (const std::string& folder : {FolderOf(move.from), *nearest})
                 if (const auto& problem = WriteProblem(folder))
                     FatalErrorBecause(*problem, "Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
@@ -320,6 +318,20 @@ public:
     }
 
 private:
+    // The nearest existing folder of a target that stays, as the system resolves it, in the mod
+    // folder or in its list's folder; nothing for a target that does not. Both depend on the
+    // target's folder alone: asked once per folder, not once per target.
+    const std::optional<std::string>& TargetFolder(const std::string& target, const std::string& listFolder) {
+        const auto [it, inserted] = targets_.try_emplace(platform::ParentOf(target) + '\n' + listFolder);
+        if (inserted) {
+            std::optional<std::string> nearest = platform::NearestExistingFolder(target);
+            if (nearest && (platform::PathStaysWithin(target, ".") || platform::PathStaysWithin(target, listFolder)))
+                it->second = std::move(nearest);
+        }
+        return it->second;
+    }
+
+    std::unordered_map<std::string, std::optional<std::string>> targets_;  // by target folder and list folder
     std::unordered_map<std::string, std::optional<std::string>> writable_;  // by folded folder
 };
 

@@ -84,6 +84,10 @@ bool CanReplace(std::string_view path);
 // Renames a file; never replaces an existing target. False on any failure.
 bool RenameNoReplace(std::string_view from, std::string_view to);
 
+// RenameNoReplace to a target that the caller knows names nothing in any spelling: only its
+// folder is resolved, its name is taken as spelled and not looked for among the folder's entries.
+bool RenameToNewName(std::string_view from, std::string_view to);
+
 // Removes a file; a read-only file is left as it is. False on failure.
 bool RemoveFile(std::string_view path);
 

@@ -181,9 +181,10 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     return entries;
 }
 
-bool RenameNoReplace(std::string_view from, std::string_view to) {
-    const std::string src = NativePath(from);
-    const std::string dst = NativePath(to);
+namespace {
+
+// RenameNoReplace of native paths.
+bool RenameNativeNoReplace(const std::string& src, const std::string& dst) {
     if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
     // The file system cannot rename without replace: a hard link fails when the target exists.
@@ -196,6 +197,19 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
     // No hard links either (FAT and the like): test, then rename.
     if (LstatExists(dst)) return false;
     return rename(src.c_str(), dst.c_str()) == 0;
+}
+
+}  // namespace
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+    return RenameNativeNoReplace(NativePath(from), NativePath(to));
+}
+
+bool RenameToNewName(std::string_view from, std::string_view to) {
+    std::size_t cut = to.size();
+    while (cut > 0 && !IsSeparator(to[cut - 1])) --cut;
+    const std::string folder = cut > 1 ? NativePath(to.substr(0, cut - 1)) : std::string(cut == 1 ? "/" : "");
+    return RenameNativeNoReplace(NativePath(from), Join(folder, to.substr(cut)));
 }
 
 namespace {

@@ -88,6 +88,8 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
     return MoveFileExA(NativePath(from).c_str(), NativePath(to).c_str(), 0) != 0;
 }
 
+bool RenameToNewName(std::string_view from, std::string_view to) { return RenameNoReplace(from, to); }
+
 bool CanReplace(std::string_view path) {
     const DWORD a = Attributes(NativePath(path));
     return a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_READONLY) == 0;
