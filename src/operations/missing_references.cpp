@@ -186,7 +186,8 @@ std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
 }
 
 MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index) {
-    ReferenceSink missing{&index};
+    ReferenceSink missing;
+    missing.missingIn = &index;
     CollectInto(meshes, plugins, missing);
     MissingReferences result{missing.collected, std::move(missing.references)};
     std::sort(result.missing.begin(), result.missing.end(), ReferenceBefore);
