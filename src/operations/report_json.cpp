@@ -57,13 +57,6 @@ bool IsUtf8(std::string_view text) {
 // "icon", "texture", "mesh" or "plugin": the check's word for the kind, in small letters.
 std::string KindName(ResourceKind kind) { return FoldedName(KindLabel(kind)); }
 
-// The referencing file of a row; for a row made without its source, what its text tells.
-std::optional<std::string> DependantFile(const UsageDependant& dependant) {
-    if (!dependant.source.file.empty()) return dependant.source.file;
-    if (dependant.sourceKind == KIND_MESHES) return std::string("Meshes\\") + dependant.text;
-    return std::nullopt;
-}
-
 // A keep pattern's row is of the plugin kind; the document names it for what it is.
 bool IsKeepRow(const UsageDependant& dependant) {
     return dependant.sourceKind == KIND_PLUGINS && dependant.source.file == KEEP_FILE_NAME &&
@@ -258,8 +251,10 @@ void WriteDependant(JsonStream& out, const UsageDependant& dependant) {
     out.BeginObject();
     out.Key(KEY_KIND);
     out.Text(IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind));
+    // The referencing file; for a row made without its source, what its text tells.
     out.Key(KEY_FILE);
-    if (const std::optional<std::string> file = DependantFile(dependant)) out.Text(*file);
+    if (!source.file.empty()) out.Text(source.file);
+    else if (dependant.sourceKind == KIND_MESHES) out.Text(std::string("Meshes\\") + dependant.text);
     else out.Null();
     WriteRecord(out, source.recordType, source.recordId, source.field);
     out.Key(KEY_TEXT);
