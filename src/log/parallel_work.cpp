@@ -15,11 +15,11 @@ namespace {
 
 std::atomic<unsigned> chosenThreads{0};
 
-// The shared state of one RunInOrder: the next index to take up, and what is done.
+// The shared state of one batch of work: the next index to take up, and what is done.
 class WorkList {
 public:
-    WorkList(std::size_t count, const std::function<void(std::size_t)>& work, bool resolveFolders)
-        : work_(work), done_(count, 0), faults_(count), resolveFolders_(resolveFolders) {}
+    WorkList(std::size_t count, std::function<void(std::size_t)> work, bool resolveFolders)
+        : work_(std::move(work)), done_(count, 0), faults_(count), resolveFolders_(resolveFolders) {}
 
     // A worker's loop: takes up indices until none is left or the list is stopped.
     void Work() {
@@ -42,8 +42,8 @@ public:
         }
     }
 
-    // Waits until index i is done, then runs before(i) and rethrows what its work threw: a
-    // captured fault is reported here.
+    // Waits until index i is done, then runs before(i) (when given) and rethrows what its work
+    // threw: a captured fault is reported here.
     void Wait(std::size_t i, const std::function<void(std::size_t)>& before) {
         std::exception_ptr fault;
         {
@@ -54,7 +54,6 @@ public:
         }
         if (before) before(i);
         if (!fault) return;
-        Stop();
         try {
             std::rethrow_exception(fault);
         } catch (const CapturedFault& captured) {
@@ -65,7 +64,7 @@ public:
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
 
 private:
-    const std::function<void(std::size_t)>& work_;
+    std::function<void(std::size_t)> work_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<char> done_;
@@ -76,7 +75,7 @@ private:
     bool resolveFolders_;
 };
 
-// The workers of one RunInOrder, stopped and joined on every way out.
+// The workers of one batch, stopped and joined on every way out.
 class Workers {
 public:
     Workers(WorkList& list, unsigned count) : list_(list) {
@@ -95,6 +94,11 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The threads for a batch of count indices.
+unsigned ThreadsFor(std::size_t count) {
+    return static_cast<unsigned>(std::min<std::size_t>(WorkerThreads(), count));
+}
+
 }  // namespace
 
 unsigned WorkerThreads() {
@@ -107,7 +111,7 @@ void SetWorkerThreads(unsigned count) { chosenThreads.store(count); }
 
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take) {
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>(WorkerThreads(), count));
+    const unsigned threads = ThreadsFor(count);
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             if (before) before(i);
@@ -123,5 +127,37 @@ void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
         take(i);
     }
 }
+
+// The work of a WorkAhead: on workers, or (with one thread) none, each index done when waited for.
+class WorkAhead::State {
+public:
+    State(std::size_t count, std::function<void(std::size_t)> work) {
+        // Even a single index goes to a worker: the calling thread goes on meanwhile.
+        const unsigned threads = ThreadsFor(count);
+        if (WorkerThreads() <= 1 || count == 0) {
+            inline_ = std::move(work);
+            return;
+        }
+        list_.emplace(count, std::move(work), platform::ResolvedFolders::Current() != nullptr);
+        workers_.emplace(*list_, std::max(threads, 1u));
+    }
+
+    void Wait(std::size_t i) {
+        if (list_) return list_->Wait(i, nullptr);
+        inline_(i);
+    }
+
+private:
+    std::function<void(std::size_t)> inline_;
+    std::optional<WorkList> list_;
+    std::optional<Workers> workers_;  // after the list: stopped and joined before it goes
+};
+
+WorkAhead::WorkAhead(std::size_t count, std::function<void(std::size_t)> work)
+    : state_(std::make_unique<State>(count, std::move(work))) {}
+
+WorkAhead::~WorkAhead() = default;
+
+void WorkAhead::Wait(std::size_t i) { state_->Wait(i); }
 
 }  // namespace zv

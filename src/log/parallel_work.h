@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,26 @@ void SetWorkerThreads(unsigned count);
 // own. With one thread, before, work and take take turns on the calling thread.
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take);
+
+// Work started on worker threads at once and taken up later, in index order, while the
+// calling thread does other things meanwhile. The rules of RunInOrder hold for work; the
+// workers stop (after the work they are doing) and are joined when it ends.
+class WorkAhead {
+public:
+    WorkAhead(std::size_t count, std::function<void(std::size_t)> work);
+    ~WorkAhead();
+    WorkAhead(const WorkAhead&) = delete;
+    WorkAhead& operator=(const WorkAhead&) = delete;
+
+    // Waits until work(i) is done, then rethrows what it threw: a FatalError met there is
+    // reported here, on the calling thread. Each index is waited for at most once; with one
+    // thread, work(i) runs here and now.
+    void Wait(std::size_t i);
+
+private:
+    class State;
+    std::unique_ptr<State> state_;
+};
 
 // RunInOrder with a result per index: make(i) on a worker, take(i, result) on the calling
 // thread, which may move from the result.

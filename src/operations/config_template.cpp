@@ -66,7 +66,8 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return OperationStatus::Refused;
     AddLogLine("Scanning files...");
-    const ScanCache cache;
+    ScanCache cache;
+    cache.ReadPluginsAhead("Plugins");
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);

@@ -32,7 +32,8 @@ OperationStatus DeleteUnusedFiles() {
     CurrentFileScope log;
     const FileList plugins("Plugins", false);
     PrintMessage("Deleting unreferenced resource files:\n");
-    const ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
+    ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
+    cache.ReadPluginsAhead("Plugins");
 
     AddLogLine("Deleting unused icons...");
     const FileList icons("Icons", true);

@@ -114,12 +114,6 @@ std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
 
 // Collects the references of the meshes and plugins into a sink, in list order.
 void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references) {
-    // Each file is read on a worker thread; its references are added here, in list order.
-    MakeInOrder<std::vector<std::string>>(
-        meshes.count(), [&](std::size_t i) { return ReadNifTextureNames(*meshes.Item(static_cast<std::uint32_t>(i))); },
-        [&](std::size_t i, std::vector<std::string>& names) {
-            AddMeshReferences(*meshes.Item(static_cast<std::uint32_t>(i)), names, references);
-        });
     std::vector<PluginPath> pluginPaths;
     pluginPaths.reserve(plugins.count());
     for (std::uint32_t i = 0; i < plugins.count(); ++i) {
@@ -127,6 +121,18 @@ void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink&
         std::string fileName = FileNameOf(path);
         pluginPaths.push_back({path.substr(0, path.size() - fileName.size()), std::move(fileName)});
     }
+    // The plugins are read on worker threads while the meshes are (unless a cache that lives
+    // holds them already), each file's references added here, in list order.
+    std::optional<PluginNamesCache> pluginsAhead;
+    if (!PluginNamesCache::Active()) {
+        pluginsAhead.emplace();
+        pluginsAhead->ReadAhead(pluginPaths);
+    }
+    MakeInOrder<std::vector<std::string>>(
+        meshes.count(), [&](std::size_t i) { return ReadNifTextureNames(*meshes.Item(static_cast<std::uint32_t>(i))); },
+        [&](std::size_t i, std::vector<std::string>& names) {
+            AddMeshReferences(*meshes.Item(static_cast<std::uint32_t>(i)), names, references);
+        });
     ReadPluginResourceNames(pluginPaths, [&](std::size_t i, std::vector<PluginResourceName>& names) {
         AddPluginReferences(*plugins.Item(static_cast<std::uint32_t>(i)), names, references);
     });

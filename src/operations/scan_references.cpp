@@ -86,6 +86,13 @@ void CollectCompanionReferences() {
 
 }  // namespace
 
+void ScanCache::ReadPluginsAhead(const std::string& pluginFolder) {
+    std::vector<PluginPath> plugins;
+    for (const std::string& path : FileList::FilesAhead(pluginFolder, false))
+        plugins.push_back({pluginFolder + "\\", FileNameOf(path)});
+    plugins_.ReadAhead(std::move(plugins));
+}
+
 void SavedScan::Take() {
     SwapTables(cfg_, xref_);
     Cfg.entries.reset();

@@ -17,6 +17,11 @@ class KeepList;
 // Keeps what the walks and scans read, so that a command that scans several times reads each
 // plugin and mesh once; for the life of a command that changes no plugin or mesh meanwhile.
 class ScanCache {
+public:
+    // Starts reading the plugins that a list of the folder (not recursive) will hold, on worker
+    // threads at once, so that the walks and scans before their turn go on meanwhile.
+    void ReadPluginsAhead(const std::string& pluginFolder);
+
 private:
     PluginNamesCache plugins_;
     MeshNamesCache meshes_;

@@ -135,7 +135,8 @@ OperationStatus CreateUsageReport(const std::string& path) {
     CurrentFileScope report(path);
     WriteReportHeader();
     AddLogLine("Scanning files...");
-    const ScanCache cache;
+    ScanCache cache;
+    cache.ReadPluginsAhead("Plugins");
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);
@@ -178,7 +179,8 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
     if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
     AddLogLine("Scanning files...");
-    const ScanCache cache;  // the scans and the check of missing references read each plugin once
+    ScanCache cache;  // the scans and the check of missing references read each plugin once
+    cache.ReadPluginsAhead("Plugins");
     const KeepXrefSources sources;  // the rows' files, records and fields go into the document
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);

@@ -329,12 +329,71 @@ void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, st
                  Xref.keepSources ? XrefSource{plugin.path(), typeText, recordName, std::string(field)} : XrefSource{});
 }
 
+// Plugins being read ahead of the scans, by the PluginNamesCache that lives.
+struct PluginsAhead {
+    explicit PluginsAhead(std::vector<PluginPath> toRead)
+        : plugins(std::move(toRead)),
+          results(plugins.size()),
+          work(plugins.size(), [this](std::size_t i) {
+              results[i].emplace(ReadPluginNames(plugins[i].folderPrefix, plugins[i].fileName));
+          }) {
+        for (std::size_t i = 0; i < plugins.size(); ++i)
+            index.try_emplace(plugins[i].folderPrefix + plugins[i].fileName, i);
+    }
+
+    // The index of a plugin that is read ahead and not taken yet, or none; it counts as taken.
+    std::optional<std::size_t> Claim(const std::string& path) {
+        const auto found = index.find(path);
+        if (found == index.end()) return std::nullopt;
+        const std::size_t i = found->second;
+        index.erase(found);
+        return i;
+    }
+
+    // The names of a claimed plugin, once read; what reading it met is reported here.
+    PluginNames Take(std::size_t i) {
+        work.Wait(i);
+        PluginNames names = std::move(*results[i]);
+        results[i].reset();
+        return names;
+    }
+
+    std::vector<PluginPath> plugins;
+    std::vector<std::optional<PluginNames>> results;
+    std::unordered_map<std::string, std::size_t> index;  // path to index, until claimed
+    WorkAhead work;  // last: its workers end before the results go
+};
+
+namespace {
+
+// The plugins read ahead for the PluginNamesCache that lives; none when none lives or it reads
+// nothing ahead.
+PluginsAhead* readAhead = nullptr;
+
+}  // namespace
+
 PluginNamesCache::PluginNamesCache()
-    : names_(std::make_unique<std::unordered_map<std::string, PluginNames>>()), previous_(keptNames) {
+    : names_(std::make_unique<std::unordered_map<std::string, PluginNames>>()),
+      previous_(keptNames),
+      previousAhead_(readAhead) {
     keptNames = names_.get();
+    readAhead = nullptr;
 }
 
-PluginNamesCache::~PluginNamesCache() { keptNames = previous_; }
+PluginNamesCache::~PluginNamesCache() {
+    keptNames = previous_;
+    readAhead = previousAhead_;
+}
+
+bool PluginNamesCache::Active() { return keptNames != nullptr; }
+
+void PluginNamesCache::ReadAhead(std::vector<PluginPath> plugins) {
+    std::erase_if(plugins, [this](const PluginPath& p) { return names_->contains(p.folderPrefix + p.fileName); });
+    readAhead = nullptr;
+    ahead_.reset();
+    ahead_ = std::make_unique<PluginsAhead>(std::move(plugins));
+    readAhead = ahead_.get();
+}
 
 namespace {
 
@@ -391,18 +450,24 @@ std::vector<PluginResourceName> ResourceNames(const PluginNames& names) {
 // that lives keeps already are not read again): take(index, names) on this thread in order.
 void ForEachPluginNames(const std::vector<PluginPath>& plugins,
                         const std::function<void(std::size_t, const PluginNames&)>& take) {
-    // Looked up here, on this thread: the workers do not touch the cache.
+    // Looked up here, on this thread: the workers do not touch the cache. A plugin that is read
+    // ahead is taken from there at its turn.
     std::vector<char> kept(plugins.size(), 0);
+    std::vector<std::optional<std::size_t>> ahead(plugins.size());
     if (keptNames != nullptr)
-        for (std::size_t i = 0; i < plugins.size(); ++i)
-            kept[i] = keptNames->contains(plugins[i].folderPrefix + plugins[i].fileName) ? 1 : 0;
+        for (std::size_t i = 0; i < plugins.size(); ++i) {
+            const std::string path = plugins[i].folderPrefix + plugins[i].fileName;
+            kept[i] = keptNames->contains(path) ? 1 : 0;
+            if (kept[i] == 0 && readAhead != nullptr) ahead[i] = readAhead->Claim(path);
+        }
     MakeInOrder<std::optional<PluginNames>>(
         plugins.size(),
         [&](std::size_t i) -> std::optional<PluginNames> {
-            if (kept[i] != 0) return std::nullopt;
+            if (kept[i] != 0 || ahead[i]) return std::nullopt;
             return ReadPluginNames(plugins[i].folderPrefix, plugins[i].fileName);
         },
         [&](std::size_t i, std::optional<PluginNames>& read) {
+            if (ahead[i]) read = readAhead->Take(*ahead[i]);
             if (keptNames == nullptr) return take(i, *read);
             const auto [names, isNew] = keptNames->try_emplace(plugins[i].folderPrefix + plugins[i].fileName);
             if (isNew) names->second = std::move(*read);

@@ -25,6 +25,14 @@ class SubRecord;
 inline constexpr const char* PLUGIN_NOTE = "Modified by Zorvalith";
 
 struct PluginNames;
+struct PluginsAhead;
+
+// One plugin as the collectors name it: its folder prefix ("Plugins\\") and file name.
+struct PluginPath {
+    std::string folderPrefix;
+    std::string fileName;
+};
+
 
 // While one lives, the collector reads each plugin once and keeps only its resource names and
 // where they are, for the scans that follow; for a command that changes no plugin meanwhile.
@@ -35,20 +43,24 @@ public:
     PluginNamesCache(const PluginNamesCache&) = delete;
     PluginNamesCache& operator=(const PluginNamesCache&) = delete;
 
+    // Starts reading plugins on worker threads at once, for the scans to come; the calling
+    // thread goes on meanwhile. What reading one of them reports comes when a scan takes it
+    // up, as if it were read there; a plugin that no scan takes up is never reported.
+    void ReadAhead(std::vector<PluginPath> plugins);
+
+    // Whether one lives.
+    static bool Active();
+
 private:
     std::unique_ptr<std::unordered_map<std::string, PluginNames>> names_;
     std::unordered_map<std::string, PluginNames>* previous_;
+    std::unique_ptr<PluginsAhead> ahead_;
+    PluginsAhead* previousAhead_;
 };
 
 // Counts the resource names of one plugin (folderPrefix "Plugins\\", fileName) in the rename
 // table and appends one reference row for each.
 void CollectPluginReferences(const std::string& folderPrefix, const std::string& fileName);
-
-// One plugin as the collectors name it: its folder prefix ("Plugins\\") and file name.
-struct PluginPath {
-    std::string folderPrefix;
-    std::string fileName;
-};
 
 // CollectPluginReferences for each plugin in turn, the plugins read on several threads; done()
 // after each. What reading a plugin reports comes at its turn, as in turn-by-turn reading.

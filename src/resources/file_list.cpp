@@ -100,6 +100,17 @@ void FileList::ListSteps(const std::string& directory, std::vector<WalkStep>& st
     }
 }
 
+std::vector<std::string> FileList::FilesAhead(std::string_view folderName, bool isRecursive) {
+    const FileList list(folderName, isRecursive, NoWalk{});
+    std::vector<WalkStep> steps;
+    list.ListSteps(list.folder, steps);
+    std::vector<std::string> files;
+    for (WalkStep& step : steps)
+        if (step.kind == StepKind::File && !platform::IsLeftoverTemporaryName(step.name))
+            files.push_back(std::move(step.path));
+    return files;
+}
+
 void FileList::TakeStep(const WalkStep& step, const std::vector<std::string>& examined) {
     if (step.type == platform::EntryType::File && RemoveIfLeftover(step.path, step.name)) return;
     switch (step.kind) {

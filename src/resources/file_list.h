@@ -27,6 +27,11 @@ public:
     // The wildcard pattern the walk lists each directory with.
     virtual std::string Pattern() const;
 
+    // The files that a walk of a folder would store as things stand, found without walking it:
+    // nothing is removed, logged, accepted or refused, and leftover temporaries are left out.
+    // For work started ahead of the walk.
+    static std::vector<std::string> FilesAhead(std::string_view folder, bool recursive);
+
     // Walks one directory into the list.
     void Scan(const std::string& directory);
     // Walks a further folder into the list with the given recursion.

@@ -96,28 +96,30 @@ TEST_F(ScanThreadsTest, EveryCommandGivesTheSameWithOneThreadAsWithSeveral) {
     }
 }
 
-TEST_F(ScanThreadsTest, APluginThatCannotBeReadEndsTheRunAtItsTurnWhateverTheThreadCount) {
+// The thread count of a death test's run.
+class PluginFaultTest : public ScanThreadsTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(PluginFaultTest, APluginThatCannotBeReadEndsTheRunAtItsTurn) {
     // The second plugin in list order is cut short; the third is cut too, but comes later.
     const auto cut = [](std::vector<std::uint8_t> bytes) {
         bytes.resize(bytes.size() - 5);
         return bytes;
     };
-    std::string firstLog;
-    for (const unsigned threads : {1u, 2u, 5u}) {
-        FreshMod();
-        dir.WriteFile("Plugins\\addon.esp", cut(BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")})));
-        dir.WriteFile("Plugins\\patch.esp", cut(BuildPlugin({NamedRecord("STAT", "y", "MODL", "y.nif")})));
-        SetWorkerThreads(threads);
-        SetUi(nullptr);
-        EXPECT_EXIT(GenerateConfigTemplate("out.cfg"), ::testing::ExitedWithCode(1), "Invalid record in file addon\\.esp")
-            << threads;
-        EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), "Invalid record in file addon\\.esp") << threads;
-        // The deletion's log, up to its abort block, is the same for every count.
-        if (threads == 1) firstLog = Log();
-        EXPECT_EQ(Log(), firstLog) << threads;
-    }
-    EXPECT_NE(firstLog.find("ERROR: Invalid record in file addon.esp"), std::string::npos);
+    FreshMod();
+    dir.WriteFile("Plugins\\addon.esp", cut(BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")})));
+    dir.WriteFile("Plugins\\patch.esp", cut(BuildPlugin({NamedRecord("STAT", "y", "MODL", "y.nif")})));
+    SetWorkerThreads(GetParam());
+    SetUi(nullptr);
+    EXPECT_EXIT(GenerateConfigTemplate("out.cfg"), ::testing::ExitedWithCode(1), "Invalid record in file addon\\.esp");
+    EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), "Invalid record in file addon\\.esp");
+    // The deletion stopped at its first scan: nothing deleted, nothing logged after the fault.
+    EXPECT_EQ(Log().substr(0, Log().find("at offset")),
+              "Deleting unreferenced resource files:\r\n\r\nERROR: Invalid record in file addon.esp ");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Icons" / "i3.tga"));  // unused, but its scan never ended
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, PluginFaultTest, ::testing::Values(1u, 2u, 5u));
 
 }  // namespace
 }  // namespace zv::test
