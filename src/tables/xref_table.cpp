@@ -41,11 +41,11 @@ bool HasZeroByte(std::uint64_t word) {
     return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
 }
 
-// CompareNoCase over two row texts, without measuring them first. Rows of one entry share long
-// beginnings (a plugin's name and its padding): those go eight bytes at a time, for bytes that
-// are equal are equal without regard to case too.
-int CompareRowTexts(const char* a, const char* b) {
-    std::size_t i = 0;
+// CompareNoCase over two row texts from an offset (both texts reach it), without measuring
+// them first. Rows of one entry share long beginnings (a plugin's name and its padding): those
+// go eight bytes at a time, for bytes that are equal are equal without regard to case too.
+int CompareRowTexts(const char* a, const char* b, std::size_t from = 0) {
+    std::size_t i = from;
     for (; i + 8 <= XREF_TEXT_SIZE; i += 8) {
         std::uint64_t wa = 0;
         std::uint64_t wb = 0;
@@ -100,6 +100,31 @@ bool Distinguishable(const XrefEntry& a, const XrefEntry& b) {
     return x.file != y.file || x.recordType != y.recordType || x.recordId != y.recordId || x.field != y.field;
 }
 
+// The first eight folded characters of a text as one number that orders as they do, zeros
+// from the text's end on.
+std::uint64_t FoldedHead(const char* text) {
+    std::uint64_t head = 0;
+    bool ended = false;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const unsigned char c = ended ? 0 : static_cast<unsigned char>(text[k]);
+        ended = c == 0;
+        head = (head << 8) | FoldChar(c);
+    }
+    return head;
+}
+
+// The text order within a group of rows whose keys hold their texts' folded heads: the heads
+// decide most comparisons without a look at the rows. The same outcome as CompareRowTexts.
+struct GroupOrder {
+    const XrefEntry* rows;
+
+    bool operator()(const SortItem& a, const SortItem& b) const {
+        if (a.key != b.key) return a.key < b.key;
+        if ((a.key & 0xFF) == 0) return false;  // both texts end within their heads, alike
+        return CompareRowTexts(rows[a.row].text, rows[b.row].text, 8) < 0;
+    }
+};
+
 // The rows in the order that std::sort of all items by key and text gives, found by grouping
 // them by key first (one counting pass) and sorting each group by text alone. Any sort gives
 // the same rows, up to the order of rows that compare equal; when such rows could be told
@@ -114,19 +139,16 @@ bool SortGrouped(const std::vector<SortItem>& items, const XrefEntry* rows, std:
     sorted.resize(items.size());
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const SortItem& item : items) sorted[next[item.key]++] = item;
-    const auto byText = [rows](const SortItem& a, const SortItem& b) {
-        return CompareRowTexts(rows[a.row].text, rows[b.row].text) < 0;
-    };
     for (std::size_t k = 0; k + 1 < start.size(); ++k) {
         const auto first = sorted.begin() + start[k];
         const auto last = sorted.begin() + start[k + 1];
         if (last - first < 2) continue;
-        std::sort(first, last, byText);
-        for (auto it = first + 1; it != last; ++it) {
-            const XrefEntry& a = rows[(it - 1)->row];
-            const XrefEntry& b = rows[it->row];
-            if (CompareRowTexts(a.text, b.text) == 0 && Distinguishable(a, b)) return false;
-        }
+        // Within the group the key is the same: its place takes the head of each text.
+        const GroupOrder order{rows};
+        for (auto it = first; it != last; ++it) it->key = FoldedHead(rows[it->row].text);
+        std::sort(first, last, order);
+        for (auto it = first + 1; it != last; ++it)
+            if (!order(*(it - 1), *it) && Distinguishable(rows[(it - 1)->row], rows[it->row])) return false;
     }
     return true;
 }

@@ -188,6 +188,10 @@ TEST_F(XrefTableTest, SortsAsASortOfTheWholeTableDoesWhateverTheRowsHold) {
         {"equal texts", {"m.nif", "m.nif", "x.esp  BOOK tome", "n.nif"}, false},
         {"texts that differ only in case", {"Lamp.nif", "LAMP.nif", "lamp.nif", "Base.esm  MISC Cup", "Base.esm  MISC CUP"}, false},
         {"equal texts of other sources", {"m.nif", "m.nif", "x.esp  LTEX land"}, true},
+        {"long texts alike but for case or their ends",
+         {"x.esp  BOOK a long title, one", "x.esp  BOOK a long title, two", "X.ESP  BOOK A LONG TITLE, ONE",
+          "x.esp  BOOK a long title, on", "x.esp  BOOK a long title, one"},
+         false},
     };
     for (const auto& c : cases) {
         Xref.count = 0;
