@@ -77,18 +77,18 @@ void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& na
 }
 
 // The resource names of one plugin, each once per record.
-void AddPluginReferences(const std::string& pluginPath, std::vector<PluginResourceName>& names, ReferenceSink& out) {
+void AddPluginReferences(const std::string& pluginPath, const PluginResourceNames& names, ReferenceSink& out) {
     std::unordered_set<std::string> seen;
     std::size_t record = SIZE_MAX;
-    for (PluginResourceName& found : names) {
+    names.ForEach([&](const PluginResourceName& found) {
         if (found.record != record) seen.clear();
         record = found.record;
         if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
-            continue;
-        if (!out.Keeps(found.kind, found.name)) continue;
-        out.references.push_back({found.kind, std::move(found.name), pluginPath, std::move(found.recordType),
-                                  std::move(found.recordId), std::move(found.field)});
-    }
+            return;
+        if (!out.Keeps(found.kind, found.name)) return;
+        out.references.push_back({found.kind, std::string(found.name), pluginPath, std::string(found.recordType),
+                                  std::string(found.recordId), std::string(found.field)});
+    });
 }
 
 // Adds the files below a folder of the game's data, walked whole (no walk's file limit).
@@ -133,7 +133,7 @@ void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink&
         [&](std::size_t i, std::vector<std::string>& names) {
             AddMeshReferences(*meshes.Item(static_cast<std::uint32_t>(i)), names, references);
         });
-    ReadPluginResourceNames(pluginPaths, [&](std::size_t i, std::vector<PluginResourceName>& names) {
+    ReadPluginResourceNames(pluginPaths, [&](std::size_t i, const PluginResourceNames& names) {
         AddPluginReferences(*plugins.Item(static_cast<std::uint32_t>(i)), names, references);
     });
 }

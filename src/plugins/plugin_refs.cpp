@@ -115,10 +115,15 @@ struct PluginNames {
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
     };
+    // The subrecords that hold names: those of the name steps, then a book's TEXT.
+    static constexpr std::string_view FIELDS[] = {"MODL", "ITEX", "PTEX", "DATA", "TNAM", "TEXT"};
+    static constexpr std::uint8_t BOOK_TEXT = 5;
     struct Name {
-        ResourceKind kind;
         Text text;
-        std::string_view field;  // the subrecord that holds it (a literal)
+        std::uint8_t kind;   // a ResourceKind
+        std::uint8_t field;  // the subrecord that holds it, in FIELDS
+        ResourceKind Kind() const { return static_cast<ResourceKind>(kind); }
+        std::string_view Field() const { return FIELDS[field]; }
     };
     struct Record {
         RecordType type;
@@ -166,13 +171,13 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
     for (std::size_t s = 0; s < STEPS; ++s) {
         const NameStep& step = NAME_STEPS[s];
         if (!found[s] || (!step.recordType.empty() && !TypeIs(header.type, step.recordType))) continue;
-        out.names.push_back({step.kind, out.Keep(*found[s]), step.subRecordType});
+        out.names.push_back({out.Keep(*found[s]), static_cast<std::uint8_t>(step.kind), static_cast<std::uint8_t>(s)});
     }
     // The book-art names come after the record's other names, in text order.
     if (bookText) {
         for (const BookArtName& art : FindBookArtNames(*bookText))
-            out.names.push_back(
-                {KIND_TEXTURES, out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length))), "TEXT"});
+            out.names.push_back({out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length))),
+                                 static_cast<std::uint8_t>(KIND_TEXTURES), PluginNames::BOOK_TEXT});
     }
     const auto count = static_cast<std::uint32_t>(out.names.size()) - firstName;
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
@@ -185,6 +190,10 @@ PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& 
     plugin.VisitAllObjects([&names](const ObjectHeader& header, std::span<const std::uint8_t> data) {
         KeepRecordNames(names, header, data);
     });
+    // Kept for the rest of the command: without the room that growing left over.
+    names.records.shrink_to_fit();
+    names.names.shrink_to_fit();
+    names.text.shrink_to_fit();
     return names;
 }
 
@@ -416,7 +425,7 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
             if (!inTable[name.kind]) continue;
             const std::string_view text = names.View(name.text);
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
-            if (isNew) known->second = FindCfgEntry(name.kind, text);
+            if (isNew) known->second = FindCfgEntry(name.Kind(), text);
             if (known->second >= Cfg.count) continue;
             if (!recordSeen) {
                 recordSeen = true;
@@ -424,26 +433,10 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
                 PluginRowText(fileName, typeText, recordName, rowText);
             }
             AddReferenceRow(known->second, KIND_PLUGINS, rowText,
-                            Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.field)}
+                            Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.Field())}
                                              : XrefSource{});
         }
     }
-}
-
-// Every resource name of one plugin's names, in file and step order.
-std::vector<PluginResourceName> ResourceNames(const PluginNames& names) {
-    std::vector<PluginResourceName> found;
-    found.reserve(names.names.size());
-    for (std::size_t r = 0; r < names.records.size(); ++r) {
-        const PluginNames::Record& record = names.records[r];
-        const std::string typeText = TypeText(record.type);
-        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
-            const PluginNames::Name& name = names.names[n];
-            found.push_back({r, typeText, std::string(names.View(record.name)), std::string(name.field), name.kind,
-                             std::string(names.View(name.text))});
-        }
-    }
-    return found;
 }
 
 // The names of each plugin in turn, read on several threads (those that the PluginNamesCache
@@ -489,17 +482,21 @@ void CollectPluginReferences(const std::vector<PluginPath>& plugins, const std::
     });
 }
 
-std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName) {
-    std::optional<PluginNames> read;
-    return ResourceNames(NamesOf(folderPrefix, fileName, read));
+void PluginResourceNames::ForEach(const std::function<void(const PluginResourceName&)>& visit) const {
+    for (std::size_t r = 0; r < names_.records.size(); ++r) {
+        const PluginNames::Record& record = names_.records[r];
+        const std::string_view type = TypeView(record.type);
+        const std::string_view id = names_.View(record.name);
+        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
+            const PluginNames::Name& name = names_.names[n];
+            visit({r, type, id, name.Field(), name.Kind(), names_.View(name.text)});
+        }
+    }
 }
 
 void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
-                             const std::function<void(std::size_t, std::vector<PluginResourceName>&)>& take) {
-    ForEachPluginNames(plugins, [&](std::size_t i, const PluginNames& names) {
-        std::vector<PluginResourceName> found = ResourceNames(names);
-        take(i, found);
-    });
+                             const std::function<void(std::size_t, const PluginResourceNames&)>& take) {
+    ForEachPluginNames(plugins, [&](std::size_t i, const PluginNames& names) { take(i, PluginResourceNames(names)); });
 }
 
 void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameChange>& changes,

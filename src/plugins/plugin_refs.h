@@ -113,24 +113,34 @@ std::uint32_t FindCfgEntryBySubRecord(const SubRecord* subRecord, ResourceKind k
 void AddPluginReference(const PluginFile& plugin, const PluginRecord& record, std::uint32_t entryIndex,
                         std::string_view field = {});
 
-// One resource name of a plugin record, found by the collector's steps.
+// One resource name of a plugin record, found by the collector's steps; its texts are views of
+// what the collector keeps of the plugin.
 struct PluginResourceName {
-    std::size_t record;      // the index of the record among those that hold a name
-    std::string recordType;  // the record's four-character type
-    std::string recordId;    // the text of its first NAME, or empty
-    std::string field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA or TNAM
-    ResourceKind kind;       // the kind of resource it names
-    std::string name;        // the name up to its first NUL
+    std::size_t record;           // the index of the record among those that hold a name
+    std::string_view recordType;  // the record's four-character type
+    std::string_view recordId;    // the text of its first NAME, or empty
+    std::string_view field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA, TNAM or TEXT
+    ResourceKind kind;            // the kind of resource it names
+    std::string_view name;        // the name up to its first NUL
 };
 
-// Every resource name of one plugin (folderPrefix "Plugins\\", fileName), known to the rename
-// table or not, in file order and, within a record, in step order; read once while a
-// PluginNamesCache lives.
-std::vector<PluginResourceName> ReadPluginResourceNames(const std::string& folderPrefix, const std::string& fileName);
+// The resource names of one plugin, known to the rename table or not.
+class PluginResourceNames {
+public:
+    explicit PluginResourceNames(const PluginNames& names) : names_(names) {}
 
-// ReadPluginResourceNames for each plugin in turn, the plugins read on several threads:
-// take(index, names) on this thread in list order.
+    // Calls visit(name) for each name in file order and, within a record, in step order; the
+    // views live while this object does.
+    void ForEach(const std::function<void(const PluginResourceName&)>& visit) const;
+
+private:
+    const PluginNames& names_;
+};
+
+// The resource names of each plugin (folder prefix "Plugins\\", file name) in turn, the plugins
+// read on several threads (once while a PluginNamesCache lives): take(index, names) on this
+// thread in list order.
 void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
-                             const std::function<void(std::size_t, std::vector<PluginResourceName>&)>& take);
+                             const std::function<void(std::size_t, const PluginResourceNames&)>& take);
 
 }  // namespace zv

@@ -54,11 +54,14 @@ inline bool TypeIs(const RecordType& type, std::string_view text) {
 }
 
 // The type as a C text would show it: the four bytes up to the first zero byte.
-inline std::string TypeText(const RecordType& type) {
+inline std::string_view TypeView(const RecordType& type) {
     std::size_t n = 0;
     while (n < type.size() && type[n] != '\0') ++n;
-    return std::string(type.data(), n);
+    return std::string_view(type.data(), n);
 }
+
+// TypeView as a string of its own.
+inline std::string TypeText(const RecordType& type) { return std::string(TypeView(type)); }
 
 // Copies a type out of four readable bytes.
 inline RecordType LoadType(const std::uint8_t* p) {
