@@ -1,6 +1,7 @@
 #include "operations/rename_files.h"
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "log/progress.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
@@ -58,17 +59,21 @@ void StepRecorder::Ready(platform::DeferredReplaces& replaces) {
 namespace {
 
 // Writes the temporary file of every rewrite, meshes then plugins in journal order; the
-// replaces keep them until their steps.
+// replaces keep them until their steps. The meshes are written on several threads, each a file
+// of its own; the plugins one at a time, so that one plugin is held at a time.
 void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     ProgressScope progress("Writing meshes and plugins",
                            static_cast<std::uint32_t>(plan.meshRewrites.size() + plan.pluginRewrites.size()));
-    std::uint32_t index = 0;
-    for (const MeshRewrite& mesh : plan.meshRewrites) {
-        steps.Write(index++, [&mesh] { RewriteMeshTextures(mesh.path); });
-        progress.Advance();
-    }
+    RunInOrder(
+        plan.meshRewrites.size(), [&plan](std::size_t i) { RewriteMeshTextures(plan.meshRewrites[i].path); }, nullptr,
+        [&](std::size_t i) {
+            steps.Written(static_cast<std::uint32_t>(i));
+            progress.Advance();
+        });
+    auto index = static_cast<std::uint32_t>(plan.meshRewrites.size());
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites) {
-        steps.Write(index++, [&plugin] { WritePluginUpdate(PLUGIN_FOLDER_PREFIX, plugin.fileName); });
+        WritePluginUpdate(PLUGIN_FOLDER_PREFIX, plugin.fileName);
+        steps.Written(index++);
         progress.Advance();
     }
 }

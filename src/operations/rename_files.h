@@ -26,12 +26,9 @@ public:
         ++next;
     }
 
-    // Writes one rewrite's temporary file; the journal hashes what it gets.
-    template <typename Work>
-    void Write(std::uint32_t index, Work work) {
-        if (journal_ != nullptr) journal_->BeginWrite(index);
-        work();
-        if (journal_ != nullptr) journal_->EndWrite(index);
+    // One rewrite's temporary file is written: the journal takes the hash of what it got.
+    void Written(std::uint32_t index) {
+        if (journal_ != nullptr) journal_->Written(index);
     }
 
     // Every temporary file written: the journal records their hashes, and all of it reaches the

@@ -22,6 +22,7 @@
 #include <charconv>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 
@@ -273,10 +274,13 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     const std::vector<std::string> folders = PlannedFolders(plan);
     for (std::size_t i = 0; i < folders.size(); ++i) records.push_back({"FOLDER", std::to_string(i), folders[i]});
     const std::vector<const PlannedMove*> moves = PlanMoves(plan);
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        const std::string before = moves[i]->before ? moves[i]->before->Hex() : HashOf(moves[i]->from);
-        records.push_back({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, before});
-    }
+    // The files that the plan has not read are hashed on several threads.
+    MakeInOrder<std::string>(
+        moves.size(),
+        [&moves](std::size_t i) { return moves[i]->before ? moves[i]->before->Hex() : HashOf(moves[i]->from); },
+        [&](std::size_t i, std::string& before) {
+            records.push_back({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, std::move(before)});
+        });
     const std::vector<std::string> rewrites = RewritePaths(plan);
     // The backups' names are the tool's own: resolved once, not each against the growing folder.
     const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
@@ -290,7 +294,8 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         const std::string before =
             i < plan.meshRewrites.size() ? plan.meshRewrites[i].before.Hex() : HashOf(rewrites[i]);
         records.push_back({"REWRITE", std::to_string(i), rewrites[i], name, before});
-        rewritePaths_.push_back(platform::NativePath(rewrites[i]));
+        rewriteIndex_.emplace(platform::NativePath(rewrites[i]), i);
+        hashers_.push_back(std::make_unique<ContentHasher>());
     }
     written_.assign(rewrites.size(), std::nullopt);
     // On the disk with the rewrites' new hashes (Ready), before the first change.
@@ -299,14 +304,9 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     platform::SetReplaceObserver(this);
 }
 
-void JournalWriter::BeginWrite(std::uint32_t index) {
-    current_ = index;
-    hasher_.Reset();
-}
-
-void JournalWriter::EndWrite(std::uint32_t index) {
-    if (current_ == index) written_.at(index) = hasher_.Digest();
-    current_.reset();
+void JournalWriter::Written(std::uint32_t index) {
+    written_.at(index) = hashers_.at(index)->Digest();
+    hashers_[index].reset();
 }
 
 void JournalWriter::Ready(platform::DeferredReplaces& replaces) {
@@ -344,7 +344,9 @@ void JournalWriter::Abandon() {
 }
 
 void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) {
-    if (current_ && rewritePaths_[*current_] == nativeTarget) hasher_.Update(data);
+    // Only looked up: each writer thread updates the hasher of its own rewrite.
+    const auto found = rewriteIndex_.find(nativeTarget);
+    if (found != rewriteIndex_.end() && hashers_[found->second]) hashers_[found->second]->Update(data);
 }
 
 bool RemoveRenameJournal() {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "operations/content_hash.h"
@@ -100,9 +102,9 @@ public:
     // Replaces any earlier journal and backups with the plan's, backups made, before anything
     // changes. Ends the run (a refusal inside a RefusalScope) when it cannot.
     void Begin(const RenamePlan& plan);
-    // Hashes what the temporary file of a rewrite gets between the two.
-    void BeginWrite(std::uint32_t index);
-    void EndWrite(std::uint32_t index);
+    // The temporary file of a rewrite is written: its hash is what it got. Files of different
+    // rewrites may be written on several threads at once; this is called on the journal's.
+    void Written(std::uint32_t index);
     // Records every written rewrite's new hash in one batch and flushes it, the plan, the backups
     // and the temporary files to the disk together, before the first change.
     void Ready(platform::DeferredReplaces& replaces);
@@ -120,10 +122,9 @@ public:
 private:
     JournalFile file_;
     bool begun_ = false;
-    std::vector<std::string> rewritePaths_;  // native paths, by rewrite index
-    std::vector<std::optional<ContentHash>> written_;  // new content hashes, by rewrite index
-    std::optional<std::uint32_t> current_;   // the rewrite being written
-    ContentHasher hasher_;
+    std::unordered_map<std::string, std::uint32_t> rewriteIndex_;  // by native path
+    std::vector<std::unique_ptr<ContentHasher>> hashers_;         // by rewrite index, until written
+    std::vector<std::optional<ContentHash>> written_;             // new content hashes, by rewrite index
 };
 
 // Removes the journal and the backups; false when one of them stays.

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
@@ -257,24 +258,30 @@ private:
     std::unordered_set<std::string> folders_;  // folders that planned moves need, folded
 };
 
-// Reads every mesh once, in list order: what the rename does to it, and the content hashes
-// of the meshes it rewrites or moves.
+// Reads every mesh once, on several threads, taken in list order: what the rename does to it,
+// and the content hashes of the meshes it rewrites or moves.
 void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan) {
     std::unordered_map<std::uint32_t, PlannedMove*> moved;  // by mesh list index
     for (PlannedMove& move : plan.meshes.moves) moved.emplace(move.item, &move);
+    struct MeshRead {
+        MeshTextures textures;
+        std::optional<ContentHash> hash;  // of a mesh rewritten or moved
+    };
     plan.meshTextures.reserve(meshes.count());
-    std::vector<std::uint8_t> data;
-    for (std::uint32_t i = 0; i < meshes.count(); ++i) {
-        MeshTextures textures = ReadMeshTextures(*meshes.Item(i), data);
-        const bool rewritten = textures.Rewritten();
-        const auto move = moved.find(i);
-        if (rewritten || move != moved.end()) {
-            const ContentHash hash = HashBytes(data);
-            if (rewritten) plan.meshRewrites.push_back({*meshes.Item(i), textures.Changes(), hash});
-            if (move != moved.end()) move->second->before = hash;
-        }
-        plan.meshTextures.push_back(std::move(textures));
-    }
+    MakeInOrder<MeshRead>(
+        meshes.count(),
+        [&](std::size_t i) {
+            std::vector<std::uint8_t> data;
+            MeshRead read{ReadMeshTextures(*meshes.Item(static_cast<std::uint32_t>(i)), data), std::nullopt};
+            if (read.textures.Rewritten() || moved.contains(static_cast<std::uint32_t>(i))) read.hash = HashBytes(data);
+            return read;
+        },
+        [&](std::size_t i, MeshRead& read) {
+            const auto item = static_cast<std::uint32_t>(i);
+            if (read.textures.Rewritten()) plan.meshRewrites.push_back({*meshes.Item(item), read.textures.Changes(), *read.hash});
+            if (const auto move = moved.find(item); move != moved.end()) move->second->before = read.hash;
+            plan.meshTextures.push_back(std::move(read.textures));
+        });
 }
 
 // The plugins whose resource names change, in list order; each is read whole and checked.

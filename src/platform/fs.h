@@ -241,7 +241,7 @@ private:
 // targets are replaced at once. One at a time in the process.
 class DeferredReplaces {
 public:
-    // The targets as native paths (NativePath).
+    // The targets as native paths (NativePath), each once.
     explicit DeferredReplaces(const std::vector<std::string>& nativeTargets);
     // Removes every temporary file that has not taken its place.
     ~DeferredReplaces();
@@ -250,25 +250,24 @@ public:
 
     // Later commits replace their targets at once again.
     void StopCollecting();
-    // The temporary files left here, in commit order.
-    std::size_t size() const { return pending_.size(); }
     // Flushes every temporary file left here and the files of the given native paths to the
     // disk: one flush of each file system that holds one where the platform can, else nothing
     // more (each was flushed as it was closed; the caller flushes its own open files). False on
     // failure.
     bool SyncAll(const std::vector<std::string>& moreNativePaths);
-    // Renames the index-th temporary file over its target. False on failure; the temporary file
-    // is then removed.
+    // Renames the temporary file of the index-th target over it; true when none was left here
+    // for it. False on failure; the temporary file is then removed.
     bool Replace(std::size_t index);
 
 private:
-    struct Pending {
-        std::string temp;
-        std::string target;
-    };
     friend class ReplaceWriter;
-    std::vector<std::string> targets_;  // sorted
-    std::vector<Pending> pending_;
+    // Leaves a committed temporary file of a target, if it is one of the targets; several
+    // writers may do so at once, each for a target of its own.
+    bool Keep(const std::string& target, std::string& temp);
+
+    std::vector<std::string> targets_;
+    std::unordered_map<std::string, std::size_t> index_;  // target to its index
+    std::vector<std::string> temps_;  // by target index; empty for none left here
     bool collecting_ = true;
 };
 

@@ -183,17 +183,18 @@ namespace {
 DeferredReplaces* deferredReplaces = nullptr;
 }  // namespace
 
-DeferredReplaces::DeferredReplaces(const std::vector<std::string>& nativeTargets) : targets_(nativeTargets) {
-    std::sort(targets_.begin(), targets_.end());
+DeferredReplaces::DeferredReplaces(const std::vector<std::string>& nativeTargets)
+    : targets_(nativeTargets), temps_(nativeTargets.size()) {
+    for (std::size_t i = 0; i < targets_.size(); ++i) index_.emplace(targets_[i], i);
     deferredReplaces = this;
 }
 
 DeferredReplaces::~DeferredReplaces() {
     StopCollecting();
-    for (const Pending& pending : pending_) {
-        if (pending.temp.empty()) continue;
-        native::Remove(pending.temp);
-        Unregister(pending.temp);
+    for (const std::string& temp : temps_) {
+        if (temp.empty()) continue;
+        native::Remove(temp);
+        Unregister(temp);
     }
 }
 
@@ -202,22 +203,31 @@ void DeferredReplaces::StopCollecting() {
     collecting_ = false;
 }
 
+bool DeferredReplaces::Keep(const std::string& target, std::string& temp) {
+    const auto found = index_.find(target);
+    if (found == index_.end()) return false;
+    temps_[found->second] = std::move(temp);
+    temp.clear();
+    return true;
+}
+
 bool DeferredReplaces::SyncAll(const std::vector<std::string>& moreNativePaths) {
     if (!FileSystemSyncsAtOnce()) return true;
     std::vector<std::string> paths = moreNativePaths;
-    for (const Pending& pending : pending_)
-        if (!pending.temp.empty()) paths.push_back(pending.temp);
+    for (const std::string& temp : temps_)
+        if (!temp.empty()) paths.push_back(temp);
     return native::SyncFileSystemsOf(paths);
 }
 
 bool DeferredReplaces::Replace(std::size_t index) {
-    Pending& pending = pending_.at(index);
-    if (pending.temp.empty()) return false;
-    bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(pending.target);
-    if (ok) ok = native::RenameReplace(pending.temp, pending.target);
-    if (!ok) native::Remove(pending.temp);
-    Unregister(pending.temp);
-    pending.temp.clear();
+    std::string& temp = temps_.at(index);
+    if (temp.empty()) return true;
+    const std::string& target = targets_[index];
+    bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target);
+    if (ok) ok = native::RenameReplace(temp, target);
+    if (!ok) native::Remove(temp);
+    Unregister(temp);
+    temp.clear();
     return ok;
 }
 
@@ -301,8 +311,8 @@ bool ReplaceWriter::Close(bool flushToDisk) {
 }
 
 bool ReplaceWriter::Commit(bool flushToDisk) {
-    const bool deferred = deferredReplaces != nullptr && !temp_.empty() &&
-                          std::binary_search(deferredReplaces->targets_.begin(), deferredReplaces->targets_.end(), target_);
+    const bool deferred =
+        deferredReplaces != nullptr && !temp_.empty() && deferredReplaces->index_.contains(target_);
     // A deferred replace is flushed with the others, where the platform can.
     if (deferred) flushToDisk = flushToDisk && !FileSystemSyncsAtOnce();
     if (!Close(flushToDisk)) {
@@ -310,12 +320,8 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
         return false;
     }
     if (temp_.empty()) return true;  // written directly
-    if (deferred) {
-        // Still registered: the fatal exit removes it until it has taken its place.
-        deferredReplaces->pending_.push_back({temp_, target_});
-        temp_.clear();
-        return true;
-    }
+    // Still registered: the fatal exit removes it until it has taken its place.
+    if (deferred && deferredReplaces->Keep(target_, temp_)) return true;
     bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target_);
     if (ok) ok = native::RenameReplace(temp_, target_);
     if (ok) {

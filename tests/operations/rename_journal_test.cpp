@@ -16,6 +16,7 @@
 #include "app/main_dialog.h"
 #include "generated_mod.h"
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/operations.h"
 #include "operations/rename_journal.h"
 #include "support/cli_runner.h"
@@ -159,6 +160,30 @@ TEST_F(RenameJournalTest, ANewRenameReplacesTheJournalOfTheLastOne) {
     EXPECT_EQ(fs::exists(dir.path() / ".zorvalith/backup"), false);
 }
 
+// What a rename leaves behind: the tree, the log and the journal without its process id.
+struct RenameResult {
+    std::map<std::string, std::string> tree;
+    std::string log;
+    std::string journal;
+    bool operator==(const RenameResult&) const = default;
+};
+
+TEST_F(RenameJournalTest, ARenameOnSeveralThreadsDoesExactlyWhatItDoesOnOne) {
+    std::vector<RenameResult> results;
+    for (const unsigned threads : {1u, 4u}) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+        dir.MakeModFolders();
+        WriteGeneratedMod(*this);
+        SetWorkerThreads(threads);
+        const OperationStatus status = RenameFiles(GENERATED_CONFIG);
+        SetWorkerThreads(0);
+        ASSERT_EQ(status, OperationStatus::Completed);
+        const std::string journal = dir.ReadFile(".zorvalith/rename.journal");
+        results.push_back({ModTree(dir), Log(), journal.substr(journal.find('\n'))});
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
 // A change after the rename that undo cannot explain, and the file its refusal names.
 struct Tampering {
     const char* name;
@@ -226,6 +251,39 @@ std::vector<std::size_t> SummaryOf(const TempDir& dir, const std::string& journa
     dir.WriteFile(".zorvalith/rename.journal", journal);
     const auto read = ReadRenameJournal();
     return read ? Summary(*read) : std::vector<std::size_t>{};
+}
+
+TEST_F(RenameJournalTest, UndoTakesBackAJournalWithTheNewHashesAmongTheSteps) {
+    // As an earlier version wrote it: each READY record inside its rewrite step.
+    WriteGeneratedMod(*this);
+    const auto before = ModTree(dir);
+    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> ready;  // by rewrite index
+    const std::string journal = dir.ReadFile(".zorvalith/rename.journal");
+    for (std::size_t start = 0, end; (end = journal.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = journal.substr(start, end - start + 1);
+        if (line.starts_with("READY\t"))
+            ready.emplace(line.substr(6, line.find('\t', 6) - 6), line);
+        else
+            lines.push_back(line);
+    }
+    ASSERT_EQ(ready.size(), 3u);
+    std::string reordered;
+    for (const std::string& line : lines) {
+        reordered += line;
+        for (const auto& [index, record] : ready)
+            if (line.starts_with("BEGIN\tREWRITE\t" + index + "\t")) reordered += record;
+    }
+    ASSERT_EQ(reordered.size(), journal.size());
+    dir.WriteFile(".zorvalith/rename.journal", reordered);
+    const auto read = ReadRenameJournal();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Summary(*read), (std::vector<std::size_t>{1, 1, 0, 6, 6, 3, 3, 3}));
+
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+
+    EXPECT_EQ(ModTree(dir), before);
 }
 
 TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
