@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include "gui/dialog_layout.h"
 #include "gui/dialog_window.h"
@@ -19,7 +20,7 @@ QtUi::QtUi(DialogWindow& window, FileAsker askFile)
 bool QtUi::OnGuiThread() const { return QThread::currentThread() == window_.thread(); }
 
 template <class Change>
-void QtUi::Queue(Change change) {
+void QtUi::Queue(Change change, bool line) {
     bool post = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -27,7 +28,18 @@ void QtUi::Queue(Change change) {
         post = !applyPosted_;
         applyPosted_ = true;
     }
-    if (post) QMetaObject::invokeMethod(&window_, [this] { ApplyQueued(); }, Qt::QueuedConnection);
+    if (!post) return;
+    // A batch of lines waits until the last batch is LINE_BATCH_INTERVAL old.
+    const auto sinceLast = Clock::now() - Clock::time_point(Clock::duration(lastApplied_.load()));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(LINE_BATCH_INTERVAL - sinceLast);
+    if (!line || wait.count() <= 0) {
+        QMetaObject::invokeMethod(&window_, [this] { ApplyQueued(); }, Qt::QueuedConnection);
+        return;
+    }
+    // The timer starts on the GUI thread, which owns the window.
+    QMetaObject::invokeMethod(
+        &window_, [this, wait] { QTimer::singleShot(wait, &window_, [this] { ApplyQueued(); }); },
+        Qt::QueuedConnection);
 }
 
 template <class F>
@@ -50,6 +62,7 @@ void QtUi::ApplyQueued() {
         queued_ = Queued{};
         applyPosted_ = false;
     }
+    if (!batch.lines.empty()) lastApplied_ = Clock::now().time_since_epoch().count();
     LogList& list = window_.List();
     if (batch.clear) list.clear();
     if (!batch.lines.empty()) list.addItems(QStringList(batch.lines.begin(), batch.lines.end()));
@@ -69,7 +82,7 @@ void QtUi::AddListLine(std::string_view text) {
         Call([this, &line] { window_.List().addItem(line); });
         return;
     }
-    Queue([&line](Queued& q) { q.lines.push_back(std::move(line)); });
+    Queue([&line](Queued& q) { q.lines.push_back(std::move(line)); }, true);
     ++lines_;
 }
 
@@ -105,7 +118,7 @@ void QtUi::SetListTopLine(int line) {
         Call([this, line] { window_.List().SetTopLine(line); });
         return;
     }
-    Queue([line](Queued& q) { q.topLine = line; });
+    Queue([line](Queued& q) { q.topLine = line; }, true);
 }
 
 void QtUi::EnableButton(std::uint16_t id, bool enabled) {

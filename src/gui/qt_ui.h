@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -65,9 +66,10 @@ private:
     void SetTitle(QString title);
 
     bool OnGuiThread() const;
-    // Queues a change from the worker; the first change of a batch asks the GUI thread to apply it.
+    // Queues a change from the worker; the first change of a batch asks the GUI thread to apply
+    // it, at once or (lines and the top line) once the last batch of lines is old enough.
     template <class Change>
-    void Queue(Change change);
+    void Queue(Change change, bool line = false);
     // Runs f on the GUI thread after the queued changes and waits for its result.
     template <class F>
     auto Call(F f);
@@ -77,6 +79,13 @@ private:
     std::mutex mutex_;
     Queued queued_;            // guarded by mutex_
     bool applyPosted_ = false;  // guarded by mutex_
+    // The list is laid out and painted once per batch: batches of lines come at most this often
+    // (fast enough to read), so that a command writing thousands of lines does not keep the GUI
+    // thread painting. The last batch's lines are all in place once the worker waits for the
+    // GUI thread, as at the end of every command.
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds LINE_BATCH_INTERVAL{50};
+    std::atomic<Clock::rep> lastApplied_{0};  // when the last batch of lines was applied
     // The list's lines as the caller sees them: the list's own count after each call that
     // waited for the GUI thread, plus the lines queued since.
     std::atomic<int> lines_{0};

@@ -156,6 +156,8 @@ TEST_F(GuiTest, LinesFromTheWorkerArriveInOrderWithTheNewestThirteenthAndLinesCo
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
     worker.join();
+    // The last batch of lines follows the one before it after a short while.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.List().count() == LINES; }, 20000));
     QCoreApplication::processEvents();
 
     std::vector<std::string> expected;
