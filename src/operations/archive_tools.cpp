@@ -3,17 +3,22 @@
 // no log file: their lines go to the Execution log.
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_check.h"
 #include "bsa/bsa_data.h"
+#include "bsa/bsa_threads.h"
 #include "log/message_log.h"
 #include "log/progress.h"
 #include "operations/archive_sources.h"
@@ -70,9 +75,16 @@ void CompareWithFolder(const std::string& path, const std::string& folder, const
             problems.push_back("ERROR: " + file + " is not in the archive");
 }
 
+// One file to write: its entry, its target and whether a file is there already.
+struct ExtractTarget {
+    std::size_t entry = 0;
+    std::string path;
+    bool exists = false;
+};
+
 // The files to write, each with its target, or the problems that stop the extraction.
 struct ExtractPlan {
-    std::vector<std::pair<std::size_t, std::string>> targets;  // entry, target path
+    std::vector<ExtractTarget> targets;
     std::vector<std::string> problems;
 };
 
@@ -98,7 +110,7 @@ public:
             if (std::string problem = ProblemOf(name, target); !problem.empty())
                 plan.problems.push_back("ERROR: " + problem);
             else
-                plan.targets.emplace_back(i, target);
+                plan.targets.push_back({i, target, folders_.Find(target) != nullptr});
         }
         return plan;
     }
@@ -139,45 +151,188 @@ private:
     TargetFolders folders_;
 };
 
-// Writes one file out of the archive into a temporary file beside its target, closed, flushed to
-// the disk unless the whole file system is flushed afterwards.
-std::unique_ptr<platform::ReplaceWriter> ExtractFile(BsaDataReader& reader, const std::string& archivePath,
-                                                     const BsaFileEntry& e, const std::string& target,
-                                                     bool flushEach, std::set<std::string>& madeFolders) {
-    AddLogLine("Extracting " + e.name + "  (" + std::to_string(e.size) + " bytes)");
-    const std::string parent = platform::ParentOf(target);
-    if (madeFolders.insert(parent).second && !platform::MakeFolders(parent))
-        FatalError("Cannot create folder %s", parent.c_str());
-    auto writer = std::make_unique<platform::ReplaceWriter>(target);
-    if (!writer->IsOpen()) FatalError("Cannot open file %s\n", target.c_str());
-    bool written = true;
-    const bool read = reader.Read(e, [&](std::span<const std::uint8_t> block) {
-        written = writer->Write(block);
-        return written;
-    });
-    if (!written) FatalError("Cannot write file %s\n", target.c_str());
-    if (!read) FatalError("Cannot read file %s\n", archivePath.c_str());
-    if (!writer->Close(flushEach)) FatalError("Cannot write file %s\n", target.c_str());
-    return writer;
-}
+// The native paths of the targets, each folder resolved once: a target that does not exist yet
+// is its folder's native path and its name as spelled, which no look-up could change.
+class NativeTargets {
+public:
+    std::string Of(const ExtractTarget& target) {
+        std::size_t cut = target.path.size();
+        while (cut > 0 && target.path[cut - 1] != '\\' && target.path[cut - 1] != '/') --cut;
+        if (target.exists || cut <= 1) return platform::NativePath(target.path);
+        const std::string folder = target.path.substr(0, cut - 1);
+        auto [known, isNew] = folders_.try_emplace(folder);
+        if (isNew) known->second = platform::NativePath(folder);
+        return platform::NativeChild(known->second, std::string_view(target.path).substr(cut));
+    }
 
-// Writes every planned file: all of them first beside their targets, then one flush of the file
-// system where it can, then each renamed over its target. A failure on the way leaves no file.
+private:
+    std::map<std::string, std::string> folders_;  // folder -> native path
+};
+
+// What writing one file came to, on a writing thread.
+enum class WriteState { Pending, Written, CannotOpen, CannotWrite, CannotRead };
+
+struct WrittenFile {
+    WriteState state = WriteState::Pending;
+    std::unique_ptr<platform::ReplaceWriter> writer;  // the closed temporary file beside the target
+};
+
+// Writes files out of the archive on a few threads, each into a temporary file beside its target,
+// closed, flushed to the disk unless the whole file system is flushed afterwards. The caller
+// allows the files in data order, once their folders exist, and takes them in that order; a file
+// that failed is only looked at when its turn comes.
+class ExtractWriters {
+public:
+    ExtractWriters(const platform::PositionalFile& archive, std::uint64_t dataStart,
+                   const std::vector<BsaFileEntry>& entries, const std::vector<std::size_t>& order, bool flushEach)
+        : archive_(archive), dataStart_(dataStart), entries_(entries), order_(order), flushEach_(flushEach),
+          natives_(order.size()), files_(order.size()) {
+        const unsigned threads = ArchiveThreads();
+        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    }
+    ~ExtractWriters() { Stop(); }
+    ExtractWriters(const ExtractWriters&) = delete;
+    ExtractWriters& operator=(const ExtractWriters&) = delete;
+
+    // The native target of the k-th file of the order, before the file is allowed.
+    void SetTarget(std::size_t k, std::string nativeTarget) { natives_[k] = std::move(nativeTarget); }
+    // The files [0, count) of the order may be written: their folders exist.
+    void Allow(std::size_t count) {
+        {
+            std::lock_guard lock(mutex_);
+            allowed_ = count;
+        }
+        claimable_.notify_all();
+    }
+    // Waits for the k-th file (and a few after it, so that the writers are not woken file by file).
+    WrittenFile& Take(std::size_t k) {
+        std::unique_lock lock(mutex_);
+        if (files_[k].state == WriteState::Pending) {
+            waitFor_ = std::min(k + NOTIFY_STRETCH, allowed_);
+            done_.wait(lock, [&] { return doneUpTo_ >= waitFor_; });
+            waitFor_ = 0;
+        }
+        return files_[k];
+    }
+    // Stops the writers once their files in hand are written: before a fault ends the run, so
+    // that every temporary file is known to the fatal exit.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        claimable_.notify_all();
+        workers_.clear();
+    }
+
+private:
+    static constexpr std::size_t NOTIFY_STRETCH = 32;  // files allowed or done before a thread is woken
+    static constexpr std::size_t BLOCK = std::size_t{1} << 20;  // bytes read from the archive at a time
+
+    void Work() {
+        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(BLOCK);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            claimable_.wait(lock, [&] { return stopping_ || claimed_ < allowed_ || claimed_ == order_.size(); });
+            if (stopping_ || claimed_ == order_.size()) return;
+            const std::size_t k = claimed_++;
+            lock.unlock();
+            WrittenFile written = Write(entries_[order_[k]], natives_[k], block.get());
+            lock.lock();
+            files_[k] = std::move(written);
+            while (doneUpTo_ < files_.size() && files_[doneUpTo_].state != WriteState::Pending) ++doneUpTo_;
+            if (waitFor_ != 0 && doneUpTo_ >= waitFor_) done_.notify_one();
+        }
+    }
+
+    WrittenFile Write(const BsaFileEntry& e, const std::string& nativeTarget, std::uint8_t* block) const {
+        WrittenFile file;
+        file.writer = std::make_unique<platform::ReplaceWriter>(platform::ReplaceWriter::Native{}, nativeTarget);
+        if (!file.writer->IsOpen()) return {WriteState::CannotOpen, std::move(file.writer)};
+        std::uint64_t position = dataStart_ + e.offset;
+        for (std::uint64_t left = e.size; left > 0;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, BLOCK));
+            const std::optional<std::size_t> got = archive_.ReadAt(position, block, want);
+            if (!got || *got != want) return {WriteState::CannotRead, std::move(file.writer)};
+            if (!file.writer->Write(block, want)) return {WriteState::CannotWrite, std::move(file.writer)};
+            position += want;
+            left -= want;
+        }
+        if (!file.writer->Close(flushEach_)) return {WriteState::CannotWrite, std::move(file.writer)};
+        file.state = WriteState::Written;
+        return file;
+    }
+
+    const platform::PositionalFile& archive_;
+    const std::uint64_t dataStart_;
+    const std::vector<BsaFileEntry>& entries_;
+    const std::vector<std::size_t>& order_;
+    const bool flushEach_;
+    std::vector<std::string> natives_;  // by place in the order, set before the file is allowed
+    std::mutex mutex_;
+    std::condition_variable claimable_;  // more files are allowed, or the writers stop
+    std::condition_variable done_;       // the files that the caller waits for are written
+    std::vector<WrittenFile> files_;     // by place in the order
+    std::size_t allowed_ = 0;            // files [0, allowed_) may be written
+    std::size_t claimed_ = 0;            // files [0, claimed_) are taken by a writer
+    std::size_t doneUpTo_ = 0;           // files [0, doneUpTo_) are written or failed
+    std::size_t waitFor_ = 0;            // the caller waits until doneUpTo_ reaches it; 0: it does not
+    bool stopping_ = false;
+    std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+// Writes every planned file: all of them first beside their targets (on a few threads, each
+// folder made when its first file's turn comes), then one flush of the file system where it
+// can, then each renamed over its target. A failure on the way leaves no file.
 void ExtractFiles(const std::string& path, const BsaCheckResult& check, const std::string& folder,
                   const ExtractPlan& plan) {
-    BsaDataReader reader(path, check.DataStart());
-    if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
+    const platform::PositionalFile archive(path);
+    if (!archive.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
     if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
-    const std::map<std::size_t, std::string> targets(plan.targets.begin(), plan.targets.end());
+    std::map<std::size_t, const ExtractTarget*> byEntry;
+    for (const ExtractTarget& target : plan.targets) byEntry.emplace(target.entry, &target);
+    const std::vector<std::size_t> order = DataOrder(check.entries);
+    std::vector<const ExtractTarget*> targets;  // by place in the data order
+    std::vector<std::string> parents;
+    for (std::size_t i : order) {
+        targets.push_back(byEntry.at(i));
+        parents.push_back(platform::ParentOf(targets.back()->path));
+    }
     const bool flushAtOnce = platform::FileSystemSyncsAtOnce();
-    std::vector<std::unique_ptr<platform::ReplaceWriter>> written;
-    written.reserve(targets.size());
+    ExtractWriters writers(archive, check.DataStart(), check.entries, order, !flushAtOnce);
     std::set<std::string> madeFolders;
-    ProgressScope progress("Extracting files", static_cast<std::uint32_t>(targets.size()));
-    for (std::size_t i : DataOrder(check.entries)) {
-        written.push_back(ExtractFile(reader, path, check.entries[i], targets.at(i), !flushAtOnce, madeFolders));
+    NativeTargets natives;
+    std::size_t allowed = 0;  // files handed to the writers: their folders exist
+    std::vector<std::unique_ptr<platform::ReplaceWriter>> written;
+    written.reserve(order.size());
+    ProgressScope progress("Extracting files", static_cast<std::uint32_t>(order.size()));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const BsaFileEntry& e = check.entries[order[k]];
+        const ExtractTarget& target = *targets[k];
+        AddLogLine("Extracting " + e.name + "  (" + std::to_string(e.size) + " bytes)");
+        if (madeFolders.insert(parents[k]).second && !platform::MakeFolders(parents[k])) {
+            writers.Stop();
+            FatalError("Cannot create folder %s", parents[k].c_str());
+        }
+        // This file and those after it whose folders exist already.
+        if (allowed == k) {
+            for (; allowed < order.size() && (allowed == k || madeFolders.count(parents[allowed]) != 0); ++allowed)
+                writers.SetTarget(allowed, natives.Of(*targets[allowed]));
+            writers.Allow(allowed);
+        }
+        WrittenFile& file = writers.Take(k);
+        if (file.state != WriteState::Written) writers.Stop();
+        switch (file.state) {
+        case WriteState::CannotOpen: FatalError("Cannot open file %s\n", target.path.c_str());
+        case WriteState::CannotWrite: FatalError("Cannot write file %s\n", target.path.c_str());
+        case WriteState::CannotRead: FatalError("Cannot read file %s\n", path.c_str());
+        case WriteState::Pending:
+        case WriteState::Written: break;
+        }
+        written.push_back(std::move(file.writer));
         progress.Advance();
     }
+    writers.Stop();
     if (flushAtOnce && !platform::SyncFileSystem(folder)) FatalError("Cannot write the files below %s", folder.c_str());
     for (const auto& writer : written)
         if (!writer->Commit(false)) FatalError("Cannot write file %s\n", writer->NativeTarget().c_str());

@@ -5,17 +5,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bsa/bsa_fixture.h"
+#include "operations/operations.h"
 #include "support/cli_runner.h"
+#include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
+using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using test::ArchiveItem;
@@ -362,6 +369,49 @@ TEST_F(ArchiveTools, TheSampleModPacksListsVerifiesAndExtractsToTheSameBytes) {
             ++compared;
         }
     EXPECT_GT(compared, 10u);
+}
+
+// A Ui that runs a change when a given list line arrives, and shows boxes on stderr.
+struct ChangingUi : test::RecordingUi {
+    std::string when;
+    std::function<void()> change;
+    void AddListLine(std::string_view text) override {
+        if (text == when) change();
+        RecordingUi::AddListLine(text);
+    }
+    int ShowMessageBox(unsigned, const std::string& text, const std::string&) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return IDOK;
+    }
+};
+
+TEST_F(ArchiveTools, AFolderThatCannotBeMadeEndsTheExtractionAtItsTurnAndLeavesNoFile) {
+    // Enough files that several threads write them; the folder of b is made when its first
+    // file's turn comes, after every file of a is written, and none of c is started.
+    dir.MakeModFolders();
+    for (const char* folder : {"a", "b", "c"})
+        for (int i = 0; i < 120; ++i) {
+            char name[48];
+            std::snprintf(name, sizeof name, "Meshes/%s/m%03d.nif", folder, i);
+            dir.WriteFile(name, test::FileBytes(static_cast<std::uint32_t>(i % 5 + 1), 7));
+        }
+    ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
+    const test::TempDir inside;  // the current directory: the archive is copied in
+    fs::copy_file(dir.path() / "out.bsa", inside.path() / "out.bsa");
+    EXPECT_EXIT(
+        {
+            ChangingUi ui;
+            ui.when = "Extracting meshes\\a\\m119.nif  (5 bytes)";
+            ui.change = [&] { inside.WriteFile("x/Meshes/b", "a file where the folder b goes"); };
+            test::UiScope scope(ui);
+            ExtractBsaArchive("out.bsa", "x", false);
+        },
+        ExitedWithCode(1), HasSubstr("Cannot create folder x\\Meshes\\b\\"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(inside.path() / "x"))
+        left.push_back(fs::relative(entry.path(), inside.path()).generic_string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"x/Meshes", "x/Meshes/a", "x/Meshes/b"}));
 }
 
 }  // namespace
