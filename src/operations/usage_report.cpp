@@ -78,18 +78,24 @@ std::vector<bool> MarkUnreferenced(FileList& unused, const FileList& folderList)
     return used;
 }
 
+// Calls visit(row) for each reference row of a rename table entry, in row order, after the
+// reference sort.
+template <class Visit>
+void ForEachRowOf(std::uint32_t entry, Visit visit) {
+    if (Cfg.entries[entry].refCount == 0) return;
+    for (std::uint32_t row = Cfg.entries[entry].firstRefRow; row < Xref.count && Xref.rows[row].entryIndex == entry; ++row)
+        visit(Xref.rows[row]);
+}
+
 // The entries of the rename table with their rows, after a scan.
 std::vector<UsageResource> TableResources() {
     std::vector<UsageResource> resources(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
-        const CfgEntry& e = Cfg.entries[i];
-        resources[i].name = e.originalName;
-        if (e.refCount == 0) continue;
-        for (std::uint32_t row = e.firstRefRow; row < Xref.count && Xref.rows[row].entryIndex == i; ++row) {
-            const XrefEntry& r = Xref.rows[row];
+        resources[i].name = Cfg.entries[i].originalName;
+        ForEachRowOf(i, [&](const XrefEntry& r) {
             const XrefSource source = r.source < Xref.sources.size() ? Xref.sources[r.source] : XrefSource{};
             resources[i].dependants.push_back({r.sourceKind, r.text, source});
-        }
+        });
     }
     return resources;
 }
@@ -102,12 +108,17 @@ std::vector<UsageResource> FolderUsage(FileList& unused, const FileList& folderL
     return resources;
 }
 
-// Writes one dependants block: each resource, its rows or "NOT REFERENCED", a blank line.
-void WriteDependants(const char* label, const std::vector<UsageResource>& resources) {
-    for (const UsageResource& resource : resources) {
-        PrintMessage("%-8s %s:\n", label, resource.name.c_str());
-        if (resource.dependants.empty()) PrintMessage("  NOT REFERENCED\n");
-        for (const UsageDependant& dependant : resource.dependants) PrintMessage("  %s\n", dependant.text.c_str());
+// Writes one dependants block from the tables: each entry's resource, its rows or
+// "NOT REFERENCED", a blank line.
+void WriteDependants(const char* label) {
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        PrintMessage("%-8s %s:\n", label, Cfg.entries[i].originalName);
+        bool referenced = false;
+        ForEachRowOf(i, [&](const XrefEntry& r) {
+            referenced = true;
+            PrintMessage("  %s\n", r.text);
+        });
+        if (!referenced) PrintMessage("  NOT REFERENCED\n");
         PrintMessage("\n");
     }
 }
@@ -126,7 +137,7 @@ void GatherUsage(const FileList& icons, const FileList& textures, const NifFileL
 
 void CollectUnreferenced(FileList& unused, const FileList& folderList) { MarkUnreferenced(unused, folderList); }
 
-void ListDependants(const char* label) { WriteDependants(label, TableResources()); }
+void ListDependants(const char* label) { WriteDependants(label); }
 
 OperationStatus CreateUsageReport(const std::string& path) {
     // Read before the report is created, so that a keep file with errors leaves no report.
