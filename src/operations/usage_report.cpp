@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
+#include "tables/tables.h"
 #include "tables/xref_table.h"
 
 namespace zv {
@@ -87,22 +88,24 @@ void ForEachRowOf(std::uint32_t entry, Visit visit) {
         visit(Xref.rows[row]);
 }
 
-// The entries of the rename table with their rows, after a scan.
-std::vector<UsageResource> TableResources() {
+// The entries of the rename table with their rows, after a scan. Each row's source moves out of
+// the reference table, which gives up its sources then: the next scan starts it empty anyway.
+std::vector<UsageResource> TakeTableResources() {
     std::vector<UsageResource> resources(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         resources[i].name = Cfg.entries[i].originalName;
         ForEachRowOf(i, [&](const XrefEntry& r) {
-            const XrefSource source = r.source < Xref.sources.size() ? Xref.sources[r.source] : XrefSource{};
-            resources[i].dependants.push_back({r.sourceKind, r.text, source});
+            XrefSource source = r.source < Xref.sources.size() ? std::move(Xref.sources[r.source]) : XrefSource{};
+            resources[i].dependants.push_back({r.sourceKind, r.text, std::move(source)});
         });
     }
+    std::vector<XrefSource>().swap(Xref.sources);
     return resources;
 }
 
 // One folder's resources and their use, after its scan.
 std::vector<UsageResource> FolderUsage(FileList& unused, const FileList& folderList) {
-    std::vector<UsageResource> resources = TableResources();
+    std::vector<UsageResource> resources = TakeTableResources();
     const std::vector<bool> used = MarkUnreferenced(unused, folderList);
     for (std::size_t i = 0; i < resources.size(); ++i) resources[i].used = used[i];
     return resources;
@@ -190,8 +193,9 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
     if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
     AddLogLine("Scanning files...");
-    ScanCache cache;  // the scans and the check of missing references read each plugin once
-    cache.ReadPluginsAhead("Plugins");
+    // The scans and the check of missing references read each plugin once.
+    std::optional<ScanCache> cache(std::in_place);
+    cache->ReadPluginsAhead("Plugins");
     const KeepXrefSources sources;  // the rows' files, records and fields go into the document
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
@@ -204,6 +208,9 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     UsageFacts facts;
     GatherUsage(icons, textures, meshes, plugins, *keep, facts);
     const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
+    // The document is written from the facts alone: what the scans kept goes first.
+    cache.reset();
+    ReleaseTables();
     AddLogLine("Generating usage report...");
     const auto write = [&report](std::string_view piece) { return report.Write(piece.data(), piece.size()); };
     if (!WriteUsageReportDocument(write, platform::CurrentDirectory(), facts, missing) || !report.Commit())

@@ -34,7 +34,7 @@ void CreateTables() {
 void ReleaseTables() {
     Xref.rows.reset();
     Xref.count = 0;
-    Xref.sources.clear();
+    std::vector<XrefSource>().swap(Xref.sources);  // their room too
     Cfg.entries.reset();
     Cfg.count = 0;
 }
