@@ -89,6 +89,11 @@ void PrintMessage(const char* format, ...) {
     }
 }
 
+void WriteToCurrentFile(std::string_view text) {
+    std::lock_guard lock(currentFileMutex);
+    currentFile.Write(text);
+}
+
 Ui& CurrentUi() { return *currentUi; }
 
 void SetUi(Ui* ui) { currentUi = ui != nullptr ? ui : &stderrUi; }

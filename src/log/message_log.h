@@ -28,6 +28,10 @@ std::string FormatText(const char* format, ...) ZV_PRINTF(1, 2);
 // cleaned, to the list only; any other goes to the current file only (dropped when none).
 void PrintMessage(const char* format, ...) ZV_PRINTF(1, 2);
 
+// Writes a text as it is to the current file (dropped when none): PrintMessage("%s", text)
+// without the formatting.
+void WriteToCurrentFile(std::string_view text);
+
 // Appends one line, unchanged, to the list; keeps the newest line the 13th visible one.
 void AddLogLine(std::string_view text);
 

@@ -112,18 +112,27 @@ std::vector<UsageResource> FolderUsage(FileList& unused, const FileList& folderL
 }
 
 // Writes one dependants block from the tables: each entry's resource, its rows or
-// "NOT REFERENCED", a blank line.
+// "NOT REFERENCED", a blank line; a block of text at a time.
 void WriteDependants(const char* label) {
+    constexpr std::size_t BLOCK = 1 << 16;
+    std::string block;
+    block.reserve(BLOCK + 256);
+    const std::string head = FormatText("%-8s ", label);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
-        PrintMessage("%-8s %s:\n", label, Cfg.entries[i].originalName);
+        block.append(head).append(Cfg.entries[i].originalName).append(":\n");
         bool referenced = false;
         ForEachRowOf(i, [&](const XrefEntry& r) {
             referenced = true;
-            PrintMessage("  %s\n", r.text);
+            block.append("  ").append(r.text).append("\n");
         });
-        if (!referenced) PrintMessage("  NOT REFERENCED\n");
-        PrintMessage("\n");
+        if (!referenced) block.append("  NOT REFERENCED\n");
+        block.append("\n");
+        if (block.size() >= BLOCK) {
+            WriteToCurrentFile(block);
+            block.clear();
+        }
     }
+    WriteToCurrentFile(block);
 }
 
 }  // namespace

@@ -350,15 +350,19 @@ bool TextFile::Open(std::string_view path, LinkPolicy links) {
 
 void TextFile::Write(std::string_view text) {
     if (!writer_) return;
+    // The lines with their CR LF ends go to the writer in one piece.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16 + 2);
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t lf = text.find('\n', start);
         const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-        if (end > start && !writer_->Write(text.data() + start, end - start)) failed_ = true;
+        lines.append(text.substr(start, end - start));
         if (lf == std::string_view::npos) break;
-        if (!writer_->Write("\r\n", 2)) failed_ = true;
+        lines.append("\r\n");
         start = lf + 1;
     }
+    if (!lines.empty() && !writer_->Write(lines.data(), lines.size())) failed_ = true;
 }
 
 bool TextFile::Close() {
