@@ -201,6 +201,8 @@ private:
 // The texture names of the meshes read while a MeshNamesCache lives, by path; none when none
 // lives. An empty list for a mesh that names no texture.
 std::unordered_map<std::string, std::vector<std::string>>* keptMeshNames = nullptr;
+// The files seen to begin with the signature while a MeshNamesCache lives; none when none lives.
+std::unordered_set<std::string>* signedMeshes = nullptr;
 
 // The lookup names of a mesh's texture blocks, in file order.
 std::vector<std::string> LookupNames(std::span<const std::uint8_t> data) {
@@ -249,9 +251,13 @@ MeshLook LookAtFile(const std::string& path, bool readNames) {
 // hold them yet, the mesh is read whole once, for the scans that follow.
 bool NamesWanted(const std::string& path) { return keptMeshNames != nullptr && !keptMeshNames->contains(path); }
 
-// The outcome of the signature test: keeps the names read with it.
+// Whether a file was seen to begin with the signature while the cache lives.
+bool KnownMesh(const std::string& path) { return signedMeshes != nullptr && signedMeshes->contains(path); }
+
+// The outcome of the signature test: keeps the names read with it, and that it is a mesh.
 bool TakeLook(const std::string& path, MeshLook& look) {
     if (look.names) keptMeshNames->insert_or_assign(path, std::move(*look.names));
+    if (look.isNif && signedMeshes != nullptr) signedMeshes->insert(path);
     return look.isNif;
 }
 
@@ -272,13 +278,20 @@ const std::vector<std::string>& MeshTextureNames(const std::string& path, std::v
 
 MeshNamesCache::MeshNamesCache()
     : names_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
-      previous_(keptMeshNames) {
+      previous_(keptMeshNames),
+      signed_(std::make_unique<std::unordered_set<std::string>>()),
+      previousSigned_(signedMeshes) {
     keptMeshNames = names_.get();
+    signedMeshes = signed_.get();
 }
 
-MeshNamesCache::~MeshNamesCache() { keptMeshNames = previous_; }
+MeshNamesCache::~MeshNamesCache() {
+    keptMeshNames = previous_;
+    signedMeshes = previousSigned_;
+}
 
 bool IsNifFile(const std::string& path) {
+    if (KnownMesh(path)) return true;
     MeshLook look = LookAtFile(path, NamesWanted(path));
     return TakeLook(path, look);
 }
@@ -286,11 +299,16 @@ bool IsNifFile(const std::string& path) {
 bool NifFileList::PrepareExamine(const std::vector<std::string>& paths) {
     paths_ = &paths;
     looks_.assign(paths.size(), Look{});
-    for (std::size_t i = 0; i < paths.size(); ++i) looks_[i].readNames = NamesWanted(paths[i]);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        looks_[i].known = KnownMesh(paths[i]);
+        looks_[i].isNif = looks_[i].known;
+        looks_[i].readNames = !looks_[i].known && NamesWanted(paths[i]);
+    }
     return true;
 }
 
 void NifFileList::Examine(std::size_t index) {
+    if (looks_[index].known) return;
     MeshLook look = LookAtFile((*paths_)[index], looks_[index].readNames);
     looks_[index].isNif = look.isNif;
     looks_[index].names = std::move(look.names);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "resources/file_list.h"
@@ -19,8 +20,9 @@ namespace zv {
 inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
 
 // While one lives, each mesh is read once: the walk that lists a mesh (or the first scan of it)
-// keeps its texture names for the scans that follow; for a command that changes no mesh
-// meanwhile.
+// keeps its texture names for the scans that follow, and a later walk takes a file that began
+// with the signature as a mesh without reading it again; for a command that changes no mesh
+// meanwhile (it may remove some).
 class MeshNamesCache {
 public:
     MeshNamesCache();
@@ -31,6 +33,8 @@ public:
 private:
     std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> names_;
     std::unordered_map<std::string, std::vector<std::string>>* previous_;
+    std::unique_ptr<std::unordered_set<std::string>> signed_;  // the files seen to begin with the signature
+    std::unordered_set<std::string>* previousSigned_;
 };
 
 // Whether a file begins with the NIF signature. Ends the run when it cannot be read.
@@ -54,6 +58,7 @@ protected:
 private:
     // The outcome of one file's signature test, read on a worker.
     struct Look {
+        bool known = false;      // seen to begin with the signature already: not read again
         bool readNames = false;  // whether the texture names are to be read too
         bool isNif = false;
         std::optional<std::vector<std::string>> names;  // none when not asked for or unreadable
