@@ -72,7 +72,7 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
         });
     auto index = static_cast<std::uint32_t>(plan.meshRewrites.size());
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites) {
-        WritePluginUpdate(PLUGIN_FOLDER_PREFIX, plugin.fileName);
+        WritePluginUpdate(plugin);
         steps.Written(index++);
         progress.Advance();
     }
@@ -144,9 +144,9 @@ void PrintRenamePlan(const RenamePlan& plan) {
     PrintMoves(plan.meshes);
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites)
         for (const PluginNameChange& c : plugin.changes)
-            PrintMessage("!PLUGIN %s: %s %s %s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
-                         c.recordName.c_str(), c.field.c_str(), c.oldName.c_str(), c.newName.c_str(),
-                         c.tooLong ? " (too long: kept)" : "");
+            PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
+                         c.recordName.c_str(), static_cast<int>(c.field.size()), c.field.data(), c.oldName.c_str(),
+                         Cfg.entries[c.entry].newName, c.tooLong ? " (too long: kept)" : "");
     const auto moves = PlanMoves(plan).size();
     PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
                  PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size());

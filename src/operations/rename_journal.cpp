@@ -284,19 +284,22 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     const std::vector<std::string> rewrites = RewritePaths(plan);
     // The backups' names are the tool's own: resolved once, not each against the growing folder.
     const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
-    for (std::uint32_t i = 0; i < rewrites.size(); ++i) {
-        const std::string name = std::to_string(i);
-        const std::string backup = platform::NativeChild(backupFolder, name);
-        // A hard link keeps the original: the replace gives the path a new file and leaves it.
-        if (!platform::MakeHardLink(rewrites[i], backup) && !CopyFile(rewrites[i], backup))
-            FatalError("Cannot make a backup of %s in %s", rewrites[i].c_str(), BACKUP_FOLDER);
-        // The plan has hashed the meshes as it read them.
-        const std::string before =
-            i < plan.meshRewrites.size() ? plan.meshRewrites[i].before.Hex() : HashOf(rewrites[i]);
-        records.push_back({"REWRITE", std::to_string(i), rewrites[i], name, before});
-        rewriteIndex_.emplace(platform::NativePath(rewrites[i]), i);
-        hashers_.push_back(std::make_unique<ContentHasher>());
-    }
+    // The backups are made and the plugins hashed on several threads.
+    MakeInOrder<std::string>(
+        rewrites.size(),
+        [&](std::size_t i) {
+            const std::string backup = platform::NativeChild(backupFolder, std::to_string(i));
+            // A hard link keeps the original: the replace gives the path a new file and leaves it.
+            if (!platform::MakeHardLink(rewrites[i], backup) && !CopyFile(rewrites[i], backup))
+                FatalError("Cannot make a backup of %s in %s", rewrites[i].c_str(), BACKUP_FOLDER);
+            // The plan has hashed the meshes as it read them.
+            return i < plan.meshRewrites.size() ? plan.meshRewrites[i].before.Hex() : HashOf(rewrites[i]);
+        },
+        [&](std::size_t i, std::string& before) {
+            records.push_back({"REWRITE", std::to_string(i), rewrites[i], std::to_string(i), std::move(before)});
+            rewriteIndex_.emplace(platform::NativePath(rewrites[i]), static_cast<std::uint32_t>(i));
+            hashers_.push_back(std::make_unique<ContentHasher>());
+        });
     written_.assign(rewrites.size(), std::nullopt);
     // On the disk with the rewrites' new hashes (Ready), before the first change.
     records.push_back({"PLANNED"});

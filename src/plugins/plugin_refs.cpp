@@ -14,6 +14,7 @@
 
 #include "log/message_log.h"
 #include "log/parallel_work.h"
+#include "log/parallel_work.h"
 #include "plugins/book_art.h"
 #include "plugins/plugin_file.h"
 #include "tables/cfg_table.h"
@@ -290,36 +291,59 @@ void UpdateBookArt(const PluginRecord& record) {
     }
 }
 
-// Every name of a plugin's model that the updater changes, in record order.
-std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin) {
+// The names that the updater changes in records [first, end) of a plugin's model, in record order.
+std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin, std::size_t first, std::size_t end) {
     std::vector<PluginNameChange> changes;
-    for (const auto& record : plugin.records()) {
+    for (std::size_t r = first; r < end; ++r) {
+        const PluginRecord* record = plugin.records()[r];
+        const auto recordIndex = static_cast<std::uint32_t>(r);
         ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
-            const CfgEntry& e = Cfg.entries[index];
-            changes.push_back({TypeText(record->type()), RecordName(*record), std::string(field),
-                               std::string(CText(data)), e.newName, !NewNameFits(index), index});
+            changes.push_back({TypeText(record->type()), RecordName(*record), field, std::string(CText(data)), index,
+                               recordIndex, !NewNameFits(index)});
         });
         ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
-            const CfgEntry& e = Cfg.entries[index];
             const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
             changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
-                               std::string(text.substr(name.offset, name.length)), e.newName, !NewNameFits(index),
-                               index});
+                               std::string(text.substr(name.offset, name.length)), index, recordIndex,
+                               !NewNameFits(index)});
         });
     }
     return changes;
 }
 
-// Gives the model's names their new ones (those that fit), marks its header and writes it.
-void SaveUpdatedPlugin(PluginFile& plugin) {
-    for (const auto& record : plugin.records()) {
-        ForEachRenamedName(*record, [&record](std::string_view field, std::string_view, std::uint32_t index) {
-            if (NewNameFits(index)) record->FindSubRecord(field)->SetString(Cfg.entries[index].newName);
+// Every name of a plugin's model that the updater changes, in record order; the records are
+// looked at on several threads, in stretches, which only read the model and the table.
+std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin) {
+    constexpr std::size_t STRETCH = 4096;
+    const std::size_t records = plugin.records().size();
+    std::vector<PluginNameChange> changes;
+    MakeInOrder<std::vector<PluginNameChange>>(
+        (records + STRETCH - 1) / STRETCH,
+        [&](std::size_t i) { return ChangesOf(plugin, i * STRETCH, std::min(records, (i + 1) * STRETCH)); },
+        [&](std::size_t, std::vector<PluginNameChange>& found) {
+            changes.insert(changes.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
         });
-        UpdateBookArt(*record);
-    }
+    return changes;
+}
+
+// Gives a record's names their new ones (those that fit).
+void UpdateRecord(const PluginRecord& record) {
+    ForEachRenamedName(record, [&record](std::string_view field, std::string_view, std::uint32_t index) {
+        if (NewNameFits(index)) record.FindSubRecord(field)->SetString(Cfg.entries[index].newName);
+    });
+    UpdateBookArt(record);
+}
+
+// Marks the model's header and writes it.
+void SaveMarkedPlugin(PluginFile& plugin) {
     WriteNote(RequireHedr(plugin));
     plugin.SaveFile();
+}
+
+// Gives the model's names their new ones (those that fit), marks its header and writes it.
+void SaveUpdatedPlugin(PluginFile& plugin) {
+    for (const PluginRecord* record : plugin.records()) UpdateRecord(*record);
+    SaveMarkedPlugin(plugin);
 }
 
 }  // namespace
@@ -518,10 +542,18 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
     LogPluginUpdate(fileName, ChangesOf(plugin), [&plugin] { SaveUpdatedPlugin(plugin); });
 }
 
-void WritePluginUpdate(const std::string& folderPrefix, const std::string& fileName) {
-    PluginFile plugin(folderPrefix, fileName);
+void WritePluginUpdate(const PluginUpdatePlan& plan) {
+    const std::size_t cut = plan.path.size() - plan.fileName.size();
+    PluginFile plugin(std::string_view(plan.path).substr(0, cut), plan.fileName);
     plugin.ReadAllObjects();
-    SaveUpdatedPlugin(plugin);
+    // Only the records that the plan names are looked at again.
+    std::optional<std::uint32_t> last;
+    for (const PluginNameChange& change : plan.changes) {
+        if (change.record == last || change.record >= plugin.records().size()) continue;
+        last = change.record;
+        UpdateRecord(*plugin.records()[change.record]);
+    }
+    SaveMarkedPlugin(plugin);
 }
 
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName) {

@@ -74,11 +74,11 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
 struct PluginNameChange {
     std::string recordType;  // the record's type, for example STAT
     std::string recordName;  // the text of its NAME subrecord
-    std::string field;       // the subrecord that holds the resource name, for example MODL
+    std::string_view field;  // the subrecord that holds the resource name, for example MODL (a literal)
     std::string oldName;     // the name as stored
-    std::string newName;     // the rename table's new name
-    bool tooLong = false;    // the new name does not fit: the field keeps its name
     std::uint32_t entry = 0; // the rename table entry that gives the new name
+    std::uint32_t record = 0; // the record's index among the plugin's records
+    bool tooLong = false;    // the new name does not fit: the field keeps its name
 };
 
 // What UpdatePluginReferences would do to one plugin.
@@ -94,10 +94,12 @@ struct PluginUpdatePlan {
 // replaced. Writes nothing; for a check of every plugin before any file is changed.
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName);
 
-// Reads a plugin and writes it with every change the updater makes (the new names, the note in
-// its header), crash-safely over the old one; logs nothing. Ends the run with the updater's
-// message when it cannot.
-void WritePluginUpdate(const std::string& folderPrefix, const std::string& fileName);
+struct PluginUpdatePlan;
+
+// Reads a planned plugin and writes it with every change the updater makes (the new names of
+// the records the plan names, the note in its header), crash-safely over the old one; logs
+// nothing. Ends the run with the updater's message when it cannot.
+void WritePluginUpdate(const PluginUpdatePlan& plan);
 
 // The updater's log block of a plugin with these changes (its plan's, in record order): each
 // changed field, counted on its entry. `write` runs after the last field, only when there is one.
