@@ -94,6 +94,9 @@ std::vector<UsageResource> TakeTableResources() {
     std::vector<UsageResource> resources(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         resources[i].name = Cfg.entries[i].originalName;
+        std::size_t rows = 0;  // the dependants take their room once, without room to spare
+        ForEachRowOf(i, [&rows](const XrefEntry&) { ++rows; });
+        resources[i].dependants.reserve(rows);
         ForEachRowOf(i, [&](const XrefEntry& r) {
             XrefSource source = r.source < Xref.sources.size() ? std::move(Xref.sources[r.source]) : XrefSource{};
             resources[i].dependants.push_back({r.sourceKind, r.text, std::move(source)});
