@@ -34,6 +34,7 @@ OperationStatus DeleteUnusedFiles() {
     PrintMessage("Deleting unreferenced resource files:\n");
     ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
     cache.ReadPluginsAhead("Plugins");
+    cache.ReadMeshesAhead("Meshes");  // read while the icons are scanned
 
     AddLogLine("Deleting unused icons...");
     const FileList icons("Icons", true);

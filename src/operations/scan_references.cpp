@@ -93,6 +93,10 @@ void ScanCache::ReadPluginsAhead(const std::string& pluginFolder) {
     plugins_.ReadAhead(std::move(plugins));
 }
 
+void ScanCache::ReadMeshesAhead(const std::string& meshFolder) {
+    meshes_.ReadAhead(FileList::FilesAhead(meshFolder, true));
+}
+
 void SavedScan::Take() {
     SwapTables(cfg_, xref_);
     Cfg.entries.reset();

@@ -21,6 +21,9 @@ public:
     // Starts reading the plugins that a list of the folder (not recursive) will hold, on worker
     // threads at once, so that the walks and scans before their turn go on meanwhile.
     void ReadPluginsAhead(const std::string& pluginFolder);
+    // Starts reading the files that a walk of the folder (recursive) will look at, on worker
+    // threads at once, for a mesh walk to come after other work.
+    void ReadMeshesAhead(const std::string& meshFolder);
 
 private:
     PluginNamesCache plugins_;

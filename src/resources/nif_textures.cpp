@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "platform/fs.h"
 #include "platform/little_endian.h"
 #include "platform/names.h"
@@ -276,18 +277,75 @@ const std::vector<std::string>& MeshTextureNames(const std::string& path, std::v
 
 }  // namespace
 
+// Files being read ahead of a walk, by the MeshNamesCache that lives.
+struct MeshesAhead {
+    explicit MeshesAhead(std::vector<std::string> toRead)
+        : paths(std::move(toRead)),
+          wanted(NamesWantedOf(paths)),
+          looks(paths.size()),
+          work(paths.size(), [this](std::size_t i) { looks[i] = LookAtFile(paths[i], wanted[i] != 0); }) {
+        for (std::size_t i = 0; i < paths.size(); ++i) index.try_emplace(paths[i], i);
+    }
+
+    static std::vector<char> NamesWantedOf(const std::vector<std::string>& paths) {
+        std::vector<char> wanted(paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) wanted[i] = NamesWanted(paths[i]) ? 1 : 0;
+        return wanted;
+    }
+
+    // The index of a file that is read ahead and not taken yet, or none; it counts as taken.
+    std::optional<std::size_t> Claim(const std::string& path) {
+        const auto found = index.find(path);
+        if (found == index.end()) return std::nullopt;
+        const std::size_t i = found->second;
+        index.erase(found);
+        return i;
+    }
+
+    // What reading a claimed file found, once read; what reading it met is reported here.
+    MeshLook Take(std::size_t i) {
+        work.Wait(i);
+        return std::move(looks[i]);
+    }
+
+    std::vector<std::string> paths;
+    std::vector<char> wanted;  // whether the names are read too
+    std::vector<MeshLook> looks;
+    std::unordered_map<std::string, std::size_t> index;  // path to index, until claimed
+    WorkAhead work;  // last: its workers end before the rest goes
+};
+
+namespace {
+
+// The files read ahead for the MeshNamesCache that lives; none when none lives or it reads
+// nothing ahead.
+MeshesAhead* meshesAhead = nullptr;
+
+}  // namespace
+
 MeshNamesCache::MeshNamesCache()
     : names_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
       previous_(keptMeshNames),
       signed_(std::make_unique<std::unordered_set<std::string>>()),
-      previousSigned_(signedMeshes) {
+      previousSigned_(signedMeshes),
+      previousAhead_(meshesAhead) {
     keptMeshNames = names_.get();
     signedMeshes = signed_.get();
+    meshesAhead = nullptr;
 }
 
 MeshNamesCache::~MeshNamesCache() {
     keptMeshNames = previous_;
     signedMeshes = previousSigned_;
+    meshesAhead = previousAhead_;
+}
+
+void MeshNamesCache::ReadAhead(std::vector<std::string> paths) {
+    std::erase_if(paths, [this](const std::string& path) { return signed_->contains(path); });
+    meshesAhead = nullptr;
+    ahead_.reset();
+    ahead_ = std::make_unique<MeshesAhead>(std::move(paths));
+    meshesAhead = ahead_.get();
 }
 
 bool IsNifFile(const std::string& path) {
@@ -302,13 +360,14 @@ bool NifFileList::PrepareExamine(const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         looks_[i].known = KnownMesh(paths[i]);
         looks_[i].isNif = looks_[i].known;
-        looks_[i].readNames = !looks_[i].known && NamesWanted(paths[i]);
+        if (!looks_[i].known && meshesAhead != nullptr) looks_[i].ahead = meshesAhead->Claim(paths[i]);
+        looks_[i].readNames = !looks_[i].known && !looks_[i].ahead && NamesWanted(paths[i]);
     }
     return true;
 }
 
 void NifFileList::Examine(std::size_t index) {
-    if (looks_[index].known) return;
+    if (looks_[index].known || looks_[index].ahead) return;
     MeshLook look = LookAtFile((*paths_)[index], looks_[index].readNames);
     looks_[index].isNif = look.isNif;
     looks_[index].names = std::move(look.names);
@@ -316,7 +375,8 @@ void NifFileList::Examine(std::size_t index) {
 
 bool NifFileList::AcceptExamined(std::size_t index) {
     Look& look = looks_[index];
-    MeshLook taken{look.isNif, std::move(look.names)};
+    // A file read ahead is taken here, at its turn, on the walking thread.
+    MeshLook taken = look.ahead ? meshesAhead->Take(*look.ahead) : MeshLook{look.isNif, std::move(look.names)};
     look = Look{};
     return TakeLook((*paths_)[index], taken);
 }

@@ -23,6 +23,8 @@ inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
 // keeps its texture names for the scans that follow, and a later walk takes a file that began
 // with the signature as a mesh without reading it again; for a command that changes no mesh
 // meanwhile (it may remove some).
+struct MeshesAhead;
+
 class MeshNamesCache {
 public:
     MeshNamesCache();
@@ -30,11 +32,19 @@ public:
     MeshNamesCache(const MeshNamesCache&) = delete;
     MeshNamesCache& operator=(const MeshNamesCache&) = delete;
 
+    // Starts reading files on worker threads at once, as a walk reads them, for the walk to
+    // come; the calling thread goes on meanwhile. What reading one of them meets is reported
+    // when the walk takes it up, as if it were read there; a file no walk takes up is never
+    // reported.
+    void ReadAhead(std::vector<std::string> paths);
+
 private:
     std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> names_;
     std::unordered_map<std::string, std::vector<std::string>>* previous_;
     std::unique_ptr<std::unordered_set<std::string>> signed_;  // the files seen to begin with the signature
     std::unordered_set<std::string>* previousSigned_;
+    std::unique_ptr<MeshesAhead> ahead_;
+    MeshesAhead* previousAhead_;
 };
 
 // Whether a file begins with the NIF signature. Ends the run when it cannot be read.
@@ -59,6 +69,7 @@ private:
     // The outcome of one file's signature test, read on a worker.
     struct Look {
         bool known = false;      // seen to begin with the signature already: not read again
+        std::optional<std::size_t> ahead;  // read ahead by the cache, under this index
         bool readNames = false;  // whether the texture names are to be read too
         bool isNif = false;
         std::optional<std::vector<std::string>> names;  // none when not asked for or unreadable
