@@ -313,8 +313,12 @@ bool ReplaceWriter::Close(bool flushToDisk) {
 bool ReplaceWriter::Commit(bool flushToDisk) {
     const bool deferred =
         deferredReplaces != nullptr && !temp_.empty() && deferredReplaces->index_.contains(target_);
-    // A deferred replace is flushed with the others, where the platform can.
-    if (deferred) flushToDisk = flushToDisk && !FileSystemSyncsAtOnce();
+    // A deferred replace is flushed with the others, where the platform can; its way to the
+    // disk starts now, so that the flush of them all finds less left to do.
+    if (deferred && FileSystemSyncsAtOnce()) {
+        flushToDisk = false;
+        StartFlush();
+    }
     if (!Close(flushToDisk)) {
         Discard();
         return false;
