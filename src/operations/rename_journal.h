@@ -1,8 +1,10 @@
 #pragma once
 // The rename journal in the mod's .zorvalith folder: the plan of the last rename with every
-// file's content hash, a backup of every file it rewrites, and a record before and after each
-// step. Written append-only and flushed before each step, so that after a crash at any moment it
-// tells which steps may have happened; read back up to its last whole record.
+// file's content hash, a backup of every file it rewrites, the new content hash of every
+// rewritten file, and a record before and after each step. Written append-only; the plan and the
+// new hashes are on the disk with the rewritten files' temporary files before the first change,
+// so that after a crash at any moment it tells where every file can be and what it can hold;
+// read back up to its last whole record.
 
 #include <cstdint>
 #include <optional>
