@@ -396,20 +396,18 @@ TEST_F(ArchiveTools, AFolderThatCannotBeMadeEndsTheExtractionAtItsTurnAndLeavesN
             dir.WriteFile(name, test::FileBytes(static_cast<std::uint32_t>(i % 5 + 1), 7));
         }
     ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
-    const test::TempDir inside;  // the current directory: the archive is copied in
-    fs::copy_file(dir.path() / "out.bsa", inside.path() / "out.bsa");
     EXPECT_EXIT(
         {
             ChangingUi ui;
             ui.when = "Extracting meshes\\a\\m119.nif  (5 bytes)";
-            ui.change = [&] { inside.WriteFile("x/Meshes/b", "a file where the folder b goes"); };
+            ui.change = [&] { dir.WriteFile("x/Meshes/b", "a file where the folder b goes"); };
             test::UiScope scope(ui);
-            ExtractBsaArchive("out.bsa", "x", false);
+            ExtractBsaArchive((dir.path() / "out.bsa").string(), (dir.path() / "x").string(), false);
         },
-        ExitedWithCode(1), HasSubstr("Cannot create folder x\\Meshes\\b\\"));
+        ExitedWithCode(1), HasSubstr("Cannot create folder " + (dir.path() / "x").string() + "\\Meshes\\b\\"));
     std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(inside.path() / "x"))
-        left.push_back(fs::relative(entry.path(), inside.path()).generic_string());
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path() / "x"))
+        left.push_back(fs::relative(entry.path(), dir.path()).generic_string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"x/Meshes", "x/Meshes/a", "x/Meshes/b"}));
 }
