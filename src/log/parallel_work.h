@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zv {
@@ -29,7 +31,7 @@ void SetWorkerThreads(unsigned count);
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take);
 
-// Work started on worker threads at once and taken up later, in index order, while the
+// Work started on worker threads at once (in index order) and taken up later, while the
 // calling thread does other things meanwhile. The rules of RunInOrder hold for work; the
 // workers stop (after the work they are doing) and are joined when it ends.
 class WorkAhead {
@@ -47,6 +49,25 @@ public:
 private:
     class State;
     std::unique_ptr<State> state_;
+};
+
+// The indices of work started ahead, by the name of the file each reads: a walk or scan claims
+// a file's index at most once, and reads the file itself when it has none.
+class AheadIndex {
+public:
+    void Add(const std::string& name, std::size_t index) { indices_.try_emplace(name, index); }
+
+    // The index of a file that is read ahead and not claimed yet, or none; it counts as claimed.
+    std::optional<std::size_t> Claim(const std::string& name) {
+        const auto found = indices_.find(name);
+        if (found == indices_.end()) return std::nullopt;
+        const std::size_t index = found->second;
+        indices_.erase(found);
+        return index;
+    }
+
+private:
+    std::unordered_map<std::string, std::size_t> indices_;
 };
 
 // RunInOrder with a result per index: make(i) on a worker, take(i, result) on the calling

@@ -370,17 +370,7 @@ struct PluginsAhead {
           work(plugins.size(), [this](std::size_t i) {
               results[i].emplace(ReadPluginNames(plugins[i].folderPrefix, plugins[i].fileName));
           }) {
-        for (std::size_t i = 0; i < plugins.size(); ++i)
-            index.try_emplace(plugins[i].folderPrefix + plugins[i].fileName, i);
-    }
-
-    // The index of a plugin that is read ahead and not taken yet, or none; it counts as taken.
-    std::optional<std::size_t> Claim(const std::string& path) {
-        const auto found = index.find(path);
-        if (found == index.end()) return std::nullopt;
-        const std::size_t i = found->second;
-        index.erase(found);
-        return i;
+        for (std::size_t i = 0; i < plugins.size(); ++i) index.Add(plugins[i].folderPrefix + plugins[i].fileName, i);
     }
 
     // The names of a claimed plugin, once read; what reading it met is reported here.
@@ -393,7 +383,7 @@ struct PluginsAhead {
 
     std::vector<PluginPath> plugins;
     std::vector<std::optional<PluginNames>> results;
-    std::unordered_map<std::string, std::size_t> index;  // path to index, until claimed
+    AheadIndex index;  // by path
     WorkAhead work;  // last: its workers end before the results go
 };
 
@@ -475,7 +465,7 @@ void ForEachPluginNames(const std::vector<PluginPath>& plugins,
         for (std::size_t i = 0; i < plugins.size(); ++i) {
             const std::string path = plugins[i].folderPrefix + plugins[i].fileName;
             kept[i] = keptNames->contains(path) ? 1 : 0;
-            if (kept[i] == 0 && readAhead != nullptr) ahead[i] = readAhead->Claim(path);
+            if (kept[i] == 0 && readAhead != nullptr) ahead[i] = readAhead->index.Claim(path);
         }
     MakeInOrder<std::optional<PluginNames>>(
         plugins.size(),

@@ -284,22 +284,13 @@ struct MeshesAhead {
           wanted(NamesWantedOf(paths)),
           looks(paths.size()),
           work(paths.size(), [this](std::size_t i) { looks[i] = LookAtFile(paths[i], wanted[i] != 0); }) {
-        for (std::size_t i = 0; i < paths.size(); ++i) index.try_emplace(paths[i], i);
+        for (std::size_t i = 0; i < paths.size(); ++i) index.Add(paths[i], i);
     }
 
     static std::vector<char> NamesWantedOf(const std::vector<std::string>& paths) {
         std::vector<char> wanted(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i) wanted[i] = NamesWanted(paths[i]) ? 1 : 0;
         return wanted;
-    }
-
-    // The index of a file that is read ahead and not taken yet, or none; it counts as taken.
-    std::optional<std::size_t> Claim(const std::string& path) {
-        const auto found = index.find(path);
-        if (found == index.end()) return std::nullopt;
-        const std::size_t i = found->second;
-        index.erase(found);
-        return i;
     }
 
     // What reading a claimed file found, once read; what reading it met is reported here.
@@ -311,7 +302,7 @@ struct MeshesAhead {
     std::vector<std::string> paths;
     std::vector<char> wanted;  // whether the names are read too
     std::vector<MeshLook> looks;
-    std::unordered_map<std::string, std::size_t> index;  // path to index, until claimed
+    AheadIndex index;  // by path
     WorkAhead work;  // last: its workers end before the rest goes
 };
 
@@ -360,7 +351,7 @@ bool NifFileList::PrepareExamine(const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         looks_[i].known = KnownMesh(paths[i]);
         looks_[i].isNif = looks_[i].known;
-        if (!looks_[i].known && meshesAhead != nullptr) looks_[i].ahead = meshesAhead->Claim(paths[i]);
+        if (!looks_[i].known && meshesAhead != nullptr) looks_[i].ahead = meshesAhead->index.Claim(paths[i]);
         looks_[i].readNames = !looks_[i].known && !looks_[i].ahead && NamesWanted(paths[i]);
     }
     return true;

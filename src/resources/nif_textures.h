@@ -19,12 +19,12 @@ namespace zv {
 // The first bytes of every NIF file (no terminator is stored or compared).
 inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
 
+struct MeshesAhead;
+
 // While one lives, each mesh is read once: the walk that lists a mesh (or the first scan of it)
 // keeps its texture names for the scans that follow, and a later walk takes a file that began
 // with the signature as a mesh without reading it again; for a command that changes no mesh
 // meanwhile (it may remove some).
-struct MeshesAhead;
-
 class MeshNamesCache {
 public:
     MeshNamesCache();
