@@ -58,15 +58,27 @@ bool IsUtf8(std::string_view text) {
 std::string KindName(ResourceKind kind) { return FoldedName(KindLabel(kind)); }
 
 // A keep pattern's row is of the plugin kind; the document names it for what it is.
-bool IsKeepRow(const UsageDependant& dependant) {
-    return dependant.sourceKind == KIND_PLUGINS && dependant.source.file == KEEP_FILE_NAME &&
-           dependant.source.recordType == "KEEP";
+bool IsKeepRow(const XrefEntry& row, const XrefSourceView& source) {
+    return row.sourceKind == KIND_PLUGINS && source.file == KEEP_FILE_NAME && source.recordType == "KEEP";
+}
+
+// The reference rows of one entry of a saved rename table: [first, end) of its reference table.
+struct RowRange {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
+RowRange RowsOf(const CfgTable& cfg, const XrefTable& xref, std::uint32_t entry) {
+    if (cfg.entries[entry].refCount == 0) return {};
+    RowRange range{cfg.entries[entry].firstRefRow, cfg.entries[entry].firstRefRow};
+    while (range.end < xref.count && xref.rows[range.end].entryIndex == entry) ++range.end;
+    return range;
 }
 
 // Why an unused resource is unused: nothing names it, or only meshes that are unused too.
-const char* UnusedReason(const UsageResource& resource) {
-    if (resource.used) return nullptr;
-    return resource.dependants.empty() ? "no reference" : "only through unused meshes";
+const char* UnusedReason(bool used, const RowRange& rows) {
+    if (used) return nullptr;
+    return rows.first == rows.end ? "no reference" : "only through unused meshes";
 }
 
 // A member's name and its colon as the library writes them, made once.
@@ -211,7 +223,7 @@ private:
 };
 
 // The record part of a reference: type, id and field, or null for a mesh.
-void WriteRecord(JsonStream& out, const std::string& type, const std::string& id, const std::string& field) {
+void WriteRecord(JsonStream& out, std::string_view type, std::string_view id, std::string_view field) {
     out.Key(KEY_RECORD);
     if (type.empty()) {
         out.Null();
@@ -246,51 +258,57 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
     out.EndArray();
 }
 
-void WriteDependant(JsonStream& out, const UsageDependant& dependant) {
-    const XrefSource& source = dependant.source;
+void WriteDependant(JsonStream& out, const XrefTable& xref, const XrefEntry& row) {
+    const XrefSourceView source = row.source < xref.sources.size() ? xref.sources.View(row.source) : XrefSourceView{};
     out.BeginObject();
     out.Key(KEY_KIND);
-    out.Text(IsKeepRow(dependant) ? "keep" : KindName(dependant.sourceKind));
+    out.Text(IsKeepRow(row, source) ? "keep" : KindName(row.sourceKind));
     // The referencing file; for a row made without its source, what its text tells.
     out.Key(KEY_FILE);
     if (!source.file.empty()) out.Text(source.file);
-    else if (dependant.sourceKind == KIND_MESHES) out.Text(std::string("Meshes\\") + dependant.text);
+    else if (row.sourceKind == KIND_MESHES) out.Text(std::string("Meshes\\") + row.text);
     else out.Null();
     WriteRecord(out, source.recordType, source.recordId, source.field);
     out.Key(KEY_TEXT);
-    out.Text(dependant.text);
+    out.Text(row.text);
     out.EndObject();
 }
 
-void WriteResource(JsonStream& out, ResourceKind kind, const UsageResource& resource) {
-    const std::string path = std::string(KindFolder(kind)) + "\\" + resource.name;
+// One resource of the document: an entry of a folder's saved rename table.
+struct ResourceItem {
+    ResourceKind kind;
+    const UsageFolder* folder;
+    std::uint32_t entry;
+};
+
+void WriteResource(JsonStream& out, const ResourceItem& item) {
+    const CfgTable& cfg = item.folder->scan.cfg();
+    const XrefTable& xref = item.folder->scan.xref();
+    const std::string_view name = cfg.entries[item.entry].originalName;
+    const bool used = item.folder->used[item.entry];
+    const RowRange rows = RowsOf(cfg, xref, item.entry);
+    const std::string path = std::string(KindFolder(item.kind)) + "\\" + std::string(name);
     const std::optional<std::uint64_t> size = platform::FileSize(path);
     out.BeginObject();
     out.Key(KEY_KIND);
-    out.Text(KindName(kind));
+    out.Text(KindName(item.kind));
     out.Key(KEY_NAME);
-    out.Text(resource.name);
+    out.Text(name);
     out.Key(KEY_PATH);
     out.Text(path);
     out.Key(KEY_SIZE);
     if (size) out.Number(*size);
     else out.Null();
     out.Key(KEY_USED);
-    out.Bool(resource.used);
+    out.Bool(used);
     out.Key(KEY_UNUSED_REASON);
-    out.TextOrNull(UnusedReason(resource));
+    out.TextOrNull(UnusedReason(used, rows));
     out.Key(KEY_DEPENDANTS);
     out.BeginArray();
-    for (const UsageDependant& dependant : resource.dependants) WriteDependant(out, dependant);
+    for (std::uint32_t row = rows.first; row < rows.end; ++row) WriteDependant(out, xref, xref.rows[row]);
     out.EndArray();
     out.EndObject();
 }
-
-// One resource of the document and the folder it lies in.
-struct ResourceItem {
-    ResourceKind kind;
-    const UsageResource* resource;
-};
 
 // A batch of resources for one worker holds up to so many resources, or dependants.
 constexpr std::size_t BATCH_RESOURCES = 64;
@@ -303,14 +321,15 @@ constexpr std::size_t BATCHES_PER_THREAD = 2;
 // batches at a time.
 void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
     std::vector<ResourceItem> items;
-    items.reserve(facts.icons.size() + facts.textures.size() + facts.meshes.size());
-    for (const UsageResource& r : facts.icons) items.push_back({KIND_ICONS, &r});
-    for (const UsageResource& r : facts.textures) items.push_back({KIND_TEXTURES, &r});
-    for (const UsageResource& r : facts.meshes) items.push_back({KIND_MESHES, &r});
+    items.reserve(std::size_t{facts.icons.scan.cfg().count} + facts.textures.scan.cfg().count +
+                  facts.meshes.scan.cfg().count);
+    for (const auto& [kind, folder] : {std::pair{KIND_ICONS, &facts.icons}, std::pair{KIND_TEXTURES, &facts.textures},
+                                       std::pair{KIND_MESHES, &facts.meshes}})
+        for (std::uint32_t entry = 0; entry < folder->scan.cfg().count; ++entry) items.push_back({kind, folder, entry});
     std::vector<std::size_t> starts{0};
     std::size_t dependants = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        dependants += items[i].resource->dependants.size();
+        dependants += items[i].folder->scan.cfg().entries[items[i].entry].refCount;
         if (i + 1 - starts.back() >= BATCH_RESOURCES || dependants >= BATCH_DEPENDANTS) {
             starts.push_back(i + 1);
             dependants = 0;
@@ -326,7 +345,7 @@ void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
                 const std::size_t batch = first + i;
                 JsonStream piece(2, batch > 0);
                 for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item)
-                    WriteResource(piece, items[item].kind, *items[item].resource);
+                    WriteResource(piece, items[item]);
                 return piece.TakeText();
             },
             [&](std::size_t, std::string& text) { out.Splice(text); });

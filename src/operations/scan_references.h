@@ -40,6 +40,9 @@ public:
     // Puts the saved tables in place, with the warnings that scanning savedList gives, and
     // keeps the tables that were in place instead.
     void Exchange(const FileList& savedList);
+    // The saved tables, to read in place.
+    const CfgTable& cfg() const { return cfg_; }
+    const XrefTable& xref() const { return xref_; }
 
 private:
     CfgTable cfg_;

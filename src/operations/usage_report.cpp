@@ -88,32 +88,6 @@ void ForEachRowOf(std::uint32_t entry, Visit visit) {
         visit(Xref.rows[row]);
 }
 
-// The entries of the rename table with their rows, after a scan. Each row's source moves out of
-// the reference table, which gives up its sources then: the next scan starts it empty anyway.
-std::vector<UsageResource> TakeTableResources() {
-    std::vector<UsageResource> resources(Cfg.count);
-    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
-        resources[i].name = Cfg.entries[i].originalName;
-        std::size_t rows = 0;  // the dependants take their room once, without room to spare
-        ForEachRowOf(i, [&rows](const XrefEntry&) { ++rows; });
-        resources[i].dependants.reserve(rows);
-        ForEachRowOf(i, [&](const XrefEntry& r) {
-            XrefSource source = r.source < Xref.sources.size() ? std::move(Xref.sources[r.source]) : XrefSource{};
-            resources[i].dependants.push_back({r.sourceKind, r.text, std::move(source)});
-        });
-    }
-    std::vector<XrefSource>().swap(Xref.sources);
-    return resources;
-}
-
-// One folder's resources and their use, after its scan.
-std::vector<UsageResource> FolderUsage(FileList& unused, const FileList& folderList) {
-    std::vector<UsageResource> resources = TakeTableResources();
-    const std::vector<bool> used = MarkUnreferenced(unused, folderList);
-    for (std::size_t i = 0; i < resources.size(); ++i) resources[i].used = used[i];
-    return resources;
-}
-
 // Writes one dependants block from the tables: each entry's resource, its rows or
 // "NOT REFERENCED", a blank line; a block of text at a time.
 void WriteDependants(const char* label) {
@@ -142,12 +116,16 @@ void WriteDependants(const char* label) {
 
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
                  const KeepList& keep, UsageFacts& facts) {
+    // Each folder's tables are kept as its scan left them, the next scan starting on empty ones.
     ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &keep);
-    facts.icons = FolderUsage(facts.unused, icons);
+    facts.icons.used = MarkUnreferenced(facts.unused, icons);
+    facts.icons.scan.Take();
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &keep);
-    facts.meshes = FolderUsage(facts.unused, meshes);
+    facts.meshes.used = MarkUnreferenced(facts.unused, meshes);
+    facts.meshes.scan.Take();
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &keep);
-    facts.textures = FolderUsage(facts.unused, textures);
+    facts.textures.used = MarkUnreferenced(facts.unused, textures);
+    facts.textures.scan.Take();
 }
 
 void CollectUnreferenced(FileList& unused, const FileList& folderList) { MarkUnreferenced(unused, folderList); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "resources/file_list.h"
+#include "operations/scan_references.h"
 #include "resources/nif_textures.h"
 #include "tables/resource_kind.h"
 #include "tables/xref_table.h"
@@ -13,26 +14,20 @@ namespace zv {
 
 class KeepList;
 
-// One dependant of a resource: a reference row of the scan.
-struct UsageDependant {
-    ResourceKind sourceKind;  // KIND_PLUGINS or KIND_MESHES
-    std::string text;         // the row's text, as the text report shows it
-    XrefSource source;        // what the text stands for
+// One folder's resources and who depends on each, as its scan left them: the rename table's
+// entries in table order, each with its reference rows (plugin rows first, then meshes) and
+// their sources.
+struct UsageFolder {
+    SavedScan scan;
+    std::vector<bool> used;  // per entry: used by a plugin, directly or through a used mesh
 };
 
-// One resource file of the report.
-struct UsageResource {
-    std::string name;  // relative to its folder
-    bool used = true;  // used by a plugin, directly or through a used mesh
-    std::vector<UsageDependant> dependants;  // in row order: plugin rows first, then meshes
-};
-
-// What the report tells: the resources of each folder in table order, and the unused files in
-// the order in which the report lists them (icons, meshes, textures).
+// What the report tells: the resources of each folder, and the unused files in the order in
+// which the report lists them (icons, meshes, textures).
 struct UsageFacts {
-    std::vector<UsageResource> icons;
-    std::vector<UsageResource> textures;
-    std::vector<UsageResource> meshes;
+    UsageFolder icons;
+    UsageFolder textures;
+    UsageFolder meshes;
     FileList unused;  // made empty, filled with Folder\name paths
 };
 

@@ -34,7 +34,7 @@ void CreateTables() {
 void ReleaseTables() {
     Xref.rows.reset();
     Xref.count = 0;
-    std::vector<XrefSource>().swap(Xref.sources);  // their room too
+    Xref.sources = XrefSources();  // their room too
     Cfg.entries.reset();
     Cfg.count = 0;
 }

@@ -10,6 +10,37 @@
 
 namespace zv {
 
+void XrefSources::clear() {
+    items_.clear();
+    names_.clear();
+    nameIndex_.clear();
+    ids_.clear();
+}
+
+std::uint32_t XrefSources::Intern(const std::string& name) {
+    const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
+    if (added) names_.push_back(name);
+    return at->second;
+}
+
+void XrefSources::push_back(const XrefSource& source) {
+    const Item item{Intern(source.file), Intern(source.recordType), Intern(source.field),
+                    static_cast<std::uint32_t>(source.recordId.size()), ids_.size()};
+    ids_ += source.recordId;
+    items_.push_back(item);
+}
+
+XrefSourceView XrefSources::View(std::size_t i) const {
+    const Item& item = items_[i];
+    return {names_[item.file], names_[item.recordType], std::string_view(ids_).substr(item.idStart, item.idLength),
+            names_[item.field]};
+}
+
+XrefSource XrefSources::operator[](std::size_t i) const {
+    const XrefSourceView view = View(i);
+    return {std::string(view.file), std::string(view.recordType), std::string(view.recordId), std::string(view.field)};
+}
+
 bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
     if (Xref.count >= Xref.capacity) return false;
     // Each scan empties the table by its count; the sources of an earlier scan go with it.
@@ -23,7 +54,7 @@ bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::strin
     row.source = NO_XREF_SOURCE;
     if (Xref.keepSources) {
         row.source = static_cast<std::uint32_t>(Xref.sources.size());
-        Xref.sources.push_back(std::move(source));
+        Xref.sources.push_back(source);
     }
     ++Xref.count;
     return true;
@@ -91,12 +122,11 @@ namespace {
 bool Distinguishable(const XrefEntry& a, const XrefEntry& b) {
     if (std::strcmp(a.text, b.text) != 0) return true;
     // A row without a kept source reads as one with an empty source.
-    static const XrefSource none;
-    const auto sourceOf = [](const XrefEntry& row) -> const XrefSource& {
-        return row.source < Xref.sources.size() ? Xref.sources[row.source] : none;
+    const auto sourceOf = [](const XrefEntry& row) {
+        return row.source < Xref.sources.size() ? Xref.sources.View(row.source) : XrefSourceView{};
     };
-    const XrefSource& x = sourceOf(a);
-    const XrefSource& y = sourceOf(b);
+    const XrefSourceView x = sourceOf(a);
+    const XrefSourceView y = sourceOf(b);
     return x.file != y.file || x.recordType != y.recordType || x.recordId != y.recordId || x.field != y.field;
 }
 

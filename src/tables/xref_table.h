@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tables/resource_kind.h"
@@ -31,13 +32,52 @@ struct XrefSource {
     std::string field;
 };
 
+// A source as the table holds it, its fields viewed in place.
+struct XrefSourceView {
+    std::string_view file;
+    std::string_view recordType;
+    std::string_view recordId;
+    std::string_view field;
+};
+
+// The rows' sources in a compact form: the files, record types and fields (few, named by many
+// rows) each held once, a record id as a piece of one block of text. A source costs some twenty
+// bytes and its id, not four strings.
+class XrefSources {
+public:
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // Forgets every source; the room stays for the next scan.
+    void clear();
+    void push_back(const XrefSource& source);
+    // The source of index i (less than size()), viewed in place: valid until the next change.
+    XrefSourceView View(std::size_t i) const;
+    // The same as a source of its own.
+    XrefSource operator[](std::size_t i) const;
+
+private:
+    struct Item {
+        std::uint32_t file;
+        std::uint32_t recordType;
+        std::uint32_t field;
+        std::uint32_t idLength;
+        std::uint64_t idStart;
+    };
+    std::uint32_t Intern(const std::string& name);
+
+    std::vector<Item> items_;
+    std::vector<std::string> names_;  // the files, record types and fields, each once
+    std::unordered_map<std::string, std::uint32_t> nameIndex_;  // each name's index in names_
+    std::string ids_;                 // the record ids, one after another
+};
+
 struct XrefTable {
     TableStore<XrefEntry> rows;  // grows as rows are written
     std::uint32_t count = 0;
     std::uint32_t capacity = MAX_XREF;  // the most rows it takes (a test may set less)
     // The sources of the rows appended since the table was last emptied (count set to 0),
     // while keepSources is set; each row's source is NO_XREF_SOURCE otherwise.
-    std::vector<XrefSource> sources;
+    XrefSources sources;
     bool keepSources = false;
 };
 
