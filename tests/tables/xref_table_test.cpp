@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tables/cfg_table.h"
@@ -158,6 +159,52 @@ TEST(Tables, StartEmptyAndGrowWithWhatTheyHoldPastTheirOldSizes) {
     Cfg.entries[59999].refCount = 5;  // a write past the end grows the table to hold it
     EXPECT_EQ(Cfg.entries[59999].refCount, 5u);
     EXPECT_LT(Cfg.entries.allocated(), 2u * 60000);
+}
+
+// The sources as the table gives them back: each field as it went in, whichever other sources
+// share its names, after the table has grown many times and after it has moved.
+TEST(XrefSourcesTest, GivesBackEverySourceAsItWentIn) {
+    const std::vector<XrefSource> samples = {
+        {"Plugins\\mod.esp", "STAT", "rock", "MODL"},
+        {"Plugins\\mod.esp", "STAT", "rock", "MOD2"},  // the same record, another field
+        {"MODL", "MODL", "MODL", "MODL"},              // one name in every role
+        {"Meshes\\a.nif", {}, {}, {}},                  // a mesh row
+        {{}, {}, {}, {}},                              // a row made without its source
+        {"Plugins\\other.esp", "BOOK", std::string("id\0with nul \xE9", 13), "ICON"},
+        {"zvkeep.txt", "KEEP", "Textures\\*.dds", {}},
+    };
+    XrefSources sources;
+    std::vector<XrefSource> expected;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        XrefSource source = samples[(i * 5) % samples.size()];
+        if (i % 3 == 0) source.recordId += std::to_string(i);  // ids of their own
+        sources.push_back(source);
+        expected.push_back(std::move(source));
+    }
+    const auto check = [&expected](const XrefSources& table, const char* when) {
+        ASSERT_EQ(table.size(), expected.size()) << when;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const XrefSourceView view = table.View(i);
+            const XrefSource copy = table[i];
+            for (const auto& [got, want] : {std::pair{view.file, &expected[i].file},
+                                            std::pair{view.recordType, &expected[i].recordType},
+                                            std::pair{view.recordId, &expected[i].recordId},
+                                            std::pair{view.field, &expected[i].field}})
+                ASSERT_EQ(got, *want) << when << ", source " << i;
+            ASSERT_TRUE(copy.file == expected[i].file && copy.recordType == expected[i].recordType &&
+                        copy.recordId == expected[i].recordId && copy.field == expected[i].field)
+                << when << ", source " << i;
+        }
+    };
+    check(sources, "as written");
+    XrefSources moved;
+    std::swap(moved, sources);
+    check(moved, "after a move");
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    moved.push_back(samples[5]);
+    EXPECT_EQ(moved[0].recordId, samples[5].recordId);
+    EXPECT_EQ(moved.View(0).field, "ICON");
 }
 
 TEST_F(XrefTableTest, RowTextAlwaysEndsWithinItsField) {
