@@ -1,10 +1,13 @@
 #include "plugins/plugin_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "platform/fs.h"
 
 namespace zv {
@@ -13,6 +16,16 @@ namespace {
 
 // Message arguments are 32-bit, as the record format's own offsets and sizes are.
 unsigned AsU32(std::uint64_t value) { return static_cast<unsigned>(value); }
+
+// The record header in the 16 bytes at bytes.
+ObjectHeader HeaderAt(const std::uint8_t* bytes) {
+    ObjectHeader header;
+    header.type = LoadType(bytes);
+    header.size = ReadU32Le(bytes + 4);
+    header.headerWord1 = ReadU32Le(bytes + 8);
+    header.headerWord2 = ReadU32Le(bytes + 12);
+    return header;
+}
 
 }  // namespace
 
@@ -57,10 +70,7 @@ bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
     }
     headerOffset_ = position_;
     position_ += got;
-    out.type = LoadType(bytes);
-    out.size = ReadU32Le(bytes + 4);
-    out.headerWord1 = ReadU32Le(bytes + 8);
-    out.headerWord2 = ReadU32Le(bytes + 12);
+    out = HeaderAt(bytes);
     return true;
 }
 
@@ -107,6 +117,83 @@ void PluginFile::VisitAllObjects(const RecordVisitor& visit) {
         FatalError("Not enough memory to read file %s", path_.c_str());
     }
     CloseStream();
+}
+
+std::vector<std::uint64_t> PluginFile::FindParts(const platform::PositionalFile& file,
+                                                 std::optional<std::array<std::uint64_t, 2>>& cut) const {
+    std::vector<std::uint64_t> starts{0};
+    std::vector<std::uint8_t> piece(PLUGIN_PART_SIZE);
+    std::uint64_t base = 0;  // the piece holds the bytes from here on
+    std::size_t have = 0;
+    std::uint64_t p = 0;
+    while (streamSize_ - p >= OBJECT_HEADER_SIZE) {
+        if (p + OBJECT_HEADER_SIZE > base + have) {
+            base = p;
+            have = file.ReadAt(base, piece.data(), piece.size()).value_or(0);
+            if (have < OBJECT_HEADER_SIZE) break;  // the file got shorter meanwhile
+        }
+        const std::uint32_t size = ReadU32Le(piece.data() + (p - base) + 4);
+        const std::uint64_t remaining = streamSize_ - p - OBJECT_HEADER_SIZE;
+        if (size > remaining) {
+            cut = {remaining, size};
+            break;
+        }
+        p += OBJECT_HEADER_SIZE + size;
+        if (p - starts.back() >= PLUGIN_PART_SIZE) starts.push_back(p);
+    }
+    if (starts.back() != p) starts.push_back(p);
+    return starts;
+}
+
+void PluginFile::VisitAllObjectsInParts(const std::function<void(std::size_t)>& parts, const PartVisitor& visit,
+                                        const std::function<void(std::size_t)>& take) {
+    FreeObjects();
+    OpenFile();
+    if (WorkerThreads() <= 1 || streamSize_ < PLUGIN_SPLIT_SIZE || streamSize_ > UINT32_MAX) {
+        parts(1);
+        VisitAllObjects([&visit](const ObjectHeader& header, std::span<const std::uint8_t> data) { visit(0, header, data); });
+        take(0);
+        return;
+    }
+    CloseStream();
+    const platform::PositionalFile file(path_);
+    if (!file.IsOpen()) FatalError("Cannot open file %s", path_.c_str());
+    try {
+        // The headers first, cheaply; a record cut short is reported after every part before it.
+        std::optional<std::array<std::uint64_t, 2>> cut;
+        const std::vector<std::uint64_t> starts = FindParts(file, cut);
+        const std::size_t count = starts.size() - 1;
+        parts(count);
+        RunInOrder(
+            count,
+            [&](std::size_t part) {
+                thread_local std::vector<std::uint8_t> bytes;  // each worker's part, its memory used again
+                const std::uint64_t start = starts[part];
+                bytes.resize(static_cast<std::size_t>(starts[part + 1] - start));
+                const std::size_t got = file.ReadAt(start, bytes.data(), bytes.size()).value_or(0);
+                for (std::size_t at = 0; at < bytes.size();) {
+                    const ObjectHeader header = got - at >= OBJECT_HEADER_SIZE ? HeaderAt(&bytes[at]) : ObjectHeader{};
+                    const std::size_t remaining = got - std::min(got, at + OBJECT_HEADER_SIZE);
+                    if (got - at < OBJECT_HEADER_SIZE || header.size > remaining) {
+                        // The file got shorter since its headers were read.
+                        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(),
+                                   AsU32(start + got), AsU32(remaining), header.size);
+                    }
+                    const std::span<const std::uint8_t> block(&bytes[at + OBJECT_HEADER_SIZE], header.size);
+                    if (!WalkSubRecords(block, [](const SubRecordHeader&, std::size_t) {}))
+                        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(start + at));
+                    visit(part, header, block);
+                    at += OBJECT_HEADER_SIZE + header.size;
+                }
+            },
+            nullptr, take);
+        if (cut) {
+            FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(streamSize_),
+                       AsU32((*cut)[0]), AsU32((*cut)[1]));
+        }
+    } catch (const std::bad_alloc&) {
+        FatalError("Not enough memory to read file %s", path_.c_str());
+    }
 }
 
 void PluginFile::ReadFirstObject() { ReadObjects(1); }
@@ -160,12 +247,7 @@ void PluginFile::ReadWholeFile() {
     bufferSize_ = got;
     std::size_t p = 0;
     while (got - p >= OBJECT_HEADER_SIZE) {
-        const std::uint8_t* bytes = buffer_.get() + p;
-        ObjectHeader header;
-        header.type = LoadType(bytes);
-        header.size = ReadU32Le(bytes + 4);
-        header.headerWord1 = ReadU32Le(bytes + 8);
-        header.headerWord2 = ReadU32Le(bytes + 12);
+        const ObjectHeader header = HeaderAt(buffer_.get() + p);
         headerOffset_ = p;
         p += OBJECT_HEADER_SIZE;
         const std::size_t remaining = got - p;

@@ -7,11 +7,13 @@
 // save streams the records to the temporary file from there, changed subrecords in place of
 // their old bytes, without a second copy of the file being built.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +29,11 @@ namespace zv {
 // The longest path (folder and file name) and file name a plugin may have.
 inline constexpr std::size_t MAX_PLUGIN_PATH = 999;
 inline constexpr std::size_t MAX_PLUGIN_FILE_NAME = 255;
+
+// A plugin at least this large has its records looked at in parts of about
+// PLUGIN_PART_SIZE bytes on several threads.
+inline constexpr std::uint64_t PLUGIN_SPLIT_SIZE = 4u << 20;
+inline constexpr std::size_t PLUGIN_PART_SIZE = 1u << 20;
 
 class PluginFile {
 public:
@@ -59,6 +66,17 @@ public:
     using RecordVisitor = std::function<void(const ObjectHeader&, std::span<const std::uint8_t>)>;
     void VisitAllObjects(const RecordVisitor& visit);
 
+    // VisitAllObjects with the work split into parts for a file of at least
+    // PLUGIN_SPLIT_SIZE bytes when several worker threads run: the records are found by their
+    // headers first, and parts(count) is called once the part count is known; then
+    // visit(part, header, data block) runs for the records of each part, in file order within
+    // it, on worker threads (each reading its part), and take(part) on this thread in part
+    // order. The result and every fault (message and which one comes first) are those of
+    // VisitAllObjects. Otherwise parts(1), every record visited as part 0 in turn, take(0).
+    using PartVisitor = std::function<void(std::size_t, const ObjectHeader&, std::span<const std::uint8_t>)>;
+    void VisitAllObjectsInParts(const std::function<void(std::size_t)>& parts, const PartVisitor& visit,
+                                const std::function<void(std::size_t)>& take);
+
     // Releases every record.
     void FreeObjects();
 
@@ -81,6 +99,11 @@ private:
     // Reads at most that many records from the start, each into a block of its own; a file
     // too large for memory ends the run.
     void ReadObjects(std::size_t most);
+    // Where each part of the records starts (the last entry where they end), the headers read
+    // a piece at a time; cut gets the remaining bytes and the declared size of a record that
+    // runs past the end of the file.
+    std::vector<std::uint64_t> FindParts(const platform::PositionalFile& file,
+                                         std::optional<std::array<std::uint64_t, 2>>& cut) const;
     // Reads the whole file into the buffer and makes its records pieces of it.
     void ReadWholeFile();
     // A new record for a header, kept in the model.

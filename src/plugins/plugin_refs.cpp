@@ -188,9 +188,31 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
 PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
     PluginNames names;
-    plugin.VisitAllObjects([&names](const ObjectHeader& header, std::span<const std::uint8_t> data) {
-        KeepRecordNames(names, header, data);
-    });
+    std::vector<PluginNames> parts;
+    plugin.VisitAllObjectsInParts(
+        [&parts](std::size_t count) { parts.resize(count); },
+        [&parts](std::size_t part, const ObjectHeader& header, std::span<const std::uint8_t> data) {
+            KeepRecordNames(parts[part], header, data);
+        },
+        [&](std::size_t part) {
+            PluginNames& kept = parts[part];
+            if (part == 0) {
+                names = std::move(kept);
+                return;
+            }
+            // The part's texts and names come after those of the parts before it.
+            const auto textShift = static_cast<std::uint32_t>(names.text.size());
+            const auto nameShift = static_cast<std::uint32_t>(names.names.size());
+            for (PluginNames::Name& name : kept.names) name.text.offset += textShift;
+            for (PluginNames::Record& record : kept.records) {
+                record.name.offset += textShift;
+                record.firstName += nameShift;
+            }
+            names.text.append(kept.text);
+            names.names.insert(names.names.end(), kept.names.begin(), kept.names.end());
+            names.records.insert(names.records.end(), kept.records.begin(), kept.records.end());
+            kept = PluginNames{};
+        });
     // Kept for the rest of the command: without the room that growing left over.
     names.records.shrink_to_fit();
     names.names.shrink_to_fit();

@@ -1,0 +1,129 @@
+// A large plugin's names are read in parts on several threads: the names, their order and the
+// fault that ends the run must be those of a read on one thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "log/parallel_work.h"
+#include "plugin_test_util.h"
+#include "plugins/plugin_file.h"
+#include "plugins/plugin_refs.h"
+
+namespace zv {
+namespace {
+
+using test::BuildPlugin;
+using test::Literal;
+using test::PLUGINS;
+using test::TempDir;
+using test::TestRecord;
+using test::Zstring;
+
+// The TES3 record of BuildPlugin: 16 + 8 + 300 bytes.
+constexpr std::size_t FIRST = 324;
+
+// A plugin of many records of every kind that holds names, mixed with records that hold none,
+// large enough to be read in parts; offsets gets where each record starts.
+std::vector<std::uint8_t> LargePlugin(std::vector<std::size_t>& offsets) {
+    std::vector<TestRecord> records;
+    std::size_t i = 0;
+    for (std::size_t at = FIRST; at < PLUGIN_SPLIT_SIZE + 3 * PLUGIN_PART_SIZE; ++i) {
+        const std::string n = std::to_string(i);
+        TestRecord record;
+        switch (i % 7) {
+            case 0: record = {"STAT", {{"NAME", Zstring("st" + n)}, {"MODL", Zstring("m\\s" + n + ".nif")}}}; break;
+            case 1: record = {"MISC", {{"NAME", Zstring("mi" + n)}, {"MODL", Zstring("m\\c.nif")}, {"ITEX", Zstring("i\\" + n + ".tga")}}}; break;
+            case 2: record = {"INFO", {{"INAM", Zstring(n)}, {"NAME", std::string(150 + i % 90, 'd')}}}; break;
+            case 3: record = {"BOOK", {{"NAME", Zstring("bk" + n)}, {"TEXT", "<IMG SRC=\"a/" + n + ".dds\"> <img\tsrc=\"b.dds\">"}}}; break;
+            case 4: record = {"LTEX", {{"NAME", Zstring("lt")}, {"DATA", Zstring("t" + n + ".dds")}, {"PTEX", Zstring("p.dds")}}}; break;
+            case 5: record = {"BSGN", {{"TNAM", Zstring("sign" + n + ".dds")}, {"NAME", Zstring("")}}}; break;
+            default: record = {"DIAL", {{"NAME", Zstring("topic " + n)}, {"DATA", std::string(1, '\0')}}}; break;
+        }
+        offsets.push_back(at);
+        at += test::BuildRecord(record).size();
+        records.push_back(std::move(record));
+    }
+    // The last record holds a name, so that a part lost at the end shows.
+    offsets.push_back(offsets.back() + test::BuildRecord(records.back()).size());
+    records.push_back({"STAT", {{"NAME", Zstring("last")}, {"MODL", Zstring("m\\last.nif")}}});
+    return BuildPlugin(records);
+}
+
+// Every name of Plugins/big.esp as read with that many threads, one line each.
+std::vector<std::string> NamesRead(unsigned threads) {
+    SetWorkerThreads(threads);
+    std::vector<std::string> lines;
+    ReadPluginResourceNames({{PLUGINS, "big.esp"}}, [&lines](std::size_t, const PluginResourceNames& names) {
+        names.ForEach([&lines](const PluginResourceName& name) {
+            lines.push_back(std::to_string(name.record) + " " + std::string(name.recordType) + " " +
+                            std::string(name.recordId) + " " + std::string(name.field) + " " +
+                            std::to_string(name.kind) + " " + std::string(name.name));
+        });
+    });
+    SetWorkerThreads(0);
+    return lines;
+}
+
+TEST(PluginParts, ALargePluginGivesTheSameNamesOnOneAndOnSeveralThreads) {
+    TempDir dir;
+    std::vector<std::size_t> offsets;
+    const std::vector<std::uint8_t> bytes = LargePlugin(offsets);
+    ASSERT_GE(bytes.size(), PLUGIN_SPLIT_SIZE + 2 * PLUGIN_PART_SIZE);
+    dir.WriteFile("Plugins/big.esp", bytes);
+    const std::vector<std::string> one = NamesRead(1);
+    ASSERT_GT(one.size(), offsets.size());
+    EXPECT_EQ(one.front().substr(0, 11), "0 STAT st0 ") << one.front();
+    EXPECT_NE(one.back().find(" STAT last MODL "), std::string::npos) << one.back();
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(NamesRead(threads), one) << threads << " threads";
+}
+
+// A damaged plugin: where its bytes are changed, and the message that ends the read.
+struct DamageCase {
+    const char* name;
+    std::vector<double> subRecordFaults;  // where (share of the records) a subrecord runs past its record
+    bool cutAtEnd;                        // the last record is cut short
+};
+
+class PluginPartsDamage : public ::testing::TestWithParam<std::tuple<DamageCase, unsigned>> {};
+
+TEST_P(PluginPartsDamage, EndsTheRunWithTheFaultThatComesFirstInTheFile) {
+    const auto& [damage, threads] = GetParam();
+    TempDir dir;
+    std::vector<std::size_t> offsets;
+    std::vector<std::uint8_t> bytes = LargePlugin(offsets);
+    std::string message;
+    for (double share : damage.subRecordFaults) {
+        const std::size_t at = offsets[static_cast<std::size_t>(share * static_cast<double>(offsets.size()))];
+        bytes[at + 16 + 5] = 0x7F;  // the first subrecord claims more than its record holds
+        if (message.empty()) message = "Invalid subrecord in file big.esp at offset " + std::to_string(at);
+    }
+    if (damage.cutAtEnd) {
+        const std::size_t declared = bytes.size() - offsets.back() - 16;
+        bytes.resize(bytes.size() - 3);
+        if (message.empty())
+            message = "Invalid record in file big.esp at offset " + std::to_string(bytes.size()) + " (" +
+                      std::to_string(declared - 3) + " vs " + std::to_string(declared) + ")";
+    }
+    dir.WriteFile("Plugins/big.esp", bytes);
+    EXPECT_EXIT(
+        {
+            SetWorkerThreads(threads);
+            ReadPluginResourceNames({{PLUGINS, "big.esp"}}, [](std::size_t, const PluginResourceNames&) {});
+        },
+        ::testing::ExitedWithCode(1), Literal(message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, PluginPartsDamage,
+    ::testing::Combine(::testing::Values(DamageCase{"LateSubRecord", {0.93}, false},
+                                         DamageCase{"TwoSubRecordsTheEarlierFirst", {0.55, 0.97}, false},
+                                         DamageCase{"CutLastRecord", {}, true},
+                                         DamageCase{"SubRecordBeforeACutLastRecord", {0.8}, true}),
+                       ::testing::Values(1u, 4u)),
+    [](const auto& p) { return std::string(std::get<0>(p.param).name) + "_" + std::to_string(std::get<1>(p.param)); });
+
+}  // namespace
+}  // namespace zv
