@@ -119,20 +119,46 @@ void PluginFile::VisitAllObjects(const RecordVisitor& visit) {
     CloseStream();
 }
 
+namespace {
+
+// A file's bytes read a piece at a time, for a walk that goes forward through it: each piece
+// stays small (a longer record alone takes a larger one), so that reading many of them side by
+// side leaves no large blocks behind.
+class PieceReader {
+public:
+    explicit PieceReader(const platform::PositionalFile& file) : file_(file), piece_(PIECE) {}
+
+    // The n bytes at position p, or none where the file ends before them; p never goes back
+    // before the previous call's.
+    const std::uint8_t* At(std::uint64_t p, std::size_t n) {
+        if (p < base_ || p + n > base_ + have_) {
+            if (piece_.size() < n) piece_.resize(n);
+            base_ = p;
+            have_ = file_.ReadAt(p, piece_.data(), piece_.size()).value_or(0);
+            if (have_ < n) return nullptr;
+        }
+        return piece_.data() + (p - base_);
+    }
+
+private:
+    static constexpr std::size_t PIECE = 64u << 10;
+    const platform::PositionalFile& file_;
+    std::vector<std::uint8_t> piece_;
+    std::uint64_t base_ = 0;  // the piece holds the bytes from here on
+    std::size_t have_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::uint64_t> PluginFile::FindParts(const platform::PositionalFile& file,
                                                  std::optional<std::array<std::uint64_t, 2>>& cut) const {
     std::vector<std::uint64_t> starts{0};
-    std::vector<std::uint8_t> piece(PLUGIN_PART_SIZE);
-    std::uint64_t base = 0;  // the piece holds the bytes from here on
-    std::size_t have = 0;
+    PieceReader reader(file);
     std::uint64_t p = 0;
     while (streamSize_ - p >= OBJECT_HEADER_SIZE) {
-        if (p + OBJECT_HEADER_SIZE > base + have) {
-            base = p;
-            have = file.ReadAt(base, piece.data(), piece.size()).value_or(0);
-            if (have < OBJECT_HEADER_SIZE) break;  // the file got shorter meanwhile
-        }
-        const std::uint32_t size = ReadU32Le(piece.data() + (p - base) + 4);
+        const std::uint8_t* header = reader.At(p, OBJECT_HEADER_SIZE);
+        if (header == nullptr) break;  // the file got shorter meanwhile
+        const std::uint32_t size = ReadU32Le(header + 4);
         const std::uint64_t remaining = streamSize_ - p - OBJECT_HEADER_SIZE;
         if (size > remaining) {
             cut = {remaining, size};
@@ -167,21 +193,19 @@ void PluginFile::VisitAllObjectsInParts(const std::function<void(std::size_t)>& 
         RunInOrder(
             count,
             [&](std::size_t part) {
-                thread_local std::vector<std::uint8_t> bytes;  // each worker's part, its memory used again
-                const std::uint64_t start = starts[part];
-                bytes.resize(static_cast<std::size_t>(starts[part + 1] - start));
-                const std::size_t got = file.ReadAt(start, bytes.data(), bytes.size()).value_or(0);
-                for (std::size_t at = 0; at < bytes.size();) {
-                    const ObjectHeader header = got - at >= OBJECT_HEADER_SIZE ? HeaderAt(&bytes[at]) : ObjectHeader{};
-                    const std::size_t remaining = got - std::min(got, at + OBJECT_HEADER_SIZE);
-                    if (got - at < OBJECT_HEADER_SIZE || header.size > remaining) {
+                PieceReader reader(file);
+                for (std::uint64_t at = starts[part]; at < starts[part + 1];) {
+                    const std::uint8_t* bytes = reader.At(at, OBJECT_HEADER_SIZE);
+                    const ObjectHeader header = bytes != nullptr ? HeaderAt(bytes) : ObjectHeader{};
+                    const std::uint8_t* data = bytes != nullptr ? reader.At(at + OBJECT_HEADER_SIZE, header.size) : nullptr;
+                    if (data == nullptr) {
                         // The file got shorter since its headers were read.
                         FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(),
-                                   AsU32(start + got), AsU32(remaining), header.size);
+                                   AsU32(at + OBJECT_HEADER_SIZE), 0u, header.size);
                     }
-                    const std::span<const std::uint8_t> block(&bytes[at + OBJECT_HEADER_SIZE], header.size);
+                    const std::span<const std::uint8_t> block(data, header.size);
                     if (!WalkSubRecords(block, [](const SubRecordHeader&, std::size_t) {}))
-                        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(start + at));
+                        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(at));
                     visit(part, header, block);
                     at += OBJECT_HEADER_SIZE + header.size;
                 }

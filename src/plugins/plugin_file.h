@@ -99,8 +99,8 @@ private:
     // Reads at most that many records from the start, each into a block of its own; a file
     // too large for memory ends the run.
     void ReadObjects(std::size_t most);
-    // Where each part of the records starts (the last entry where they end), the headers read
-    // a piece at a time; cut gets the remaining bytes and the declared size of a record that
+    // Where each part of the records starts (the last entry where they end), found by reading
+    // the headers alone; cut gets the remaining bytes and the declared size of a record that
     // runs past the end of the file.
     std::vector<std::uint64_t> FindParts(const platform::PositionalFile& file,
                                          std::optional<std::array<std::uint64_t, 2>>& cut) const;
