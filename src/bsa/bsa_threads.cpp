@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "log/parallel_work.h"
 #include "platform/fs.h"
 
 namespace zv {
@@ -18,7 +19,7 @@ constexpr std::size_t STRETCH = 32;
 }  // namespace
 
 unsigned ArchiveThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
+    return std::min(WorkerThreads(), MAX_THREADS);
 }
 
 void ForEachInParallel(std::size_t n, unsigned threads, const std::function<void(unsigned worker, std::size_t i)>& work) {

@@ -6,7 +6,8 @@
 
 namespace zv {
 
-// How many threads read an archive's files side by side: a few, never more than the machine has.
+// How many threads read an archive's files side by side: a few, never more than parallel work
+// uses (the machine's threads, or the count SetWorkerThreads chose).
 unsigned ArchiveThreads();
 
 // Calls work(worker, i) for every i of [0, n) on that many threads at once (worker from 0 to
