@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "bsa/bsa_archive.h"
@@ -64,7 +65,21 @@ struct ReferenceSink {
         ++collected;
         return missingIn == nullptr || !missingIn->Contains(kind, name);
     }
+
+    // Takes what a sink of the next part of the files collected (on a worker, against the
+    // same index), after what this one holds.
+    void Append(ReferenceSink& part) {
+        collected += part.collected;
+        if (references.empty())
+            references = std::move(part.references);
+        else
+            references.insert(references.end(), std::make_move_iterator(part.references.begin()),
+                              std::make_move_iterator(part.references.end()));
+    }
 };
+
+// A plugin's records are looked at on worker threads in parts of so many records.
+constexpr std::size_t RECORDS_PER_PART = 4096;
 
 // The texture names of one mesh, each once.
 void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& names, ReferenceSink& out) {
@@ -76,11 +91,12 @@ void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& na
     }
 }
 
-// The resource names of one plugin, each once per record.
-void AddPluginReferences(const std::string& pluginPath, const PluginResourceNames& names, ReferenceSink& out) {
+// The resource names of the records [first, end) of one plugin, each once per record.
+void AddPluginReferences(const std::string& pluginPath, const PluginResourceNames& names, std::size_t first,
+                         std::size_t end, ReferenceSink& out) {
     std::unordered_set<std::string> seen;
     std::size_t record = SIZE_MAX;
-    names.ForEach([&](const PluginResourceName& found) {
+    names.ForEachIn(first, end, [&](const PluginResourceName& found) {
         if (found.record != record) seen.clear();
         record = found.record;
         if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
@@ -128,13 +144,29 @@ void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink&
         pluginsAhead.emplace();
         pluginsAhead->ReadAhead(pluginPaths);
     }
-    MakeInOrder<std::vector<std::string>>(
-        meshes.count(), [&](std::size_t i) { return ReadNifTextureNames(*meshes.Item(static_cast<std::uint32_t>(i))); },
-        [&](std::size_t i, std::vector<std::string>& names) {
-            AddMeshReferences(*meshes.Item(static_cast<std::uint32_t>(i)), names, references);
-        });
+    // Each file's references are looked up where it is read (a large plugin's in parts), and
+    // joined here in list order.
+    const auto take = [&references](std::size_t, ReferenceSink& part) { references.Append(part); };
+    MakeInOrder<ReferenceSink>(
+        meshes.count(),
+        [&](std::size_t i) {
+            const std::string& path = *meshes.Item(static_cast<std::uint32_t>(i));
+            std::vector<std::string> names = ReadNifTextureNames(path);
+            ReferenceSink part{references.missingIn, 0, {}};
+            AddMeshReferences(path, names, part);
+            return part;
+        },
+        take);
     ReadPluginResourceNames(pluginPaths, [&](std::size_t i, const PluginResourceNames& names) {
-        AddPluginReferences(*plugins.Item(static_cast<std::uint32_t>(i)), names, references);
+        const std::string& path = *plugins.Item(static_cast<std::uint32_t>(i));
+        MakeInOrder<ReferenceSink>(
+            (names.RecordCount() + RECORDS_PER_PART - 1) / RECORDS_PER_PART,
+            [&](std::size_t part) {
+                ReferenceSink found{references.missingIn, 0, {}};
+                AddPluginReferences(path, names, part * RECORDS_PER_PART, (part + 1) * RECORDS_PER_PART, found);
+                return found;
+            },
+            take);
     });
 }
 

@@ -519,7 +519,14 @@ void CollectPluginReferences(const std::vector<PluginPath>& plugins, const std::
 }
 
 void PluginResourceNames::ForEach(const std::function<void(const PluginResourceName&)>& visit) const {
-    for (std::size_t r = 0; r < names_.records.size(); ++r) {
+    ForEachIn(0, RecordCount(), visit);
+}
+
+std::size_t PluginResourceNames::RecordCount() const { return names_.records.size(); }
+
+void PluginResourceNames::ForEachIn(std::size_t first, std::size_t end,
+                                    const std::function<void(const PluginResourceName&)>& visit) const {
+    for (std::size_t r = first; r < std::min(end, names_.records.size()); ++r) {
         const PluginNames::Record& record = names_.records[r];
         const std::string_view type = TypeView(record.type);
         const std::string_view id = names_.View(record.name);

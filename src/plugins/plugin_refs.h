@@ -134,6 +134,11 @@ public:
     // Calls visit(name) for each name in file order and, within a record, in step order; the
     // views live while this object does.
     void ForEach(const std::function<void(const PluginResourceName&)>& visit) const;
+    // The number of records that hold a name.
+    std::size_t RecordCount() const;
+    // ForEach over the records [first, end) of those that hold a name: a part of the plugin
+    // that can be looked at on its own (each name's record is its index among them all).
+    void ForEachIn(std::size_t first, std::size_t end, const std::function<void(const PluginResourceName&)>& visit) const;
 
 private:
     const PluginNames& names_;

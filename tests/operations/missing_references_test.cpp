@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bsa/bsa_archive.h"
+#include "log/parallel_work.h"
 #include "mod_fixture.h"
 #include "operations/missing_references.h"
 #include "operations/operations.h"
@@ -178,6 +179,35 @@ TEST_F(CheckTest, EveryNameCountsOncePerMeshOrRecord) {
     EXPECT_EQ(lamp.recordType, "STAT");
     EXPECT_EQ(lamp.recordId, "lamp");
     EXPECT_EQ(lamp.field, "MODL");
+}
+
+TEST_F(CheckTest, APluginOfManyRecordsIsCheckedWholeOnAnyThreadCount) {
+    // Records enough to be looked at in several parts, in the only plugin: each names a mesh
+    // (one in three is there) and an icon that is there.
+    fs::remove(dir.path() / "Plugins" / "mod.esp");
+    fs::remove(dir.path() / "Meshes" / "chair.nif");
+    dir.WriteFile("Icons\\cup.dds", "i");
+    dir.WriteFile("Meshes\\m0.nif", "m");
+    std::vector<TestRecord> records;
+    for (int i = 0; i < 10000; ++i)
+        records.push_back(TestRecord{"MISC", {{"NAME", Zstring(Format("r%d", i))},
+                                              {"MODL", Zstring(Format("m%d.nif", i % 3))},
+                                              {"ITEX", Zstring("cup.dds")}}});
+    WritePlugin("Plugins\\big.esp", records);
+    std::vector<std::string> one;
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        ui.lines.clear();
+        EXPECT_EQ(CheckMissingReferences({}, false), OperationStatus::ProblemsFound);
+        SetWorkerThreads(0);
+        ASSERT_EQ(ui.lines.size(), 6667u);
+        EXPECT_EQ(ui.lines.front(), "MISSING  MESH     m1.nif  <- Plugins\\big.esp  MISC r1");
+        EXPECT_EQ(ui.lines[6665], "MISSING  MESH     m2.nif  <- Plugins\\big.esp  MISC r9998");
+        EXPECT_EQ(ui.lines.back(), "20000 references checked, 6666 missing");
+        if (one.empty()) one = ui.lines;
+        EXPECT_EQ(ui.lines, one);
+    }
 }
 
 TEST_F(CheckTest, GameDataThatCannotBeReadRefusesNamingIt) {
