@@ -12,6 +12,7 @@
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
+#include "tables/xref_table.h"
 
 namespace zv {
 namespace {
@@ -68,6 +69,7 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
     AddLogLine("Scanning files...");
     ScanCache cache;
     cache.ReadPluginsAhead("Plugins");
+    const CountXrefRowsOnly counting;  // each line gives only how often its file is used
     const FileList icons("Icons", true);
     const FileList textures("Textures", true);
     const NifFileList meshes("Meshes", true);

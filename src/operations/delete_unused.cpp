@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
+#include "tables/xref_table.h"
 
 namespace zv {
 
@@ -33,6 +34,7 @@ OperationStatus DeleteUnusedFiles() {
     const FileList plugins("Plugins", false);
     PrintMessage("Deleting unreferenced resource files:\n");
     ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
+    const CountXrefRowsOnly counting;  // only whether each file is used counts
     cache.ReadPluginsAhead("Plugins");
     cache.ReadMeshesAhead("Meshes");  // read while the icons are scanned
 

@@ -48,6 +48,7 @@ void SwapTables(CfgTable& cfg, XrefTable& xref) {
     std::swap(Cfg.count, cfg.count);
     std::swap(Xref.rows, xref.rows);
     std::swap(Xref.count, xref.count);
+    std::swap(Xref.counted, xref.counted);
     std::swap(Xref.sources, xref.sources);
 }
 
@@ -66,17 +67,24 @@ void CollectKeepReferences(const KeepList& keep, const std::string& folder) {
     }
 }
 
-// One NIF row, naming the mesh, for each companion of every mesh entry that has a plugin row.
-// Only the plugin rows pass use on: a companion's own row makes nothing of its companions.
-void CollectCompanionReferences() {
+// Each entry's refCount, for telling afterwards which entries got rows meanwhile.
+std::vector<std::uint32_t> RefCounts() {
+    std::vector<std::uint32_t> counts(Cfg.count);
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) counts[i] = Cfg.entries[i].refCount;
+    return counts;
+}
+
+// One NIF row, naming the mesh, for each companion of every mesh entry that has a plugin row:
+// every entry counted more often than before the plugin and keep rows (countsBefore) were
+// added. Only the plugin rows pass use on: a companion's own row makes nothing of its
+// companions.
+void CollectCompanionReferences(const std::vector<std::uint32_t>& countsBefore) {
     std::vector<std::string_view> names;
     names.reserve(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) names.emplace_back(Cfg.entries[i].originalName);
     const CompanionIndex companions(std::move(names));
     std::vector<char> used(Cfg.count, 0);
-    const std::uint32_t pluginRows = Xref.count;
-    for (std::uint32_t row = 0; row < pluginRows; ++row)
-        if (Xref.rows[row].sourceKind == KIND_PLUGINS) used[Xref.rows[row].entryIndex] = 1;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) used[i] = Cfg.entries[i].refCount > countsBefore[i] ? 1 : 0;
     for (std::uint32_t mesh = 0; mesh < Cfg.count; ++mesh) {
         if (!used[mesh]) continue;
         for (const std::uint32_t companion : companions.CompanionsOf(mesh))
@@ -103,6 +111,7 @@ void SavedScan::Take() {
     Cfg.count = 0;
     Xref.rows.reset();
     Xref.count = 0;
+    Xref.counted = 0;
     Xref.sources.clear();
 }
 
@@ -117,6 +126,7 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
     // The entries' indices are fixed from here on: the rows refer to them.
     SortCfgTable();
     Xref.count = 0;
+    Xref.counted = 0;
     if (meshList != nullptr) {
         ProgressScope progress("Scanning meshes", meshList->count());
         for (std::uint32_t i = 0; i < meshList->count(); ++i) {
@@ -124,6 +134,8 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
             progress.Advance();
         }
     }
+    // The plugin and keep rows come next: an entry counted more often afterwards has one.
+    const std::vector<std::uint32_t> countsBefore = kind == KIND_MESHES ? RefCounts() : std::vector<std::uint32_t>();
     if (pluginList != nullptr) {
         const std::string folderPrefix = pluginList->folder + "\\";
         std::vector<PluginPath> plugins;
@@ -134,7 +146,7 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
         CollectPluginReferences(plugins, [&progress] { progress.Advance(); });
     }
     if (keep != nullptr) CollectKeepReferences(*keep, folderList.folder);
-    if (kind == KIND_MESHES) CollectCompanionReferences();
+    if (kind == KIND_MESHES) CollectCompanionReferences(countsBefore);
     SortXrefTable();
 }
 

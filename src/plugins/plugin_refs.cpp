@@ -184,6 +184,41 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
 }
 
+// The names of a plugin's parts joined in part order, each part's texts and names after those of
+// the parts before it; the parts are emptied as they are taken. The joined vectors are made at
+// their full size at once, so that nothing is copied twice.
+PluginNames JoinParts(std::vector<PluginNames>& parts) {
+    if (parts.size() == 1) return std::move(parts.front());
+    PluginNames joined;
+    std::size_t records = 0;
+    std::size_t names = 0;
+    std::size_t text = 0;
+    for (const PluginNames& part : parts) {
+        records += part.records.size();
+        names += part.names.size();
+        text += part.text.size();
+    }
+    joined.records.reserve(records);
+    joined.names.reserve(names);
+    joined.text.reserve(text);
+    for (PluginNames& part : parts) {
+        const auto textShift = static_cast<std::uint32_t>(joined.text.size());
+        const auto nameShift = static_cast<std::uint32_t>(joined.names.size());
+        for (PluginNames::Name name : part.names) {
+            name.text.offset += textShift;
+            joined.names.push_back(name);
+        }
+        for (PluginNames::Record record : part.records) {
+            record.name.offset += textShift;
+            record.firstName += nameShift;
+            joined.records.push_back(record);
+        }
+        joined.text.append(part.text);
+        part = PluginNames{};
+    }
+    return joined;
+}
+
 // Reads one plugin's resource names, with the checks and errors of a whole read.
 PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
@@ -194,24 +229,9 @@ PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& 
         [&parts](std::size_t part, const ObjectHeader& header, std::span<const std::uint8_t> data) {
             KeepRecordNames(parts[part], header, data);
         },
+        // Joined once every part is read: a fault in a later part ends the run before.
         [&](std::size_t part) {
-            PluginNames& kept = parts[part];
-            if (part == 0) {
-                names = std::move(kept);
-                return;
-            }
-            // The part's texts and names come after those of the parts before it.
-            const auto textShift = static_cast<std::uint32_t>(names.text.size());
-            const auto nameShift = static_cast<std::uint32_t>(names.names.size());
-            for (PluginNames::Name& name : kept.names) name.text.offset += textShift;
-            for (PluginNames::Record& record : kept.records) {
-                record.name.offset += textShift;
-                record.firstName += nameShift;
-            }
-            names.text.append(kept.text);
-            names.names.insert(names.names.end(), kept.names.begin(), kept.names.end());
-            names.records.insert(names.records.end(), kept.records.begin(), kept.records.end());
-            kept = PluginNames{};
+            if (part + 1 == parts.size()) names = JoinParts(parts);
         });
     // Kept for the rest of the command: without the room that growing left over.
     names.records.shrink_to_fit();
@@ -463,6 +483,10 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
             const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
             if (isNew) known->second = FindCfgEntry(name.Kind(), text);
             if (known->second >= Cfg.count) continue;
+            if (Xref.countOnly) {
+                AddReferenceRow(known->second, KIND_PLUGINS, {});  // no text: the row is only counted
+                continue;
+            }
             if (!recordSeen) {
                 recordSeen = true;
                 typeText = TypeText(record.type);

@@ -29,11 +29,13 @@ void CreateTables() {
     Cfg.count = 0;
     Xref.rows.reset();
     Xref.count = 0;
+    Xref.counted = 0;
 }
 
 void ReleaseTables() {
     Xref.rows.reset();
     Xref.count = 0;
+    Xref.counted = 0;
     Xref.sources = XrefSources();  // their room too
     Cfg.entries.reset();
     Cfg.count = 0;

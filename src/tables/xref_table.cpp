@@ -42,6 +42,11 @@ XrefSource XrefSources::operator[](std::size_t i) const {
 }
 
 bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
+    if (Xref.countOnly) {
+        if (Xref.count + Xref.counted >= Xref.capacity) return false;
+        ++Xref.counted;
+        return true;
+    }
     if (Xref.count >= Xref.capacity) return false;
     // Each scan empties the table by its count; the sources of an earlier scan go with it.
     if (Xref.count == 0) Xref.sources.clear();

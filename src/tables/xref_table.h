@@ -79,6 +79,10 @@ struct XrefTable {
     // while keepSources is set; each row's source is NO_XREF_SOURCE otherwise.
     XrefSources sources;
     bool keepSources = false;
+    // While countOnly is set, a row is counted against the capacity but not stored (count stays
+    // as it is): for a command that needs only each entry's refCount.
+    bool countOnly = false;
+    std::uint32_t counted = 0;  // rows counted so, since the table was last emptied
 };
 
 // The source index of a row appended while the table kept no sources.
@@ -100,9 +104,22 @@ private:
     bool previous_;
 };
 
+// Makes the reference table count rows without storing them for its life (the deletion and the
+// template need only how often each entry is used).
+class CountXrefRowsOnly {
+public:
+    CountXrefRowsOnly() : previous_(Xref.countOnly) { Xref.countOnly = true; }
+    ~CountXrefRowsOnly() { Xref.countOnly = previous_; }
+    CountXrefRowsOnly(const CountXrefRowsOnly&) = delete;
+    CountXrefRowsOnly& operator=(const CountXrefRowsOnly&) = delete;
 
-// Appends a row (text cut to 99 characters) and its source. False, and nothing written, when
-// the table is full. The caller raises the entry's refCount.
+private:
+    bool previous_;
+};
+
+// Appends a row (text cut to 99 characters) and its source, or only counts it while the table
+// counts only. False, and nothing written, when the table is full. The caller raises the
+// entry's refCount.
 bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source = {});
 
 // Counts a reference on its entry and appends its row; ends the run with "Bug - XREF array is

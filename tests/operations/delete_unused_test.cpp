@@ -12,6 +12,7 @@
 #include "operations/delete_unused.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
+#include "tables/xref_table.h"
 
 namespace zv::test {
 namespace {
@@ -94,6 +95,84 @@ TEST_P(TextureFateTest, TextureGoesWithTheMeshesThatUsedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFateTest, ::testing::ValuesIn(TEXTURE_FATES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Which meshes a deletion leaves, by what uses them: a plugin or a keep pattern passes use on
+// to a mesh's animation companions, a companion's own use passes nothing on.
+struct MeshUse {
+    const char* name;
+    std::vector<TestRecord> records;
+    const char* keep;  // the keep file, or none
+    std::vector<std::string> remaining;
+};
+
+const MeshUse MESH_USES[] = {
+    {"NamedByAPlugin", {NamedRecord("NPC_", "a", "MODL", "a.nif")}, nullptr, {"a.kf", "a.nif", "xa.kf", "xa.nif"}},
+    {"KeptByAPattern", {}, "Meshes\\a.nif\n", {"a.kf", "a.nif", "xa.kf", "xa.nif"}},
+    {"OnlyACompanionIsNamed", {NamedRecord("NPC_", "a", "MODL", "xa.nif")}, nullptr, {"xa.kf", "xa.nif"}},
+    {"NamedByNothing", {NamedRecord("MISC", "x", "MODL", "other.nif")}, nullptr, {}},
+};
+
+class MeshUseTest : public ModFixture, public ::testing::WithParamInterface<MeshUse> {};
+
+void PrintTo(const MeshUse& use, std::ostream* out) { *out << use.name; }
+
+TEST_P(MeshUseTest, CompanionsStayWithTheMeshesThatAreUsed) {
+    const MeshUse& use = GetParam();
+    for (const char* mesh : {"Meshes\\a.nif", "Meshes\\xa.nif", "Meshes\\xa.kf", "Meshes\\a.kf"}) WriteMesh(mesh, {});
+    WritePlugin("Plugins\\mod.esp", use.records);
+    if (use.keep != nullptr) dir.WriteFile("zorvalith.keep", use.keep);
+
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+
+    EXPECT_EQ(FilesBelow(dir, "Meshes"), use.remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeshUseTest, ::testing::ValuesIn(MESH_USES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The reference table's limit holds for the commands that only count references: the most rows
+// one scan counts fit in a table of that many, not in one row less.
+struct CountedLimit {
+    const char* name;
+    std::uint32_t capacity;
+    bool fits;
+};
+
+const CountedLimit COUNTED_LIMITS[] = {{"JustFits", 3, true}, {"OneRowShort", 2, false}};
+
+class CountedLimitTest : public ModFixture, public ::testing::WithParamInterface<CountedLimit> {
+protected:
+    ~CountedLimitTest() override { Xref.capacity = MAX_XREF; }
+};
+
+void PrintTo(const CountedLimit& limit, std::ostream* out) { *out << limit.name; }
+
+TEST_P(CountedLimitTest, TheMostRowsOneScanCountsMustFit) {
+    const CountedLimit& limit = GetParam();
+    // The icons' scan counts three rows, the others fewer.
+    dir.WriteFile("Icons\\a.tga", "i");
+    dir.WriteFile("Icons\\unused.tga", "i");
+    WriteMesh("Meshes\\m.nif", {"t.dds"});
+    dir.WriteFile("Textures\\t.dds", "t");
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "x", "ITEX", "a.tga"), NamedRecord("MISC", "y", "ITEX", "a.tga"),
+                                     NamedRecord("MISC", "z", "ITEX", "A.TGA"), NamedRecord("STAT", "m", "MODL", "m.nif")});
+    Xref.capacity = limit.capacity;
+    if (limit.fits) {
+        ASSERT_EQ(GenerateConfigTemplate("out.cfg"), OperationStatus::Completed);
+        EXPECT_NE(dir.ReadFile("out.cfg").find(Format("%-34s  %-34s ; 3 refs", "a.tga", "a.tga")), std::string::npos);
+        ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+        EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"a.tga"}));
+        return;
+    }
+    SetUi(nullptr);
+    EXPECT_EXIT(GenerateConfigTemplate("out.cfg"), ::testing::ExitedWithCode(1),
+                Literal("Bug - XREF array is too small to handle data"));
+    EXPECT_EXIT(DeleteUnusedFiles(), ::testing::ExitedWithCode(1), Literal("Bug - XREF array is too small to handle data"));
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"a.tga", "unused.tga"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountedLimitTest, ::testing::ValuesIn(COUNTED_LIMITS),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DeleteUnusedTest, FileWithANameTooLongForAnEntryStays) {
