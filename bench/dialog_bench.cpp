@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!zv::platform::ChangeDirectory(argv[2])) return 2;
+    zv::BeginStartupCounts();  // as the dialog begins them once it is in the mod folder
     const zv::Command* command = zv::FindCommand(std::string(argv[3]));
     if (command == nullptr) return 2;
     const std::string file = argc > 4 ? argv[4] : "";

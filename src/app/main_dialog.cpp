@@ -3,12 +3,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "app/commands.h"
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "operations/rename_journal.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
@@ -44,6 +47,47 @@ const char* KindWord(ResourceKind kind) {
         case KIND_TEXTURES: return "texture";
     }
     return "unknown";
+}
+
+// The folders that the start-up lines count, in the order of the lines.
+struct CountedFolder {
+    ResourceKind kind;
+    const char* name;
+};
+constexpr std::array<CountedFolder, 4> COUNTED_FOLDERS = {
+    {{KIND_ICONS, "Icons"}, {KIND_TEXTURES, "Textures"}, {KIND_MESHES, "Meshes"}, {KIND_PLUGINS, "Plugins"}}};
+
+// The counted folders, listed ahead: whether each exists and, when it does, its listing.
+class StartupListings {
+public:
+    StartupListings()
+        : work_(COUNTED_FOLDERS.size(), [this](std::size_t i) {
+              const CountedFolder& folder = COUNTED_FOLDERS[i];
+              if (platform::Exists(folder.name))
+                  listings_[i].emplace(FileList::ListAhead(folder.name, folder.kind != KIND_PLUGINS));
+          }) {}
+
+    // The listing of folder i once it is done, or none when the folder does not exist.
+    std::optional<FileList::Listing> Take(std::size_t i) {
+        work_.Wait(i);
+        return std::move(listings_[i]);
+    }
+
+private:
+    std::array<std::optional<FileList::Listing>, COUNTED_FOLDERS.size()> listings_;
+    WorkAhead work_;  // last: its workers are joined before the listings go
+};
+
+std::unique_ptr<StartupListings> startupListings;
+
+// The start-up line of one counted folder, from its listing (none: the folder is missing).
+void ShowListedCount(ResourceKind kind, const char* name, std::optional<FileList::Listing> listing) {
+    if (!listing) {
+        PrintMessage("!ERROR: Cannot find subfolder %s", name);
+        return;
+    }
+    const FileList list(std::move(*listing));
+    PrintMessage("!Found %u %s file(s)", list.count(), KindWord(kind));
 }
 
 void WorkerThread() {
@@ -82,10 +126,14 @@ void InitDialog(Ui& ui) {
     AddLogLine("");
     AddLogLine(UsingLine(platform::CurrentDirectory()));
     AddLogLine("");
-    ShowFolderCount(KIND_ICONS, "Icons");
-    ShowFolderCount(KIND_TEXTURES, "Textures");
-    ShowFolderCount(KIND_MESHES, "Meshes");
-    ShowFolderCount(KIND_PLUGINS, "Plugins");
+    const std::unique_ptr<StartupListings> listed = std::move(startupListings);
+    for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
+        const CountedFolder& folder = COUNTED_FOLDERS[i];
+        if (listed)
+            ShowListedCount(folder.kind, folder.name, listed->Take(i));
+        else
+            ShowFolderCount(folder.kind, folder.name);
+    }
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
     if (HasInterruptedRename() &&
@@ -93,13 +141,12 @@ void InitDialog(Ui& ui) {
         StartCommand(IDC_UNDO, false);
 }
 
+void BeginStartupCounts() { startupListings = std::make_unique<StartupListings>(); }
+
 void ShowFolderCount(ResourceKind kind, const char* name) {
-    if (!platform::Exists(name)) {
-        PrintMessage("!ERROR: Cannot find subfolder %s", name);
-        return;
-    }
-    const FileList list(name, kind != KIND_PLUGINS);
-    PrintMessage("!Found %u %s file(s)", list.count(), KindWord(kind));
+    std::optional<FileList::Listing> listing;
+    if (platform::Exists(name)) listing.emplace(FileList::ListAhead(name, kind != KIND_PLUGINS));
+    ShowListedCount(kind, name, std::move(listing));
 }
 
 bool PressButton(std::uint16_t id) { return StartCommand(id, true); }

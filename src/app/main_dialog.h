@@ -29,6 +29,12 @@ enum class WorkerResult {
 // log's abort block written, exit code 1); an exception that nothing caught, as "Internal error".
 void InstallProcessHandlers();
 
+// Begins listing the folders that the start-up lines count, on threads of their own, so that
+// the listing goes on while the window is made; InitDialog then takes the listings (and lists
+// the folders itself when nothing was begun). The working directory must stay as it is until
+// then.
+void BeginStartupCounts();
+
 // The dialog's start-up: makes the port current and writes the ten start-up lines.
 void InitDialog(Ui& ui);
 

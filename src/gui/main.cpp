@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
                                                            text.toStdString(), "Zorvalith Error");
                                 });
     }
+    // The start-up lines' folders are listed while the window is made.
+    zv::BeginStartupCounts();
     zv::TablesLifetime tables;
     zv::gui::DialogWindow window;
     zv::gui::QtUi ui(window);

@@ -111,7 +111,25 @@ std::vector<std::string> FileList::FilesAhead(std::string_view folderName, bool 
     return files;
 }
 
-void FileList::TakeStep(const WalkStep& step, const std::vector<std::string>& examined) {
+FileList::Listing::Listing() = default;
+FileList::Listing::~Listing() = default;
+FileList::Listing::Listing(Listing&&) noexcept = default;
+FileList::Listing& FileList::Listing::operator=(Listing&&) noexcept = default;
+
+FileList::Listing FileList::ListAhead(std::string_view folderName, bool isRecursive) {
+    const FileList list(folderName, isRecursive, NoWalk{});
+    Listing listing;
+    listing.folder_ = list.folder;
+    listing.recursive_ = isRecursive;
+    list.ListSteps(list.folder, listing.steps_);
+    return listing;
+}
+
+FileList::FileList(Listing listing) : FileList(listing.folder_, listing.recursive_, NoWalk{}) {
+    TakeSteps(listing.steps_);
+}
+
+void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined) {
     if (step.type == platform::EntryType::File && RemoveIfLeftover(step.path, step.name)) return;
     switch (step.kind) {
         case StepKind::Pass:
@@ -133,7 +151,7 @@ void FileList::TakeStep(const WalkStep& step, const std::vector<std::string>& ex
     if (!accepted) return;
     if (items_.size() >= walkLimit)
         FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
-    items_.push_back(step.path);
+    items_.push_back(std::move(step.path));
 }
 
 void FileList::Scan(const std::string& directory) {
@@ -141,6 +159,10 @@ void FileList::Scan(const std::string& directory) {
     // files can be examined on several threads meanwhile.
     std::vector<WalkStep> steps;
     ListSteps(directory, steps);
+    TakeSteps(steps);
+}
+
+void FileList::TakeSteps(std::vector<WalkStep>& steps) {
     std::vector<std::string> examined;
     std::vector<std::size_t> stepOf;
     // A leftover temporary is removed rather than examined; should that fail, Accept decides.

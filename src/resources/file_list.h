@@ -13,6 +13,8 @@ namespace zv {
 inline constexpr std::uint32_t MAX_LIST_FILES = 1000000;
 
 class FileList {
+    struct WalkStep;  // one entry of a walk, in walk order
+
 public:
     // A list of one folder, walked at once (every file is accepted).
     FileList(std::string_view folder, bool recursive);
@@ -31,6 +33,26 @@ public:
     // nothing is removed, logged, accepted or refused, and leftover temporaries are left out.
     // For work started ahead of the walk.
     static std::vector<std::string> FilesAhead(std::string_view folder, bool recursive);
+
+    // The folders of a walk of one folder, listed ahead on any thread: nothing is logged,
+    // removed, accepted or refused until a list takes the walk's steps from it.
+    class Listing {
+    public:
+        Listing();
+        ~Listing();
+        Listing(Listing&&) noexcept;
+        Listing& operator=(Listing&&) noexcept;
+
+    private:
+        friend class FileList;
+        std::string folder_;
+        bool recursive_ = true;
+        std::vector<WalkStep> steps_;
+    };
+    static Listing ListAhead(std::string_view folder, bool recursive);
+    // A list of the listed folder: the walk's steps (warnings, leftover removal, the limit) are
+    // taken now, as FileList(folder, recursive) takes them once it has listed the folders itself.
+    explicit FileList(Listing listing);
 
     // Walks one directory into the list.
     void Scan(const std::string& directory);
@@ -70,11 +92,13 @@ protected:
     FileList(std::string_view folder, bool recursive, NoWalk);
 
 private:
-    struct WalkStep;
     // Lists a directory and, where the walk descends, its subfolders, into steps in walk order.
     void ListSteps(const std::string& directory, std::vector<WalkStep>& steps) const;
-    // Takes one step of the walk: its messages, and the file when accepted.
-    void TakeStep(const WalkStep& step, const std::vector<std::string>& examined);
+    // Takes the listed steps of a walk in order, the files examined on several threads meanwhile.
+    void TakeSteps(std::vector<WalkStep>& steps);
+    // Takes one step of the walk: its messages, and the file when accepted (its path moves into
+    // the list).
+    void TakeStep(WalkStep& step, const std::vector<std::string>& examined);
 
     std::vector<std::string> items_;
 };

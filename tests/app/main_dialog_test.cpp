@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "platform/fs.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -64,6 +65,57 @@ TEST(StartupLines, WarnOfSkippedEntriesInWalkOrderAndCountListedFilesOnly) {
                                       "Found 0 mesh file(s)", "WARNING! Skipped Plugins\\old.esp - it is not a regular file",
                                       "Found 0 ESP/ESM file(s)"}));
 }
+
+// The start-up folders listed ahead of the lines, on that many threads.
+class StartupCountsAhead : public testing::TestWithParam<unsigned> {
+protected:
+    StartupCountsAhead() { SetWorkerThreads(GetParam()); }
+    ~StartupCountsAhead() override { SetWorkerThreads(0); }
+};
+
+TEST_P(StartupCountsAhead, GiveTheLinesOfTheDialogsOwnWalkInTheSameOrder) {
+    TempDir dir;
+    dir.MakeDir("Icons");
+    dir.MakeDir("Textures");
+    dir.MakeDir("Plugins");  // no Meshes
+    dir.WriteFile("Icons/a.tga", "");
+    dir.WriteFile("Icons/sub/deeper/b.tga", "");
+    dir.WriteFile("Textures/a.dds", "");
+    dir.WriteFile("Textures/old/b.dds", "");
+    dir.WriteFile("Textures/.hidden.dds", "");
+    dir.WriteFile("Plugins/a.esp", "");
+    dir.WriteFile("Plugins/old/b.esp", "");
+    std::vector<std::string> counts{"Found 2 icon file(s)"};
+    std::error_code noLinks;
+    std::filesystem::create_symlink("..", dir.path() / "Textures/up", noLinks);
+    if (!noLinks) std::filesystem::create_symlink("gone.esp", dir.path() / "Plugins/old.esp", noLinks);
+    if (!noLinks) counts.push_back("WARNING! Skipped Textures\\up - it is a link to a folder");
+    counts.insert(counts.end(), {"Found 2 texture file(s)", "ERROR: Cannot find subfolder Meshes"});
+    if (!noLinks) counts.push_back("WARNING! Skipped Plugins\\old.esp - it is not a regular file");
+    counts.push_back("Found 1 ESP/ESM file(s)");
+
+    RecordingUi walked;
+    {
+        UiScope scope(walked);
+        InitDialog(walked);
+    }
+    RecordingUi listedAhead;
+    {
+        UiScope scope(listedAhead);
+        BeginStartupCounts();
+        InitDialog(listedAhead);
+    }
+    EXPECT_EQ(walked.lines, StartupLines(dir.path().string(), counts));
+    EXPECT_EQ(listedAhead.lines, walked.lines);
+    // The listings are taken once: the next start-up walks the folders again.
+    dir.WriteFile("Plugins/c.esp", "");
+    RecordingUi again;
+    UiScope scope(again);
+    InitDialog(again);
+    EXPECT_EQ(again.lines[again.lines.size() - 3], "Found 2 ESP/ESM file(s)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StartupCountsAhead, testing::Values(1u, 2u, 8u));
 
 TEST(FolderLock, ACommandRefusesWhileAnotherHoldsTheFolderAndTheDialogStaysIdle) {
     TempDir dir;
