@@ -110,7 +110,9 @@ std::string RecordName(const PluginRecord& record) {
 
 // The resource names of one plugin as the collector needs them, and nothing more: each record
 // that holds a subrecord of a name step, with its type, the text of its first NAME subrecord
-// and the name of each of its steps in step order.
+// and the name of each of its steps in step order. They are kept in the parts the plugin was
+// read in (one for a small plugin), in file order, so that the parts read side by side need not
+// be joined.
 struct PluginNames {
     struct Text {
         std::uint32_t offset = 0;
@@ -133,16 +135,33 @@ struct PluginNames {
         std::uint32_t nameCount;
     };
 
-    std::string_view View(Text t) const { return std::string_view(text).substr(t.offset, t.length); }
-    Text Keep(std::string_view t) {
-        const Text kept{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(t.size())};
-        text.append(t);
-        return kept;
+    // The names of a stretch of records; firstName and the texts count within it.
+    struct Part {
+        std::string_view View(Text t) const { return std::string_view(text).substr(t.offset, t.length); }
+        Text Keep(std::string_view t) {
+            const Text kept{static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(t.size())};
+            text.append(t);
+            return kept;
+        }
+        // Gives back the room that growing left over, for names kept for the rest of a command.
+        void Shrink() {
+            records.shrink_to_fit();
+            names.shrink_to_fit();
+            text.shrink_to_fit();
+        }
+
+        std::vector<Record> records;
+        std::vector<Name> names;
+        std::string text;  // every kept text, end to end
+    };
+
+    std::size_t RecordCount() const {
+        std::size_t count = 0;
+        for (const Part& part : parts) count += part.records.size();
+        return count;
     }
 
-    std::vector<Record> records;
-    std::vector<Name> names;
-    std::string text;  // every kept text, end to end
+    std::vector<Part> parts;
 };
 
 namespace {
@@ -152,7 +171,7 @@ std::string_view CText(std::span<const std::uint8_t> data) { return CText(AsText
 
 // Keeps the names of one record: the first subrecord of each step's type, as ForEachKnownName
 // looks them up.
-void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<const std::uint8_t> data) {
+void KeepRecordNames(PluginNames::Part& out, const ObjectHeader& header, std::span<const std::uint8_t> data) {
     constexpr std::size_t STEPS = std::size(NAME_STEPS);
     std::array<std::optional<std::string_view>, STEPS> found{};
     std::optional<std::string_view> recordName;
@@ -184,59 +203,16 @@ void KeepRecordNames(PluginNames& out, const ObjectHeader& header, std::span<con
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
 }
 
-// The names of a plugin's parts joined in part order, each part's texts and names after those of
-// the parts before it; the parts are emptied as they are taken. The joined vectors are made at
-// their full size at once, so that nothing is copied twice.
-PluginNames JoinParts(std::vector<PluginNames>& parts) {
-    if (parts.size() == 1) return std::move(parts.front());
-    PluginNames joined;
-    std::size_t records = 0;
-    std::size_t names = 0;
-    std::size_t text = 0;
-    for (const PluginNames& part : parts) {
-        records += part.records.size();
-        names += part.names.size();
-        text += part.text.size();
-    }
-    joined.records.reserve(records);
-    joined.names.reserve(names);
-    joined.text.reserve(text);
-    for (PluginNames& part : parts) {
-        const auto textShift = static_cast<std::uint32_t>(joined.text.size());
-        const auto nameShift = static_cast<std::uint32_t>(joined.names.size());
-        for (PluginNames::Name name : part.names) {
-            name.text.offset += textShift;
-            joined.names.push_back(name);
-        }
-        for (PluginNames::Record record : part.records) {
-            record.name.offset += textShift;
-            record.firstName += nameShift;
-            joined.records.push_back(record);
-        }
-        joined.text.append(part.text);
-        part = PluginNames{};
-    }
-    return joined;
-}
-
 // Reads one plugin's resource names, with the checks and errors of a whole read.
 PluginNames ReadPluginNames(const std::string& folderPrefix, const std::string& fileName) {
     PluginFile plugin(folderPrefix, fileName);
     PluginNames names;
-    std::vector<PluginNames> parts;
     plugin.VisitAllObjectsInParts(
-        [&parts](std::size_t count) { parts.resize(count); },
-        [&parts](std::size_t part, const ObjectHeader& header, std::span<const std::uint8_t> data) {
-            KeepRecordNames(parts[part], header, data);
+        [&names](std::size_t count) { names.parts.resize(count); },
+        [&names](std::size_t part, const ObjectHeader& header, std::span<const std::uint8_t> data) {
+            KeepRecordNames(names.parts[part], header, data);
         },
-        // Joined once every part is read: a fault in a later part ends the run before.
-        [&](std::size_t part) {
-            if (part + 1 == parts.size()) names = JoinParts(parts);
-        });
-    // Kept for the rest of the command: without the room that growing left over.
-    names.records.shrink_to_fit();
-    names.names.shrink_to_fit();
-    names.text.shrink_to_fit();
+        [&names](std::size_t part) { names.parts[part].Shrink(); });
     return names;
 }
 
@@ -462,29 +438,36 @@ void PluginNamesCache::ReadAhead(std::vector<PluginPath> plugins) {
 
 namespace {
 
-// Appends the reference rows of one plugin's names.
-void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
-    const std::string path = folderPrefix + fileName;
-    // A name of a kind that no entry has is found in no table: it is not looked up.
-    bool inTable[KIND_TEXTURES + 1] = {};
-    for (std::uint32_t i = 0; i < Cfg.count; ++i)
-        if (Cfg.entries[i].kind <= KIND_TEXTURES) inTable[Cfg.entries[i].kind] = true;
-    // The table does not change while one plugin is collected: each name is looked up once.
+// The rename table entry of each name of a part (Cfg.count for none), each name looked up once;
+// only reads the table. inTable: the kinds that the table holds entries of (a name of another
+// kind is found in no table and not looked up).
+std::vector<std::uint32_t> FindPartNames(const PluginNames::Part& part, const bool (&inTable)[KIND_TEXTURES + 1]) {
+    std::vector<std::uint32_t> entries(part.names.size(), Cfg.count);
     std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
+    for (std::size_t n = 0; n < part.names.size(); ++n) {
+        const PluginNames::Name& name = part.names[n];
+        if (!inTable[name.kind]) continue;
+        const std::string_view text = part.View(name.text);
+        const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
+        if (isNew) known->second = FindCfgEntry(name.Kind(), text);
+        entries[n] = known->second;
+    }
+    return entries;
+}
+
+// Appends the reference rows of one part's names, given the entry of each.
+void CollectPartNames(const PluginNames::Part& part, const std::vector<std::uint32_t>& entries,
+                      const std::string& path, const std::string& fileName) {
     std::string typeText;
     std::string rowText;  // the same for every row of a record
-    for (const PluginNames::Record& record : names.records) {
-        const std::string_view recordName = names.View(record.name);
+    for (const PluginNames::Record& record : part.records) {
+        const std::string_view recordName = part.View(record.name);
         bool recordSeen = false;
         for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
-            const PluginNames::Name& name = names.names[n];
-            if (!inTable[name.kind]) continue;
-            const std::string_view text = names.View(name.text);
-            const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
-            if (isNew) known->second = FindCfgEntry(name.Kind(), text);
-            if (known->second >= Cfg.count) continue;
+            const std::uint32_t entry = entries[n];
+            if (entry >= Cfg.count) continue;
             if (Xref.countOnly) {
-                AddReferenceRow(known->second, KIND_PLUGINS, {});  // no text: the row is only counted
+                AddReferenceRow(entry, KIND_PLUGINS, {});  // no text: the row is only counted
                 continue;
             }
             if (!recordSeen) {
@@ -492,11 +475,26 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
                 typeText = TypeText(record.type);
                 PluginRowText(fileName, typeText, recordName, rowText);
             }
-            AddReferenceRow(known->second, KIND_PLUGINS, rowText,
-                            Xref.keepSources ? XrefSource{path, typeText, std::string(recordName), std::string(name.Field())}
-                                             : XrefSource{});
+            AddReferenceRow(entry, KIND_PLUGINS, rowText,
+                            Xref.keepSources
+                                ? XrefSource{path, typeText, std::string(recordName), std::string(part.names[n].Field())}
+                                : XrefSource{});
         }
     }
+}
+
+// Appends the reference rows of one plugin's names: each part's names are looked up on a worker
+// (the table does not change while one plugin is collected), the rows appended here in file order.
+void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
+    const std::string path = folderPrefix + fileName;
+    bool inTable[KIND_TEXTURES + 1] = {};
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        if (Cfg.entries[i].kind <= KIND_TEXTURES) inTable[Cfg.entries[i].kind] = true;
+    MakeInOrder<std::vector<std::uint32_t>>(
+        names.parts.size(), [&](std::size_t p) { return FindPartNames(names.parts[p], inTable); },
+        [&](std::size_t p, const std::vector<std::uint32_t>& entries) {
+            CollectPartNames(names.parts[p], entries, path, fileName);
+        });
 }
 
 // The names of each plugin in turn, read on several threads (those that the PluginNamesCache
@@ -546,18 +544,24 @@ void PluginResourceNames::ForEach(const std::function<void(const PluginResourceN
     ForEachIn(0, RecordCount(), visit);
 }
 
-std::size_t PluginResourceNames::RecordCount() const { return names_.records.size(); }
+std::size_t PluginResourceNames::RecordCount() const { return names_.RecordCount(); }
 
 void PluginResourceNames::ForEachIn(std::size_t first, std::size_t end,
                                     const std::function<void(const PluginResourceName&)>& visit) const {
-    for (std::size_t r = first; r < std::min(end, names_.records.size()); ++r) {
-        const PluginNames::Record& record = names_.records[r];
-        const std::string_view type = TypeView(record.type);
-        const std::string_view id = names_.View(record.name);
-        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
-            const PluginNames::Name& name = names_.names[n];
-            visit({r, type, id, name.Field(), name.Kind(), names_.View(name.text)});
+    std::size_t base = 0;  // the index of the part's first record among them all
+    for (const PluginNames::Part& part : names_.parts) {
+        if (base >= end) break;
+        const std::size_t partEnd = base + part.records.size();
+        for (std::size_t r = std::max(first, base); r < std::min(end, partEnd); ++r) {
+            const PluginNames::Record& record = part.records[r - base];
+            const std::string_view type = TypeView(record.type);
+            const std::string_view id = part.View(record.name);
+            for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
+                const PluginNames::Name& name = part.names[n];
+                visit({r, type, id, name.Field(), name.Kind(), part.View(name.text)});
+            }
         }
+        base = partEnd;
     }
 }
 

@@ -2,6 +2,8 @@
 // fault that ends the run must be those of a read on one thread.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "plugins/plugin_refs.h"
+#include "tables/cfg_table.h"
+#include "tables/tables.h"
+#include "tables/xref_table.h"
 
 namespace zv {
 namespace {
@@ -78,6 +83,72 @@ TEST(PluginParts, ALargePluginGivesTheSameNamesOnOneAndOnSeveralThreads) {
     EXPECT_EQ(one.front().substr(0, 11), "0 STAT st0 ") << one.front();
     EXPECT_NE(one.back().find(" STAT last MODL "), std::string::npos) << one.back();
     for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(NamesRead(threads), one) << threads << " threads";
+}
+
+// The reference rows and counts that collecting Plugins/big.esp gives with that many threads,
+// one line each, against a table of some of its names (one name of each kind of step).
+std::vector<std::string> RowsCollected(unsigned threads, bool countOnly) {
+    CreateTables();
+    for (const auto& [kind, name] : std::vector<std::pair<ResourceKind, std::string>>{
+             {KIND_MESHES, "m\\c.nif"}, {KIND_MESHES, "M\\S7.NIF"}, {KIND_MESHES, "m\\last.nif"},
+             {KIND_ICONS, "i\\8.tga"}, {KIND_TEXTURES, "p.dds"}, {KIND_TEXTURES, "b.dds"},
+             {KIND_TEXTURES, "sign5.dds"}, {KIND_TEXTURES, "t4.dds"}})
+        AppendCfgEntry(kind, name, name);
+    SortCfgTable();
+    Xref.count = 0;
+    Xref.counted = 0;
+    SetWorkerThreads(threads);
+    std::vector<std::string> lines;
+    {
+        std::optional<CountXrefRowsOnly> counting;
+        if (countOnly) counting.emplace();
+        CollectPluginReferences(PLUGINS, "big.esp");
+    }
+    SetWorkerThreads(0);
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        lines.push_back(std::string(Cfg.entries[i].originalName) + " " + std::to_string(Cfg.entries[i].refCount));
+    lines.push_back("rows " + std::to_string(Xref.count) + " counted " + std::to_string(Xref.counted));
+    for (std::uint32_t r = 0; r < Xref.count; ++r)
+        lines.push_back(std::to_string(Xref.rows[r].entryIndex) + " " + Xref.rows[r].text);
+    ReleaseTables();
+    return lines;
+}
+
+TEST(PluginParts, ALargePluginGivesTheSameRowsOnOneAndOnSeveralThreads) {
+    TempDir dir;
+    std::vector<std::size_t> offsets;
+    dir.WriteFile("Plugins/big.esp", LargePlugin(offsets));
+    const std::vector<std::string> one = RowsCollected(1, false);
+    constexpr std::size_t ENTRIES = 8;  // a count line for each, then the row count, then the rows
+    ASSERT_GT(one.size(), ENTRIES + 1 + offsets.size() / 7);
+    for (std::size_t i = 0; i < ENTRIES; ++i) EXPECT_FALSE(one[i].ends_with(" 0")) << one[i];
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(RowsCollected(threads, false), one) << threads << " threads";
+    // Counted only: the same counts from as many rows, none of them stored.
+    std::vector<std::string> counts(one.begin(), one.begin() + ENTRIES);
+    counts.push_back("rows 0 counted " + std::to_string(one.size() - ENTRIES - 1));
+    for (unsigned threads : {1u, 3u}) EXPECT_EQ(RowsCollected(threads, true), counts) << threads << " threads";
+}
+
+TEST(PluginParts, StretchesOfRecordsGiveTheNamesOfTheWholeInTurn) {
+    TempDir dir;
+    std::vector<std::size_t> offsets;
+    dir.WriteFile("Plugins/big.esp", LargePlugin(offsets));
+    const std::vector<std::string> whole = NamesRead(3);
+    SetWorkerThreads(3);
+    // Stretches that do not fall on the parts' bounds, and one past the last record.
+    for (const std::size_t stretch : {std::size_t{1000}, std::size_t{4099}, offsets.size()}) {
+        std::vector<std::string> lines;
+        ReadPluginResourceNames({{PLUGINS, "big.esp"}}, [&](std::size_t, const PluginResourceNames& names) {
+            for (std::size_t first = 0; first <= names.RecordCount(); first += stretch)
+                names.ForEachIn(first, first + stretch, [&lines](const PluginResourceName& name) {
+                    lines.push_back(std::to_string(name.record) + " " + std::string(name.recordType) + " " +
+                                    std::string(name.recordId) + " " + std::string(name.field) + " " +
+                                    std::to_string(name.kind) + " " + std::string(name.name));
+                });
+        });
+        EXPECT_EQ(lines, whole) << stretch;
+    }
+    SetWorkerThreads(0);
 }
 
 // A damaged plugin: where its bytes are changed, and the message that ends the read.
