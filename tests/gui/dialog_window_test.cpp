@@ -3,6 +3,8 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -172,6 +174,16 @@ TEST_F(GuiTest, TheWindowCarriesTheApplicationIcon) {
     for (const int size : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_EQ(window.windowIcon().availableSizes(), sizes);
+}
+
+TEST_F(GuiTest, TheIconHoldsTheResourceImagesPixelForPixel) {
+    const QIcon icon = AppIcon();
+    for (const int size : {16, 32, 48}) {
+        // Read by a reader that finds the format itself, as any image file is read.
+        const QImage file(QStringLiteral(":/icons/zorvalith-%1.png").arg(size));
+        ASSERT_EQ(file.size(), QSize(size, size));
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage(), QPixmap::fromImage(file).toImage()) << size;
+    }
 }
 
 TEST_F(GuiTest, TheDialogOpensCentredOnTheScreen) {
