@@ -438,63 +438,44 @@ void PluginNamesCache::ReadAhead(std::vector<PluginPath> plugins) {
 
 namespace {
 
-// The rename table entry of each name of a part (Cfg.count for none), each name looked up once;
-// only reads the table. inTable: the kinds that the table holds entries of (a name of another
-// kind is found in no table and not looked up).
-std::vector<std::uint32_t> FindPartNames(const PluginNames::Part& part, const bool (&inTable)[KIND_TEXTURES + 1]) {
-    std::vector<std::uint32_t> entries(part.names.size(), Cfg.count);
-    std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
-    for (std::size_t n = 0; n < part.names.size(); ++n) {
-        const PluginNames::Name& name = part.names[n];
-        if (!inTable[name.kind]) continue;
-        const std::string_view text = part.View(name.text);
-        const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
-        if (isNew) known->second = FindCfgEntry(name.Kind(), text);
-        entries[n] = known->second;
-    }
-    return entries;
-}
-
-// Appends the reference rows of one part's names, given the entry of each.
-void CollectPartNames(const PluginNames::Part& part, const std::vector<std::uint32_t>& entries,
-                      const std::string& path, const std::string& fileName) {
-    std::string typeText;
-    std::string rowText;  // the same for every row of a record
-    for (const PluginNames::Record& record : part.records) {
-        const std::string_view recordName = part.View(record.name);
-        bool recordSeen = false;
-        for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
-            const std::uint32_t entry = entries[n];
-            if (entry >= Cfg.count) continue;
-            if (Xref.countOnly) {
-                AddReferenceRow(entry, KIND_PLUGINS, {});  // no text: the row is only counted
-                continue;
-            }
-            if (!recordSeen) {
-                recordSeen = true;
-                typeText = TypeText(record.type);
-                PluginRowText(fileName, typeText, recordName, rowText);
-            }
-            AddReferenceRow(entry, KIND_PLUGINS, rowText,
-                            Xref.keepSources
-                                ? XrefSource{path, typeText, std::string(recordName), std::string(part.names[n].Field())}
-                                : XrefSource{});
-        }
-    }
-}
-
-// Appends the reference rows of one plugin's names: each part's names are looked up on a worker
-// (the table does not change while one plugin is collected), the rows appended here in file order.
+// Appends the reference rows of one plugin's names, part by part in file order.
 void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
     const std::string path = folderPrefix + fileName;
+    // A name of a kind that no entry has is found in no table: it is not looked up.
     bool inTable[KIND_TEXTURES + 1] = {};
     for (std::uint32_t i = 0; i < Cfg.count; ++i)
         if (Cfg.entries[i].kind <= KIND_TEXTURES) inTable[Cfg.entries[i].kind] = true;
-    MakeInOrder<std::vector<std::uint32_t>>(
-        names.parts.size(), [&](std::size_t p) { return FindPartNames(names.parts[p], inTable); },
-        [&](std::size_t p, const std::vector<std::uint32_t>& entries) {
-            CollectPartNames(names.parts[p], entries, path, fileName);
-        });
+    // The table does not change while one plugin is collected: each name is looked up once.
+    std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
+    std::string typeText;
+    std::string rowText;  // the same for every row of a record
+    for (const PluginNames::Part& part : names.parts) {
+        for (const PluginNames::Record& record : part.records) {
+            const std::string_view recordName = part.View(record.name);
+            bool recordSeen = false;
+            for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
+                const PluginNames::Name& name = part.names[n];
+                if (!inTable[name.kind]) continue;
+                const std::string_view text = part.View(name.text);
+                const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
+                if (isNew) known->second = FindCfgEntry(name.Kind(), text);
+                if (known->second >= Cfg.count) continue;
+                if (Xref.countOnly) {
+                    AddReferenceRow(known->second, KIND_PLUGINS, {});  // no text: the row is only counted
+                    continue;
+                }
+                if (!recordSeen) {
+                    recordSeen = true;
+                    typeText = TypeText(record.type);
+                    PluginRowText(fileName, typeText, recordName, rowText);
+                }
+                AddReferenceRow(known->second, KIND_PLUGINS, rowText,
+                                Xref.keepSources
+                                    ? XrefSource{path, typeText, std::string(recordName), std::string(name.Field())}
+                                    : XrefSource{});
+            }
+        }
+    }
 }
 
 // The names of each plugin in turn, read on several threads (those that the PluginNamesCache
