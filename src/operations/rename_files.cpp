@@ -58,21 +58,31 @@ void StepRecorder::Ready(platform::DeferredReplaces& replaces) {
 
 namespace {
 
-// Writes the temporary file of every rewrite, meshes then plugins in journal order; the
-// replaces keep them until their steps. The meshes are written on several threads, each a file
-// of its own; the plugins one at a time, so that one plugin is held at a time.
+// Writes the temporary file of every rewrite; the replaces keep them until their steps. The
+// meshes are written on several threads, each a file of its own, while the plugins are written
+// beside them on one more thread, one after the other, so that one plugin is held at a time.
+// What is taken, and a fault, comes in journal order: the backups (made meanwhile), the meshes,
+// then the plugins.
 void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     ProgressScope progress("Writing meshes and plugins",
                            static_cast<std::uint32_t>(plan.meshRewrites.size() + plan.pluginRewrites.size()));
+    WorkAhead plugins(plan.pluginRewrites.empty() ? 0 : 1, [&plan](std::size_t) {
+        for (const PluginUpdatePlan& plugin : plan.pluginRewrites) WritePluginUpdate(plugin);
+    });
     RunInOrder(
-        plan.meshRewrites.size(), [&plan](std::size_t i) { RewriteMeshTextures(plan.meshRewrites[i].path); }, nullptr,
+        plan.meshRewrites.size(), [&plan](std::size_t i) { RewriteMeshTextures(plan.meshRewrites[i].path); },
+        [&steps](std::size_t i) {
+            if (i == 0) steps.BackupsMade();
+        },
         [&](std::size_t i) {
             steps.Written(static_cast<std::uint32_t>(i));
             progress.Advance();
         });
+    steps.BackupsMade();
+    if (plan.pluginRewrites.empty()) return;
+    plugins.Wait(0);
     auto index = static_cast<std::uint32_t>(plan.meshRewrites.size());
-    for (const PluginUpdatePlan& plugin : plan.pluginRewrites) {
-        WritePluginUpdate(plugin);
+    for (std::size_t i = 0; i < plan.pluginRewrites.size(); ++i) {
         steps.Written(index++);
         progress.Advance();
     }
@@ -176,7 +186,13 @@ OperationStatus RenameFiles(const std::string& path) {
         return OperationStatus::Refused;
     }
     StepRecorder steps(&journal);
-    ExecuteRenamePlan(lists, plan, steps);
+    try {
+        ExecuteRenamePlan(lists, plan, steps);
+    } catch (const OperationRefused&) {
+        // A backup could not be made: no step has begun, and the temporary files are gone.
+        journal.Abandon();
+        return OperationStatus::Refused;
+    }
     journal.Finish();
 
     log.Finish();

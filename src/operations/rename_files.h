@@ -26,6 +26,12 @@ public:
         ++next;
     }
 
+    // Waits until the journal's backups are made; a backup that cannot be made ends the run
+    // as a refusal (OperationRefused). Nothing to wait for without a journal.
+    void BackupsMade() {
+        if (journal_ != nullptr) journal_->BackupsMade();
+    }
+
     // One rewrite's temporary file is written: the journal takes the hash of what it got.
     void Written(std::uint32_t index) {
         if (journal_ != nullptr) journal_->Written(index);

@@ -281,30 +281,48 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         [&](std::size_t i, std::string& before) {
             records.push_back({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, std::move(before)});
         });
-    const std::vector<std::string> rewrites = RewritePaths(plan);
-    // The backups' names are the tool's own: resolved once, not each against the growing folder.
-    const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
-    // The backups are made and the plugins hashed on several threads.
-    MakeInOrder<std::string>(
-        rewrites.size(),
-        [&](std::size_t i) {
+    backupOf_ = RewritePaths(plan);
+    const std::size_t meshes = plan.meshRewrites.size();
+    for (std::size_t i = 0; i < backupOf_.size(); ++i) {
+        // The plan has hashed the meshes and plugins as it read them.
+        const ContentHash& before = i < meshes ? plan.meshRewrites[i].before : plan.pluginHashes.at(i - meshes);
+        records.push_back({"REWRITE", std::to_string(i), backupOf_[i], std::to_string(i), before.Hex()});
+        rewriteIndex_.emplace(platform::NativePath(backupOf_[i]), static_cast<std::uint32_t>(i));
+        hashers_.push_back(std::make_unique<ContentHasher>());
+    }
+    written_.assign(backupOf_.size(), std::nullopt);
+    // PLANNED follows once every backup is made (Ready): a journal without it is undone by
+    // removing what the rename made, since no step has begun.
+    file_.AppendAll(records, false);
+    // The backups are made one after the other (links into one folder do not go faster side by
+    // side), while the temporary files are written. Their names are the tool's own: the folder
+    // is resolved once, not each name against the growing folder.
+    backups_ = std::make_unique<WorkAhead>(backupOf_.empty() ? 0 : 1, [this](std::size_t) {
+        const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
+        for (std::size_t i = 0; i < backupOf_.size(); ++i) {
             const std::string backup = platform::NativeChild(backupFolder, std::to_string(i));
             // A hard link keeps the original: the replace gives the path a new file and leaves it.
-            if (!platform::MakeHardLink(rewrites[i], backup) && !CopyFile(rewrites[i], backup))
-                FatalError("Cannot make a backup of %s in %s", rewrites[i].c_str(), BACKUP_FOLDER);
-            // The plan has hashed the meshes as it read them.
-            return i < plan.meshRewrites.size() ? plan.meshRewrites[i].before.Hex() : HashOf(rewrites[i]);
-        },
-        [&](std::size_t i, std::string& before) {
-            records.push_back({"REWRITE", std::to_string(i), rewrites[i], std::to_string(i), std::move(before)});
-            rewriteIndex_.emplace(platform::NativePath(rewrites[i]), static_cast<std::uint32_t>(i));
-            hashers_.push_back(std::make_unique<ContentHasher>());
-        });
-    written_.assign(rewrites.size(), std::nullopt);
-    // On the disk with the rewrites' new hashes (Ready), before the first change.
-    records.push_back({"PLANNED"});
-    file_.AppendAll(records, false);
+            if (!platform::MakeHardLink(backupOf_[i], backup) && !CopyFile(backupOf_[i], backup))
+                FatalError("Cannot make a backup of %s in %s", backupOf_[i].c_str(), BACKUP_FOLDER);
+        }
+    });
     platform::SetReplaceObserver(this);
+}
+
+void JournalWriter::BackupsMade() {
+    if (!backups_) return;
+    {
+        const RefusalScope beforeChange;
+        if (!backupOf_.empty()) backups_->Wait(0);
+    }
+    backups_.reset();
+}
+
+void JournalWriter::Planned(std::vector<std::vector<std::string>> after, bool durable) {
+    BackupsMade();
+    if (!planned_) after.insert(after.begin(), {"PLANNED"});
+    planned_ = true;
+    file_.AppendAll(after, durable);
 }
 
 void JournalWriter::Written(std::uint32_t index) {
@@ -318,7 +336,7 @@ void JournalWriter::Ready(platform::DeferredReplaces& replaces) {
         if (written_[i]) records.push_back({"READY", std::to_string(i), written_[i]->Hex()});
     // Where one flush of the file system takes every file, it takes the journal too.
     const bool atOnce = platform::FileSystemSyncsAtOnce();
-    file_.AppendAll(records, !atOnce);
+    Planned(std::move(records), !atOnce);
     if (atOnce && !replaces.SyncAll({platform::NativePath(JOURNAL_PATH)}))
         FatalError("Cannot write file %s", JOURNAL_PATH);
 }
@@ -336,12 +354,14 @@ void JournalWriter::EndStep(StepKind kind, std::uint32_t index) {
 
 void JournalWriter::Finish() {
     platform::SetReplaceObserver(nullptr);
+    if (!planned_) Planned({}, false);  // a run with nothing to make ready
     file_.Append({"FINISHED"}, true);
     file_.Close();
 }
 
 void JournalWriter::Abandon() {
     if (!begun_) return;
+    backups_.reset();
     file_.Close();
     RemoveRenameJournal();
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "log/parallel_work.h"
 #include "operations/content_hash.h"
 #include "operations/rename_plan.h"
 #include "platform/fs.h"
@@ -101,14 +102,20 @@ public:
     JournalWriter() = default;
     ~JournalWriter() override;
 
-    // Replaces any earlier journal and backups with the plan's, backups made, before anything
-    // changes. Ends the run (a refusal inside a RefusalScope) when it cannot.
+    // Replaces any earlier journal and backups with the plan's records, before anything
+    // changes, and starts making the backups on a thread of their own. Ends the run (a refusal
+    // inside a RefusalScope) when it cannot.
     void Begin(const RenamePlan& plan);
+    // Waits until every backup is made. A backup that cannot be made ends the run here as a
+    // refusal (OperationRefused is thrown; nothing of the mod has changed yet), with the message
+    // Begin would have given for it.
+    void BackupsMade();
     // The temporary file of a rewrite is written: its hash is what it got. Files of different
     // rewrites may be written on several threads at once; this is called on the journal's.
     void Written(std::uint32_t index);
-    // Records every written rewrite's new hash in one batch and flushes it, the plan, the backups
-    // and the temporary files to the disk together, before the first change.
+    // Once every backup is made: records that the plan is complete and every written rewrite's
+    // new hash in one batch and flushes it, the plan, the backups and the temporary files to the
+    // disk together, before the first change.
     void Ready(platform::DeferredReplaces& replaces);
     // Records a step before it is done and after.
     void BeginStep(StepKind kind, std::uint32_t index);
@@ -122,8 +129,14 @@ public:
     void Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) override;
 
 private:
+    // Records that the plan and every backup are complete (once) and the given records after it.
+    void Planned(std::vector<std::vector<std::string>> after, bool durable);
+
     JournalFile file_;
     bool begun_ = false;
+    bool planned_ = false;                 // PLANNED is written
+    std::vector<std::string> backupOf_;    // the rewrites' paths, by rewrite index
+    std::unique_ptr<WorkAhead> backups_;   // until every backup is made
     std::unordered_map<std::string, std::uint32_t> rewriteIndex_;  // by native path
     std::vector<std::unique_ptr<ContentHasher>> hashers_;         // by rewrite index, until written
     std::vector<std::optional<ContentHash>> written_;             // new content hashes, by rewrite index

@@ -284,15 +284,38 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan) {
         });
 }
 
-// The plugins whose resource names change, in list order; each is read whole and checked.
-std::vector<PluginUpdatePlan> PlanPluginRewrites(const FileList& plugins) {
-    std::vector<PluginUpdatePlan> rewrites;
-    for (std::uint32_t i = 0; i < plugins.count(); ++i) {
-        PluginUpdatePlan plan = PlanPluginUpdate(PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)));
-        if (!plan.changes.empty()) rewrites.push_back(std::move(plan));
+// The plugins whose resource names change, in list order, with their content hashes; each is
+// read whole and checked. Read on a thread of their own, one after the other (one plugin held
+// at a time), while the calling thread plans the rest: the rename table must not change
+// meanwhile. What reading a plugin reports comes out of Take, after what the calling thread
+// met before it, as in a plan that reads the plugins at that point.
+class PluginRewritesAhead {
+public:
+    explicit PluginRewritesAhead(const FileList& plugins)
+        : any_(plugins.count() > 0), work_(any_ ? 1 : 0, [this, &plugins](std::size_t) { Plan(plugins); }) {}
+
+    void Take(RenamePlan& plan) {
+        if (any_) work_.Wait(0);
+        plan.pluginRewrites = std::move(rewrites_);
+        plan.pluginHashes = std::move(hashes_);
     }
-    return rewrites;
-}
+
+private:
+    void Plan(const FileList& plugins) {
+        for (std::uint32_t i = 0; i < plugins.count(); ++i) {
+            PluginUpdatePlan plan = PlanPluginUpdate(PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)),
+                                                     [this](std::span<const std::uint8_t> bytes) {
+                                                         hashes_.push_back(HashBytes(bytes));
+                                                     });
+            if (!plan.changes.empty()) rewrites_.push_back(std::move(plan));
+        }
+    }
+
+    std::vector<PluginUpdatePlan> rewrites_;
+    std::vector<ContentHash> hashes_;
+    bool any_;
+    WorkAhead work_;  // last: its worker ends before the results go
+};
 
 // The folder part of a stored path ("." for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -376,12 +399,14 @@ RenamePlan PlanRename(const RenameLists& lists) {
     MovePlanner planner;
     const CompanionIndex companions(lists.meshes);
     planner.AddCompanionEntries(lists.meshes, companions);
+    // The rename table is complete: the plugins are read while the moves are planned.
+    PluginRewritesAhead plugins(lists.plugins);
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
     plan.meshes = planner.PlanMeshes(lists.meshes, companions, "mesh files");
     PlanMeshRewrites(lists.meshes, plan);
-    plan.pluginRewrites = PlanPluginRewrites(lists.plugins);
+    plugins.Take(plan);
     CheckBeforeChange(plan);
     return plan;
 }

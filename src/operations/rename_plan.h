@@ -61,6 +61,7 @@ struct RenamePlan {
     std::vector<MeshRewrite> meshRewrites;       // in mesh list order
     std::vector<MeshTextures> meshTextures;      // every mesh of the list, in list order, read once
     std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written
+    std::vector<ContentHash> pluginHashes;         // each rewritten plugin's content hash before the rename
 };
 
 // The plugin folder as the plugin updater is handed it.

@@ -90,6 +90,8 @@ public:
     const std::string& path() const { return path_; }
     const std::string& fileName() const { return fileName_; }
     const std::vector<PluginRecord*>& records() const { return records_; }
+    // The file's bytes as a whole read (ReadAllObjects) took them; empty otherwise.
+    std::span<const std::uint8_t> bytes() const { return {buffer_.get(), bufferSize_}; }
 
 private:
     // Closes the read stream if it is open.

@@ -584,13 +584,15 @@ void WritePluginUpdate(const PluginUpdatePlan& plan) {
     SaveMarkedPlugin(plugin);
 }
 
-PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName) {
+PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName,
+                                  const std::function<void(std::span<const std::uint8_t>)>& read) {
     PluginFile plugin(folderPrefix, fileName);
     plugin.ReadAllObjects();
     PluginUpdatePlan plan{plugin.path(), fileName, ChangesOf(plugin)};
     if (plan.changes.empty()) return plan;
     RequireHedr(plugin);
     if (!platform::CanReplace(plugin.path())) FatalError("Cannot write file %s", plugin.path().c_str());
+    if (read) read(plugin.bytes());
     return plan;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,8 +92,10 @@ struct PluginUpdatePlan {
 // Reads a plugin whole and lists the names the updater would change. Ends the run with the
 // message reading or updating the plugin would give when it cannot be read whole, or when it
 // names a resource of the rename table but has no TES3 record with a 300-byte HEDR or cannot be
-// replaced. Writes nothing; for a check of every plugin before any file is changed.
-PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName);
+// replaced. Writes nothing; for a check of every plugin before any file is changed. A plugin
+// that will be written is shown to `read`, when given, with its bytes as they were read.
+PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName,
+                                  const std::function<void(std::span<const std::uint8_t>)>& read = {});
 
 struct PluginUpdatePlan;
 

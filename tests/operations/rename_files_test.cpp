@@ -212,6 +212,8 @@ const Refusal REFUSALS[] = {
      "[Textures]\na.dds b.dds\n", "Cannot rename Textures\\a.dds into Textures\\b.dds"},
     {"UnreadablePlugin", {{"Plugins\\z.esp", CutPlugin()}}, "[Textures]\na.dds b.dds\n",
      "Invalid record in file z.esp"},
+    {"PluginReadBeforeTheChecks", {{"Plugins\\z.esp", CutPlugin()}}, "[Textures]\na.dds b.dds\n",
+     "Invalid record in file z.esp", "Meshes/m.nif"},
     {"PluginWithoutHeader",
      {{"Plugins\\z.esp", AsText(BuildRecords({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}},
      "[Textures]\na.dds b.dds\n", "Invalid HEDR field data length"},
