@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -18,8 +19,15 @@ std::atomic<unsigned> chosenThreads{0};
 // The shared state of one batch of work: the next index to take up, and what is done.
 class WorkList {
 public:
-    WorkList(std::size_t count, std::function<void(std::size_t)> work, bool resolveFolders)
-        : work_(std::move(work)), done_(count, 0), faults_(count), resolveFolders_(resolveFolders) {}
+    // With ahead given, an index is taken up only while it is fewer than that many beyond the
+    // last one the calling thread took.
+    WorkList(std::size_t count, std::function<void(std::size_t)> work, bool resolveFolders, std::size_t ahead = 0)
+        : work_(std::move(work)),
+          done_(count, 0),
+          faults_(count),
+          resolveFolders_(resolveFolders),
+          ahead_(ahead),
+          limit_(ahead == 0 ? SIZE_MAX : ahead) {}
 
     // A worker's loop: takes up indices until none is left or the list is stopped.
     void Work() {
@@ -27,7 +35,7 @@ public:
         std::optional<platform::ResolvedFolders> folders;
         if (resolveFolders_) folders.emplace();
         while (!stopped_.load(std::memory_order_relaxed)) {
-            const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            const std::size_t i = Claim();
             if (i >= done_.size()) break;
             std::exception_ptr fault;
             try {
@@ -61,18 +69,49 @@ public:
         }
     }
 
-    void Stop() { stopped_.store(true, std::memory_order_relaxed); }
+    // The calling thread took index i: the work may go on to ahead indices beyond it, one
+    // more than before, for one waiting worker.
+    void Taken(std::size_t i) {
+        if (ahead_ == 0) return;
+        {
+            const std::lock_guard lock(mutex_);
+            limit_ = i + 1 + ahead_;
+        }
+        room_.notify_one();
+    }
+
+    void Stop() {
+        stopped_.store(true, std::memory_order_relaxed);
+        if (ahead_ == 0) return;
+        { const std::lock_guard lock(mutex_); }  // a worker that saw no stop is waiting by now
+        room_.notify_all();
+    }
 
 private:
+    // The next index to take up: at once, or with a look-ahead once it is within it. Past the
+    // last index when none is left or the list was stopped meanwhile.
+    std::size_t Claim() {
+        if (ahead_ == 0) return next_.fetch_add(1, std::memory_order_relaxed);
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+            return next_ < limit_ || next_ >= done_.size() || stopped_.load(std::memory_order_relaxed);
+        });
+        if (stopped_.load(std::memory_order_relaxed)) return done_.size();
+        return next_.fetch_add(1, std::memory_order_relaxed);
+    }
+
     std::function<void(std::size_t)> work_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable room_;  // the look-ahead moved on, or the list was stopped
     std::vector<char> done_;
     std::vector<std::exception_ptr> faults_;
     std::size_t waitingFor_ = 0;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
     bool resolveFolders_;
+    std::size_t ahead_;   // 0: no bound
+    std::size_t limit_;   // the first index not to take up yet
 };
 
 // The workers of one batch, stopped and joined on every way out.
@@ -110,8 +149,10 @@ unsigned WorkerThreads() {
 void SetWorkerThreads(unsigned count) { chosenThreads.store(count); }
 
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
-                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take) {
-    const unsigned threads = ThreadsFor(count);
+                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take,
+                std::size_t ahead) {
+    // More threads than indices allowed ahead would only wait.
+    const unsigned threads = ThreadsFor(ahead == 0 ? count : std::min(count, ahead));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             if (before) before(i);
@@ -120,11 +161,12 @@ void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
         }
         return;
     }
-    WorkList list(count, work, platform::ResolvedFolders::Current() != nullptr);
+    WorkList list(count, work, platform::ResolvedFolders::Current() != nullptr, ahead);
     const Workers workers(list, threads);
     for (std::size_t i = 0; i < count; ++i) {
         list.Wait(i, before);
         take(i);
+        list.Taken(i);
     }
 }
 

@@ -27,9 +27,12 @@ void SetWorkerThreads(unsigned count);
 // neither log nor change what another work call reads; a FatalError in it (or an exception)
 // comes out of the calling thread at i's turn, after before(i) and in place of take(i), and
 // nothing later runs. While the calling thread keeps resolved folders, each worker keeps its
-// own. With one thread, before, work and take take turns on the calling thread.
+// own. With one thread, before, work and take take turns on the calling thread. With ahead
+// given, the workers keep at most that many indices beyond the last one taken (done or under
+// way), so that only so many results wait at a time.
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
-                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take);
+                const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take,
+                std::size_t ahead = 0);
 
 // Work started on worker threads at once (in index order) and taken up later, while the
 // calling thread does other things meanwhile. The rules of RunInOrder hold for work; the
@@ -71,16 +74,18 @@ private:
 };
 
 // RunInOrder with a result per index: make(i) on a worker, take(i, result) on the calling
-// thread, which may move from the result.
+// thread, which may move from the result; at most `ahead` results beyond the last taken, when
+// given.
 template <typename Result, typename Make, typename Take>
-void MakeInOrder(std::size_t count, Make make, Take take) {
+void MakeInOrder(std::size_t count, Make make, Take take, std::size_t ahead = 0) {
     std::vector<std::optional<Result>> results(count);
     RunInOrder(
         count, [&](std::size_t i) { results[i].emplace(make(i)); }, nullptr,
         [&](std::size_t i) {
             take(i, *results[i]);
             results[i].reset();
-        });
+        },
+        ahead);
 }
 
 }  // namespace zv

@@ -160,12 +160,18 @@ public:
     // The text of a piece, taken out of it.
     std::string TakeText() { return std::move(buffer_); }
     // Appends the text of a piece written at this stream's level; the innermost open level
-    // holds an item afterwards, when the piece held any.
+    // holds an item afterwards, when the piece held any. A large piece goes to the sink as it
+    // is, after the text before it.
     void Splice(std::string_view piece) {
         if (piece.empty()) return;
-        buffer_ += piece;
         filled_.back() = true;
-        Flush();
+        if (!sink_ || piece.size() < SPLICE_DIRECT) {
+            buffer_ += piece;
+            Flush();
+            return;
+        }
+        Pass();
+        if (ok_) ok_ = sink_(piece);
     }
 
     // Ends the document with its line feed and hands the rest to the sink; false when any
@@ -178,6 +184,7 @@ public:
 
 private:
     static constexpr std::size_t FLUSH_SIZE = 1 << 20;
+    static constexpr std::size_t SPLICE_DIRECT = 64 << 10;  // a piece this large is not copied
 
     void Open(char bracket) {
         BeginValue();
@@ -336,20 +343,14 @@ void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
         }
     }
     if (starts.back() != items.size()) starts.push_back(items.size());
-    const std::size_t batches = starts.size() - 1;
-    const std::size_t window = BATCHES_PER_THREAD * WorkerThreads();
-    for (std::size_t first = 0; first < batches; first += window) {
-        MakeInOrder<std::string>(
-            std::min(window, batches - first),
-            [&](std::size_t i) {
-                const std::size_t batch = first + i;
-                JsonStream piece(2, batch > 0);
-                for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item)
-                    WriteResource(piece, items[item]);
-                return piece.TakeText();
-            },
-            [&](std::size_t, std::string& text) { out.Splice(text); });
-    }
+    MakeInOrder<std::string>(
+        starts.size() - 1,
+        [&](std::size_t batch) {
+            JsonStream piece(2, batch > 0);
+            for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item) WriteResource(piece, items[item]);
+            return piece.TakeText();
+        },
+        [&](std::size_t, std::string& text) { out.Splice(text); }, BATCHES_PER_THREAD * WorkerThreads());
 }
 
 // A sink that appends every piece to one string.

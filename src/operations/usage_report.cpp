@@ -202,7 +202,19 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     cache.reset();
     ReleaseTables();
     AddLogLine("Generating usage report...");
-    const auto write = [&report](std::string_view piece) { return report.Write(piece.data(), piece.size()); };
+    // The report's way to the disk starts every so many bytes, so that the flush of its commit
+    // finds little left to do.
+    constexpr std::size_t WRITEBACK_STEP = 16 << 20;
+    std::size_t unflushed = 0;
+    const auto write = [&report, &unflushed](std::string_view piece) {
+        if (!report.Write(piece.data(), piece.size())) return false;
+        unflushed += piece.size();
+        if (unflushed >= WRITEBACK_STEP) {
+            report.StartFlush();  // a failure fails the next write, as an unflushed one would
+            unflushed = 0;
+        }
+        return true;
+    };
     if (!WriteUsageReportDocument(write, platform::CurrentDirectory(), facts, missing) || !report.Commit())
         FatalError("Cannot write file %s", path.c_str());
     PrintMessage("!Report file %s has been created", path.c_str());

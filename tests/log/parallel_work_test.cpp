@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,46 @@ TEST_P(RunInOrderTest, AnExceptionOfTheWorkComesOutAtItsTurn) {
         EXPECT_STREQ(e.what(), "twelve");
     }
     EXPECT_EQ(taken.size(), 12u);
+}
+
+TEST_P(RunInOrderTest, WithALookAheadNoWorkRunsFurtherBeyondTheLastTakenIndex) {
+    constexpr std::size_t COUNT = 200;
+    constexpr std::size_t AHEAD = 3;
+    std::atomic<std::size_t> taken{0};
+    std::atomic<std::size_t> tooFar{0};
+    std::vector<std::size_t> order;
+    MakeInOrder<std::size_t>(
+        COUNT,
+        [&](std::size_t i) {
+            if (i >= taken.load() + AHEAD) ++tooFar;
+            return i;
+        },
+        [&](std::size_t, std::size_t& i) {
+            order.push_back(i);
+            taken.store(order.size());
+        },
+        AHEAD);
+    EXPECT_EQ(tooFar.load(), 0u);
+    ASSERT_EQ(order.size(), COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_P(RunInOrderTest, WithALookAheadAFaultStillEndsTheWorkAtItsTurn) {
+    // The workers that wait for room are let go when the fault ends the work.
+    RecordingUi ui;
+    UiScope scope(ui);
+    std::vector<std::size_t> taken;
+    const RefusalScope refusal;
+    EXPECT_THROW(RunInOrder(
+                     100,
+                     [](std::size_t i) {
+                         if (i == 37) FatalError("Cannot read file %zu.nif", i);
+                     },
+                     nullptr, [&](std::size_t i) { taken.push_back(i); }, 2),
+                 OperationRefused);
+    EXPECT_EQ(taken.size(), 37u);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot read file 37.nif");
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunInOrderTest, ::testing::Values(1u, 2u, 8u));
