@@ -17,15 +17,18 @@ void XrefSources::clear() {
     ids_.clear();
 }
 
-std::uint32_t XrefSources::Intern(const std::string& name) {
+std::uint32_t XrefSources::Intern(const std::string& name, std::uint32_t& last) {
+    // Rows come file by file and record type by record type: most names are the last one's.
+    if (last < names_.size() && names_[last] == name) return last;
     const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
     if (added) names_.push_back(name);
-    return at->second;
+    last = at->second;
+    return last;
 }
 
 void XrefSources::push_back(const XrefSource& source) {
-    const Item item{Intern(source.file), Intern(source.recordType), Intern(source.field),
-                    static_cast<std::uint32_t>(source.recordId.size()), ids_.size()};
+    const Item item{Intern(source.file, lastFile_), Intern(source.recordType, lastRecordType_),
+                    Intern(source.field, lastField_), static_cast<std::uint32_t>(source.recordId.size()), ids_.size()};
     ids_ += source.recordId;
     items_.push_back(item);
 }

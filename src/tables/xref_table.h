@@ -63,12 +63,17 @@ private:
         std::uint32_t idLength;
         std::uint64_t idStart;
     };
-    std::uint32_t Intern(const std::string& name);
+    // The index of a name in names_, added when new; last holds the index this slot of a
+    // source (its file, record type or field) interned the time before.
+    std::uint32_t Intern(const std::string& name, std::uint32_t& last);
 
     std::vector<Item> items_;
     std::vector<std::string> names_;  // the files, record types and fields, each once
     std::unordered_map<std::string, std::uint32_t> nameIndex_;  // each name's index in names_
     std::string ids_;                 // the record ids, one after another
+    std::uint32_t lastFile_ = UINT32_MAX;
+    std::uint32_t lastRecordType_ = UINT32_MAX;
+    std::uint32_t lastField_ = UINT32_MAX;
 };
 
 struct XrefTable {
