@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,6 +162,8 @@ public:
     }
     // The text of a piece, taken out of it.
     std::string TakeText() { return std::move(buffer_); }
+    // Whether the innermost open level holds an item yet.
+    bool Filled() const { return filled_.back(); }
     // Appends the text of a piece written at this stream's level; the innermost open level
     // holds an item afterwards, when the piece held any. A large piece goes to the sink as it
     // is, after the text before it.
@@ -322,17 +327,25 @@ constexpr std::size_t BATCH_RESOURCES = 64;
 constexpr std::size_t BATCH_DEPENDANTS = 4096;
 // The batches in the making at a time, per worker thread: what bounds the text held.
 constexpr std::size_t BATCHES_PER_THREAD = 2;
+// The batches in the making at a time while the icons are written beside the other scans: few
+// workers, so that the scans' memory and this text are not at their peak together.
+constexpr std::size_t ICON_BATCHES_AHEAD = 4;
 
-// The icons, textures and meshes, in that order, as the items of the resources list (held open
-// two levels deep): batches of them are written on worker threads and spliced in order, a few
-// batches at a time.
-void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
+std::size_t BatchesAhead() { return BATCHES_PER_THREAD * WorkerThreads(); }
+
+// The resources of folders, in the order given, as the next items of the resources list (held
+// open two levels deep): batches of them are written on worker threads and spliced in order, a
+// few batches at a time.
+void WriteResources(JsonStream& out, std::initializer_list<std::pair<ResourceKind, const UsageFolder*>> folders,
+                    std::size_t ahead) {
     std::vector<ResourceItem> items;
-    items.reserve(std::size_t{facts.icons.scan.cfg().count} + facts.textures.scan.cfg().count +
-                  facts.meshes.scan.cfg().count);
-    for (const auto& [kind, folder] : {std::pair{KIND_ICONS, &facts.icons}, std::pair{KIND_TEXTURES, &facts.textures},
-                                       std::pair{KIND_MESHES, &facts.meshes}})
+    std::size_t count = 0;
+    for (const auto& [kind, folder] : folders) count += folder->scan.cfg().count;
+    items.reserve(count);
+    for (const auto& [kind, folder] : folders)
         for (std::uint32_t entry = 0; entry < folder->scan.cfg().count; ++entry) items.push_back({kind, folder, entry});
+    if (items.empty()) return;
+    const bool filled = out.Filled();
     std::vector<std::size_t> starts{0};
     std::size_t dependants = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -346,11 +359,11 @@ void WriteAllResources(JsonStream& out, const UsageFacts& facts) {
     MakeInOrder<std::string>(
         starts.size() - 1,
         [&](std::size_t batch) {
-            JsonStream piece(2, batch > 0);
+            JsonStream piece(2, batch > 0 || filled);
             for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item) WriteResource(piece, items[item]);
             return piece.TakeText();
         },
-        [&](std::size_t, std::string& text) { out.Splice(text); }, BATCHES_PER_THREAD * WorkerThreads());
+        [&](std::size_t, std::string& text) { out.Splice(text); }, ahead);
 }
 
 // A sink that appends every piece to one string.
@@ -397,13 +410,79 @@ std::string JsonText(const std::string& bytes) {
     return text;
 }
 
-bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
-                              const UsageFacts& facts, const MissingReferences& missing) {
-    JsonStream out(sink);
-    WriteHead(out, USAGE_REPORT_SCHEMA, folder);
-    out.Key(KEY_RESOURCES);
-    out.BeginArray();
-    WriteAllResources(out, facts);
+// The document in the making: its stream, and the thread that writes the icons' part.
+class UsageReportDocument::Stream {
+public:
+    Stream(std::function<bool(std::string_view)> sink, std::string folder)
+        : out(std::move(sink)), folder_(std::move(folder)) {}
+    ~Stream() { Join(); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // The head and the list of resources opened, then the given folders' resources.
+    void WriteFirst(std::initializer_list<std::pair<ResourceKind, const UsageFolder*>> folders, std::size_t ahead) {
+        WriteHead(out, USAGE_REPORT_SCHEMA, folder_);
+        out.Key(KEY_RESOURCES);
+        out.BeginArray();
+        WriteResources(out, folders, ahead);
+    }
+    void StartWithIcons(const UsageFolder& icons) {
+        thread_ = std::thread([this, &icons] {
+            // Nothing here reports; whatever it throws is taken up by Finish.
+            const FaultCapture capture;
+            try {
+                WriteFirst({{KIND_ICONS, &icons}}, ICON_BATCHES_AHEAD);
+            } catch (...) {
+                fault_ = std::current_exception();
+            }
+        });
+    }
+    // Waits for the icons' thread and rethrows what it threw, a captured fault reported here.
+    void TakeIcons() {
+        Join();
+        if (!fault_) return;
+        const std::exception_ptr fault = std::exchange(fault_, nullptr);
+        try {
+            std::rethrow_exception(fault);
+        } catch (const CapturedFault& captured) {
+            RaiseCapturedFault(captured);
+        }
+    }
+    bool Started() const { return started_; }
+    void MarkStarted() { started_ = true; }
+
+    JsonStream out;
+
+private:
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::string folder_;
+    std::thread thread_;
+    std::exception_ptr fault_;
+    bool started_ = false;
+};
+
+UsageReportDocument::UsageReportDocument(std::function<bool(std::string_view)> sink, std::string folder)
+    : stream_(std::make_unique<Stream>(std::move(sink), std::move(folder))) {}
+
+UsageReportDocument::~UsageReportDocument() = default;
+
+void UsageReportDocument::StartWithIcons(const UsageFolder& icons) {
+    stream_->MarkStarted();
+    stream_->StartWithIcons(icons);
+}
+
+bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReferences& missing) {
+    JsonStream& out = stream_->out;
+    if (stream_->Started()) {
+        stream_->TakeIcons();
+        WriteResources(out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BatchesAhead());
+    } else {
+        stream_->WriteFirst({{KIND_ICONS, &facts.icons}, {KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}},
+                            BatchesAhead());
+    }
     out.EndArray();
     out.Key(KEY_UNUSED);
     out.BeginArray();
@@ -418,6 +497,12 @@ bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink,
     out.EndObject();
     out.EndObject();
     return out.Finish();
+}
+
+bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
+                              const UsageFacts& facts, const MissingReferences& missing) {
+    UsageReportDocument document(sink, folder);
+    return document.Finish(facts, missing);
 }
 
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing) {

@@ -3,6 +3,7 @@
 // docs/report-schema.md).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,32 @@ inline constexpr const char* USAGE_REPORT_SCHEMA = "zorvalith-usage-report";
 inline constexpr const char* MISSING_REFERENCES_SCHEMA = "zorvalith-missing-references";
 inline constexpr int REPORT_SCHEMA_VERSION = 1;
 
-// Writes the usage report of the mod folder as one JSON document, ending in a line feed, into
-// the sink piece by piece as it goes; false when the sink refused a piece (nothing more is
-// handed to it then).
+// The usage report of the mod folder as one JSON document, ending in a line feed, handed to
+// the sink piece by piece as it goes. The head and the icons' resources can be written as soon
+// as the icons are scanned, on a thread of its own, while the other folders are scanned; the
+// rest once everything is known. The sink is called on one thread at a time.
+class UsageReportDocument {
+public:
+    UsageReportDocument(std::function<bool(std::string_view)> sink, std::string folder);
+    // Waits for the thread of the icons, if it runs.
+    ~UsageReportDocument();
+    UsageReportDocument(const UsageReportDocument&) = delete;
+    UsageReportDocument& operator=(const UsageReportDocument&) = delete;
+
+    // Starts writing the head and the icons' resources on a thread of its own; the icons'
+    // tables stay as they are until Finish.
+    void StartWithIcons(const UsageFolder& icons);
+    // Writes what is left (all of the document when nothing was started): false when the sink
+    // refused a piece (nothing more is handed to it then). What the icons' thread threw comes
+    // out here.
+    bool Finish(const UsageFacts& facts, const MissingReferences& missing);
+
+private:
+    class Stream;
+    std::unique_ptr<Stream> stream_;
+};
+
+// The whole document at once, into the sink.
 bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
                               const UsageFacts& facts, const MissingReferences& missing);
 

@@ -115,11 +115,12 @@ void WriteDependants(const char* label) {
 }  // namespace
 
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
-                 const KeepList& keep, UsageFacts& facts) {
+                 const KeepList& keep, UsageFacts& facts, const std::function<void()>& iconsDone) {
     // Each folder's tables are kept as its scan left them, the next scan starting on empty ones.
     ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &keep);
     facts.icons.used = MarkUnreferenced(facts.unused, icons);
     facts.icons.scan.Take();
+    if (iconsDone) iconsDone();
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &keep);
     facts.meshes.used = MarkUnreferenced(facts.unused, meshes);
     facts.meshes.scan.Take();
@@ -195,13 +196,6 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     ResourceIndex index;
     if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
     AddLogLine("Checking references...");
-    UsageFacts facts;
-    GatherUsage(icons, textures, meshes, plugins, *keep, facts);
-    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
-    // The document is written from the facts alone: what the scans kept goes first.
-    cache.reset();
-    ReleaseTables();
-    AddLogLine("Generating usage report...");
     // The report's way to the disk starts every so many bytes, so that the flush of its commit
     // finds little left to do.
     constexpr std::size_t WRITEBACK_STEP = 16 << 20;
@@ -215,8 +209,16 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         }
         return true;
     };
-    if (!WriteUsageReportDocument(write, platform::CurrentDirectory(), facts, missing) || !report.Commit())
-        FatalError("Cannot write file %s", path.c_str());
+    UsageFacts facts;
+    // The icons' part of the document is written while the meshes and textures are scanned.
+    UsageReportDocument document(write, platform::CurrentDirectory());
+    GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] { document.StartWithIcons(facts.icons); });
+    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
+    // The rest is written from the facts alone: what the scans kept goes first.
+    cache.reset();
+    ReleaseTables();
+    AddLogLine("Generating usage report...");
+    if (!document.Finish(facts, missing) || !report.Commit()) FatalError("Cannot write file %s", path.c_str());
     PrintMessage("!Report file %s has been created", path.c_str());
     return OperationStatus::Completed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The resource usage report: the resources that no plugin uses, and who depends on each.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ struct UsageFacts {
 
 // Scans Icons, Meshes and Textures (in that order: the texture step follows the unused meshes)
 // against the plugins and the keep list, and the textures also against the meshes.
+// iconsDone (when given) runs once the icons' facts are complete, before the other scans.
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
-                 const KeepList& keep, UsageFacts& facts);
+                 const KeepList& keep, UsageFacts& facts, const std::function<void()>& iconsDone = {});
 
 // Adds to the unused list the folder's path of every entry of the rename table that no plugin
 // uses, directly or through a mesh that the unused list already holds. Needs the reference

@@ -252,6 +252,13 @@ protected:
             dir.WriteFile("Textures\\lone.dds", "tex");
             WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.tga")});
         }
+        if (mod == "no icons") {
+            // The icons' part is empty: the textures' first item opens the list.
+            dir.WriteFile("Textures\\lone.dds", "tex");
+            dir.WriteFile("Textures\\used.dds", "tex");
+            WriteMesh("Meshes\\m.nif", {"used.dds"});
+            WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "rock", "MODL", "m.nif")});
+        }
         if (mod == "many resources") {
             // Enough for the resources to be written in several pieces.
             std::vector<TestRecord> records;
@@ -290,7 +297,7 @@ TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsItWithOneThreadOrSeveral)
               json::parse(check.substr(check.find("{\n"))).at("missing"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty", "many resources"),
+INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty", "no icons", "many resources"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
