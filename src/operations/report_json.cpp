@@ -327,9 +327,9 @@ constexpr std::size_t BATCH_RESOURCES = 64;
 constexpr std::size_t BATCH_DEPENDANTS = 4096;
 // The batches in the making at a time, per worker thread: what bounds the text held.
 constexpr std::size_t BATCHES_PER_THREAD = 2;
-// The batches in the making at a time while the icons are written beside the other scans: few
-// workers, so that the scans' memory and this text are not at their peak together.
-constexpr std::size_t ICON_BATCHES_AHEAD = 4;
+// The batches in the making at a time while a part is written beside the scans: few workers,
+// so that the scans' memory and this text are not at their peak together.
+constexpr std::size_t BATCHES_BESIDE = 6;
 
 std::size_t BatchesAhead() { return BATCHES_PER_THREAD * WorkerThreads(); }
 
@@ -410,7 +410,7 @@ std::string JsonText(const std::string& bytes) {
     return text;
 }
 
-// The document in the making: its stream, and the thread that writes the icons' part.
+// The document in the making: its stream, and the thread that writes a part of it meanwhile.
 class UsageReportDocument::Stream {
 public:
     Stream(std::function<bool(std::string_view)> sink, std::string folder)
@@ -419,26 +419,28 @@ public:
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    // The head and the list of resources opened, then the given folders' resources.
-    void WriteFirst(std::initializer_list<std::pair<ResourceKind, const UsageFolder*>> folders, std::size_t ahead) {
+    // The head and the list of resources opened.
+    void WriteHeadPart() {
         WriteHead(out, USAGE_REPORT_SCHEMA, folder_);
         out.Key(KEY_RESOURCES);
         out.BeginArray();
-        WriteResources(out, folders, ahead);
     }
-    void StartWithIcons(const UsageFolder& icons) {
-        thread_ = std::thread([this, &icons] {
-            // Nothing here reports; whatever it throws is taken up by Finish.
+    // Writes a part on a thread of its own, after the part before (taken up first).
+    void Start(std::function<void()> part) {
+        TakePart();
+        thread_ = std::thread([this, part = std::move(part)] {
+            // Nothing here reports; whatever it throws is taken up on the calling thread.
             const FaultCapture capture;
             try {
-                WriteFirst({{KIND_ICONS, &icons}}, ICON_BATCHES_AHEAD);
+                part();
             } catch (...) {
                 fault_ = std::current_exception();
             }
         });
     }
-    // Waits for the icons' thread and rethrows what it threw, a captured fault reported here.
-    void TakeIcons() {
+    // Waits for the part on its thread, if any, and rethrows what it threw, a captured fault
+    // reported here.
+    void TakePart() {
         Join();
         if (!fault_) return;
         const std::exception_ptr fault = std::exchange(fault_, nullptr);
@@ -448,10 +450,9 @@ public:
             RaiseCapturedFault(captured);
         }
     }
-    bool Started() const { return started_; }
-    void MarkStarted() { started_ = true; }
 
     JsonStream out;
+    int parts = 0;  // the parts started: 1 for the head and the icons, 2 with all the resources
 
 private:
     void Join() {
@@ -461,7 +462,6 @@ private:
     std::string folder_;
     std::thread thread_;
     std::exception_ptr fault_;
-    bool started_ = false;
 };
 
 UsageReportDocument::UsageReportDocument(std::function<bool(std::string_view)> sink, std::string folder)
@@ -470,19 +470,31 @@ UsageReportDocument::UsageReportDocument(std::function<bool(std::string_view)> s
 UsageReportDocument::~UsageReportDocument() = default;
 
 void UsageReportDocument::StartWithIcons(const UsageFolder& icons) {
-    stream_->MarkStarted();
-    stream_->StartWithIcons(icons);
+    Stream& stream = *stream_;
+    stream.parts = 1;
+    stream.Start([&stream, &icons] {
+        stream.WriteHeadPart();
+        WriteResources(stream.out, {{KIND_ICONS, &icons}}, BATCHES_BESIDE);
+    });
+}
+
+void UsageReportDocument::StartWithResources(const UsageFacts& facts) {
+    Stream& stream = *stream_;
+    if (stream.parts == 0) StartWithIcons(facts.icons);
+    stream.parts = 2;
+    stream.Start([&stream, &facts] {
+        WriteResources(stream.out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BATCHES_BESIDE);
+    });
 }
 
 bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReferences& missing) {
-    JsonStream& out = stream_->out;
-    if (stream_->Started()) {
-        stream_->TakeIcons();
+    Stream& stream = *stream_;
+    JsonStream& out = stream.out;
+    stream.TakePart();
+    if (stream.parts == 0) stream.WriteHeadPart();
+    if (stream.parts < 1) WriteResources(out, {{KIND_ICONS, &facts.icons}}, BatchesAhead());
+    if (stream.parts < 2)
         WriteResources(out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BatchesAhead());
-    } else {
-        stream_->WriteFirst({{KIND_ICONS, &facts.icons}, {KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}},
-                            BatchesAhead());
-    }
     out.EndArray();
     out.Key(KEY_UNUSED);
     out.BeginArray();
@@ -499,11 +511,6 @@ bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReference
     return out.Finish();
 }
 
-bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
-                              const UsageFacts& facts, const MissingReferences& missing) {
-    UsageReportDocument document(sink, folder);
-    return document.Finish(facts, missing);
-}
 
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing) {
     std::string document;

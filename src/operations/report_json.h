@@ -20,11 +20,12 @@ inline constexpr int REPORT_SCHEMA_VERSION = 1;
 // The usage report of the mod folder as one JSON document, ending in a line feed, handed to
 // the sink piece by piece as it goes. The head and the icons' resources can be written as soon
 // as the icons are scanned, on a thread of its own, while the other folders are scanned; the
-// rest once everything is known. The sink is called on one thread at a time.
+// resources of the other folders while the missing references are checked, the rest once
+// everything is known. The sink is called on one thread at a time.
 class UsageReportDocument {
 public:
     UsageReportDocument(std::function<bool(std::string_view)> sink, std::string folder);
-    // Waits for the thread of the icons, if it runs.
+    // Waits for the thread of a part, if one runs.
     ~UsageReportDocument();
     UsageReportDocument(const UsageReportDocument&) = delete;
     UsageReportDocument& operator=(const UsageReportDocument&) = delete;
@@ -32,19 +33,18 @@ public:
     // Starts writing the head and the icons' resources on a thread of its own; the icons'
     // tables stay as they are until Finish.
     void StartWithIcons(const UsageFolder& icons);
+    // Starts writing the textures' and meshes' resources after them, on a thread of its own,
+    // once every folder is scanned; the facts stay as they are until Finish. What the thread
+    // before threw comes out here.
+    void StartWithResources(const UsageFacts& facts);
     // Writes what is left (all of the document when nothing was started): false when the sink
-    // refused a piece (nothing more is handed to it then). What the icons' thread threw comes
-    // out here.
+    // refused a piece (nothing more is handed to it then). What a thread threw comes out here.
     bool Finish(const UsageFacts& facts, const MissingReferences& missing);
 
 private:
     class Stream;
     std::unique_ptr<Stream> stream_;
 };
-
-// The whole document at once, into the sink.
-bool WriteUsageReportDocument(const std::function<bool(std::string_view)>& sink, const std::string& folder,
-                              const UsageFacts& facts, const MissingReferences& missing);
 
 // The missing references as one JSON document, ending in a line feed.
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing);

@@ -213,6 +213,8 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     // The icons' part of the document is written while the meshes and textures are scanned.
     UsageReportDocument document(write, platform::CurrentDirectory());
     GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] { document.StartWithIcons(facts.icons); });
+    // The other folders' resources are written while the missing references are checked.
+    document.StartWithResources(facts);
     const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
     // The rest is written from the facts alone: what the scans kept goes first.
     cache.reset();
