@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/commands.h"
 #include "log/message_log.h"
@@ -57,25 +59,39 @@ struct CountedFolder {
 constexpr std::array<CountedFolder, 4> COUNTED_FOLDERS = {
     {{KIND_ICONS, "Icons"}, {KIND_TEXTURES, "Textures"}, {KIND_MESHES, "Meshes"}, {KIND_PLUGINS, "Plugins"}}};
 
-// The counted folders, listed ahead: whether each exists and, when it does, its listing.
+// The threads that list the counted folders while the window is made: enough to be done by
+// then, few enough to leave the window's thread a core.
+constexpr unsigned LISTING_THREADS = 4;
+
+// The counted folders, listed ahead: each folder's own entries at once, the walks below its
+// subfolders on workers, all folders' parts side by side.
 class StartupListings {
 public:
-    StartupListings()
-        : work_(COUNTED_FOLDERS.size(), [this](std::size_t i) {
-              const CountedFolder& folder = COUNTED_FOLDERS[i];
-              if (platform::Exists(folder.name))
-                  listings_[i].emplace(FileList::ListAhead(folder.name, folder.kind != KIND_PLUGINS));
-          }) {}
+    StartupListings() {
+        for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
+            const CountedFolder& folder = COUNTED_FOLDERS[i];
+            firstPart_[i] = parts_.size();
+            if (!platform::Exists(folder.name)) continue;
+            listings_[i].emplace(folder.name, folder.kind != KIND_PLUGINS);
+            for (std::size_t part = 0; part < listings_[i]->Parts(); ++part) parts_.push_back({i, part});
+        }
+        firstPart_.back() = parts_.size();
+        work_.emplace(
+            parts_.size(), [this](std::size_t k) { listings_[parts_[k].first]->ListPart(parts_[k].second); },
+            LISTING_THREADS);
+    }
 
-    // The listing of folder i once it is done, or none when the folder does not exist.
+    // The listing of folder i once its parts are listed, or none when the folder does not exist.
     std::optional<FileList::Listing> Take(std::size_t i) {
-        work_.Wait(i);
+        for (std::size_t k = firstPart_[i]; k < firstPart_[i + 1]; ++k) work_->Wait(k);
         return std::move(listings_[i]);
     }
 
 private:
     std::array<std::optional<FileList::Listing>, COUNTED_FOLDERS.size()> listings_;
-    WorkAhead work_;  // last: its workers are joined before the listings go
+    std::vector<std::pair<std::size_t, std::size_t>> parts_;  // every folder's parts: folder, part
+    std::array<std::size_t, COUNTED_FOLDERS.size() + 1> firstPart_{};  // folder i: parts_[firstPart_[i]...]
+    std::optional<WorkAhead> work_;  // last: its workers are joined before the listings go
 };
 
 std::unique_ptr<StartupListings> startupListings;

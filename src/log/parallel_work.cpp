@@ -173,9 +173,9 @@ void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
 // The work of a WorkAhead: on workers, or (with one thread) none, each index done when waited for.
 class WorkAhead::State {
 public:
-    State(std::size_t count, std::function<void(std::size_t)> work) {
+    State(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads) {
         // Even a single index goes to a worker: the calling thread goes on meanwhile.
-        const unsigned threads = ThreadsFor(count);
+        const unsigned threads = maxThreads != 0 ? std::min(ThreadsFor(count), maxThreads) : ThreadsFor(count);
         if (WorkerThreads() <= 1 || count == 0) {
             inline_ = std::move(work);
             return;
@@ -195,8 +195,8 @@ private:
     std::optional<Workers> workers_;  // after the list: stopped and joined before it goes
 };
 
-WorkAhead::WorkAhead(std::size_t count, std::function<void(std::size_t)> work)
-    : state_(std::make_unique<State>(count, std::move(work))) {}
+WorkAhead::WorkAhead(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads)
+    : state_(std::make_unique<State>(count, std::move(work), maxThreads)) {}
 
 WorkAhead::~WorkAhead() = default;
 

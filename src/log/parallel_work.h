@@ -39,7 +39,8 @@ void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
 // workers stop (after the work they are doing) and are joined when it ends.
 class WorkAhead {
 public:
-    WorkAhead(std::size_t count, std::function<void(std::size_t)> work);
+    // At most maxThreads workers when given (0: as many as parallel work uses).
+    WorkAhead(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads = 0);
     ~WorkAhead();
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;

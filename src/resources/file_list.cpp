@@ -111,22 +111,49 @@ std::vector<std::string> FileList::FilesAhead(std::string_view folderName, bool 
     return files;
 }
 
-FileList::Listing::Listing() = default;
+FileList::Listing::Listing(std::string_view folderName, bool isRecursive)
+    : folder_(folderName), recursive_(isRecursive) {
+    const FileList flat(folderName, false, NoWalk{});
+    flat.ListSteps(flat.folder, top_);
+    if (!isRecursive) return;
+    for (std::size_t s = 0; s < top_.size(); ++s)
+        if (top_[s].kind == StepKind::Folder) subfolders_.push_back(s);
+    below_.resize(subfolders_.size());
+}
+
 FileList::Listing::~Listing() = default;
 FileList::Listing::Listing(Listing&&) noexcept = default;
 FileList::Listing& FileList::Listing::operator=(Listing&&) noexcept = default;
 
+void FileList::Listing::ListPart(std::size_t part) {
+    const FileList walk(folder_, true, NoWalk{});
+    walk.ListSteps(top_[subfolders_[part]].path, below_[part]);
+}
+
+std::vector<FileList::WalkStep> FileList::Listing::Joined() {
+    std::size_t total = top_.size();
+    for (const std::vector<WalkStep>& part : below_) total += part.size();
+    std::vector<WalkStep> steps;
+    steps.reserve(total);
+    std::size_t next = 0;  // the next step of the folder's own
+    for (std::size_t part = 0; part < below_.size(); ++part) {
+        // A subfolder's step, then the walk below it.
+        for (; next <= subfolders_[part]; ++next) steps.push_back(std::move(top_[next]));
+        for (WalkStep& step : below_[part]) steps.push_back(std::move(step));
+    }
+    for (; next < top_.size(); ++next) steps.push_back(std::move(top_[next]));
+    return steps;
+}
+
 FileList::Listing FileList::ListAhead(std::string_view folderName, bool isRecursive) {
-    const FileList list(folderName, isRecursive, NoWalk{});
-    Listing listing;
-    listing.folder_ = list.folder;
-    listing.recursive_ = isRecursive;
-    list.ListSteps(list.folder, listing.steps_);
+    Listing listing(folderName, isRecursive);
+    for (std::size_t part = 0; part < listing.Parts(); ++part) listing.ListPart(part);
     return listing;
 }
 
 FileList::FileList(Listing listing) : FileList(listing.folder_, listing.recursive_, NoWalk{}) {
-    TakeSteps(listing.steps_);
+    std::vector<WalkStep> steps = listing.Joined();
+    TakeSteps(steps);
 }
 
 void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined) {

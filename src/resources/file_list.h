@@ -34,21 +34,34 @@ public:
     // For work started ahead of the walk.
     static std::vector<std::string> FilesAhead(std::string_view folder, bool recursive);
 
-    // The folders of a walk of one folder, listed ahead on any thread: nothing is logged,
-    // removed, accepted or refused until a list takes the walk's steps from it.
+    // The folders of a walk of one folder, listed ahead: nothing is logged, removed, accepted or
+    // refused until a list takes the walk's steps from it. The folder's own entries are listed
+    // when the listing is made; the walk below each of its subfolders is a part of its own, to
+    // be listed later on any thread (different parts side by side), and comes back in walk order.
     class Listing {
     public:
-        Listing();
+        Listing(std::string_view folder, bool recursive);
         ~Listing();
         Listing(Listing&&) noexcept;
         Listing& operator=(Listing&&) noexcept;
 
+        // The subfolders to walk below, one part each.
+        std::size_t Parts() const { return below_.size(); }
+        // Lists the walk below one subfolder.
+        void ListPart(std::size_t part);
+
     private:
         friend class FileList;
+        // Every step in walk order, once every part is listed.
+        std::vector<WalkStep> Joined();
+
         std::string folder_;
-        bool recursive_ = true;
-        std::vector<WalkStep> steps_;
+        bool recursive_;
+        std::vector<WalkStep> top_;                 // the folder's own entries
+        std::vector<std::size_t> subfolders_;       // the steps of top_ that parts walk below
+        std::vector<std::vector<WalkStep>> below_;  // each part's steps
     };
+    // A listing with every part listed.
     static Listing ListAhead(std::string_view folder, bool recursive);
     // A list of the listed folder: the walk's steps (warnings, leftover removal, the limit) are
     // taken now, as FileList(folder, recursive) takes them once it has listed the folders itself.

@@ -83,14 +83,20 @@ TEST_P(StartupCountsAhead, GiveTheLinesOfTheDialogsOwnWalkInTheSameOrder) {
     dir.WriteFile("Textures/a.dds", "");
     dir.WriteFile("Textures/old/b.dds", "");
     dir.WriteFile("Textures/.hidden.dds", "");
+    dir.WriteFile("Textures/zz.dds", "");
     dir.WriteFile("Plugins/a.esp", "");
     dir.WriteFile("Plugins/old/b.esp", "");
     std::vector<std::string> counts{"Found 2 icon file(s)"};
     std::error_code noLinks;
     std::filesystem::create_symlink("..", dir.path() / "Textures/up", noLinks);
+    if (!noLinks) std::filesystem::create_symlink("..", dir.path() / "Textures/old/up", noLinks);
     if (!noLinks) std::filesystem::create_symlink("gone.esp", dir.path() / "Plugins/old.esp", noLinks);
-    if (!noLinks) counts.push_back("WARNING! Skipped Textures\\up - it is a link to a folder");
-    counts.insert(counts.end(), {"Found 2 texture file(s)", "ERROR: Cannot find subfolder Meshes"});
+    if (!noLinks) {
+        // A subfolder's warnings come between the entries of its folder, where the walk meets them.
+        counts.push_back("WARNING! Skipped Textures\\old\\up - it is a link to a folder");
+        counts.push_back("WARNING! Skipped Textures\\up - it is a link to a folder");
+    }
+    counts.insert(counts.end(), {"Found 3 texture file(s)", "ERROR: Cannot find subfolder Meshes"});
     if (!noLinks) counts.push_back("WARNING! Skipped Plugins\\old.esp - it is not a regular file");
     counts.push_back("Found 1 ESP/ESM file(s)");
 

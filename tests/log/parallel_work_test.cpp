@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/message_log.h"
@@ -141,6 +144,33 @@ TEST_P(RunInOrderTest, WithALookAheadAFaultStillEndsTheWorkAtItsTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunInOrderTest, ::testing::Values(1u, 2u, 8u));
+
+using WorkAheadTest = ThreadCount;
+
+TEST_P(WorkAheadTest, KeepsToItsMostThreadsAndHasEveryIndexDoneWhenWaitedFor) {
+    constexpr std::size_t COUNT = 64;
+    constexpr unsigned MOST = 3;
+    std::vector<std::size_t> results(COUNT, 0);
+    std::vector<std::thread::id> threads(COUNT);
+    {
+        WorkAhead ahead(COUNT, [&](std::size_t i) {
+            results[i] = i * 7 + 1;
+            threads[i] = std::this_thread::get_id();
+        }, MOST);
+        for (std::size_t i = 0; i < COUNT; ++i) {
+            ahead.Wait(i);
+            EXPECT_EQ(results[i], i * 7 + 1) << i;
+        }
+    }
+    const std::set<std::thread::id> distinct(threads.begin(), threads.end());
+    EXPECT_LE(distinct.size(), GetParam() == 1 ? 1u : std::min(GetParam(), MOST));
+    // With one thread the work runs on the calling thread, when waited for.
+    if (GetParam() == 1) {
+        EXPECT_EQ(*distinct.begin(), std::this_thread::get_id());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, WorkAheadTest, ::testing::Values(1u, 2u, 8u));
 
 }  // namespace
 }  // namespace zv
