@@ -128,8 +128,41 @@ std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
     return std::nullopt;
 }
 
-// Collects the references of the meshes and plugins into a sink, in list order.
-void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references) {
+// One mesh's references, read and looked up (in the index, when given) on a worker.
+ReferenceSink CheckMesh(const std::string& path, const ResourceIndex* index) {
+    std::vector<std::string> names = ReadNifTextureNames(path);
+    ReferenceSink part{index, 0, {}};
+    AddMeshReferences(path, names, part);
+    return part;
+}
+
+}  // namespace
+
+struct MeshChecksAhead::State {
+    State(const FileList& list, const ResourceIndex& index)
+        : meshes(list),
+          parts(list.count()),
+          work(
+              list.count(),
+              [this, &index](std::size_t i) { parts[i] = CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), &index); },
+              std::max(1u, WorkerThreads() / 4)) {}
+
+    const FileList& meshes;
+    std::vector<ReferenceSink> parts;
+    WorkAhead work;  // last: its workers end before the rest goes
+};
+
+MeshChecksAhead::MeshChecksAhead(const FileList& meshes, const ResourceIndex& index)
+    : state_(std::make_unique<State>(meshes, index)) {}
+
+MeshChecksAhead::~MeshChecksAhead() = default;
+
+namespace {
+
+// Collects the references of the meshes and plugins into a sink, in list order; the meshes'
+// from ahead, when it was started for this list.
+void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references,
+                 MeshChecksAhead::State* ahead = nullptr) {
     std::vector<PluginPath> pluginPaths;
     pluginPaths.reserve(plugins.count());
     for (std::uint32_t i = 0; i < plugins.count(); ++i) {
@@ -147,16 +180,17 @@ void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink&
     // Each file's references are looked up where it is read (a large plugin's in parts), and
     // joined here in list order.
     const auto take = [&references](std::size_t, ReferenceSink& part) { references.Append(part); };
-    MakeInOrder<ReferenceSink>(
-        meshes.count(),
-        [&](std::size_t i) {
-            const std::string& path = *meshes.Item(static_cast<std::uint32_t>(i));
-            std::vector<std::string> names = ReadNifTextureNames(path);
-            ReferenceSink part{references.missingIn, 0, {}};
-            AddMeshReferences(path, names, part);
-            return part;
-        },
-        take);
+    if (ahead != nullptr && &ahead->meshes == &meshes) {
+        for (std::size_t i = 0; i < meshes.count(); ++i) {
+            ahead->work.Wait(i);
+            references.Append(ahead->parts[i]);
+        }
+    } else {
+        MakeInOrder<ReferenceSink>(
+            meshes.count(),
+            [&](std::size_t i) { return CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), references.missingIn); },
+            take);
+    }
     ReadPluginResourceNames(pluginPaths, [&](std::size_t i, const PluginResourceNames& names) {
         const std::string& path = *plugins.Item(static_cast<std::uint32_t>(i));
         MakeInOrder<ReferenceSink>(
@@ -223,10 +257,11 @@ std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
     return std::string();
 }
 
-MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index) {
+MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index,
+                                        MeshChecksAhead* ahead) {
     ReferenceSink missing;
     missing.missingIn = &index;
-    CollectInto(meshes, plugins, missing);
+    CollectInto(meshes, plugins, missing, ahead != nullptr ? &ahead->state() : nullptr);
     MissingReferences result{missing.collected, std::move(missing.references)};
     std::sort(result.missing.begin(), result.missing.end(), ReferenceBefore);
     return result;

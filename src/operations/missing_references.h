@@ -3,6 +3,7 @@
 // the mod and of the game's data folders and archives; the names that nothing holds.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,9 +68,29 @@ struct MissingReferences {
     std::vector<ResourceReference> missing;
 };
 
+// The meshes' side of a check started ahead: each mesh of the list read and its texture names
+// looked up in the index on a few worker threads at once, while the calling thread does other
+// work; the list and the index stay as they are while it lives. What reading a mesh meets is
+// reported when the check takes that mesh up.
+class MeshChecksAhead {
+public:
+    MeshChecksAhead(const FileList& meshes, const ResourceIndex& index);
+    ~MeshChecksAhead();
+    MeshChecksAhead(const MeshChecksAhead&) = delete;
+    MeshChecksAhead& operator=(const MeshChecksAhead&) = delete;
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 // Looks every reference of the meshes and plugins up in the index as CollectResourceReferences
-// finds it; only the missing ones are kept.
-MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index);
+// finds it; only the missing ones are kept. The meshes' side is taken from ahead when it was
+// started for the same list.
+MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index,
+                                        MeshChecksAhead* ahead = nullptr);
 
 // The index of the mod's own files (Icons, Textures, Meshes) and of the game's data; false, after
 // a message box naming the folder or archive that cannot be read, when one cannot be used.

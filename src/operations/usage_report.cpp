@@ -209,13 +209,15 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         }
         return true;
     };
+    // The meshes are checked for missing textures while the folders are scanned.
+    MeshChecksAhead meshChecks(allMeshes, index);
     UsageFacts facts;
     // The icons' part of the document is written while the meshes and textures are scanned.
     UsageReportDocument document(write, platform::CurrentDirectory());
     GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] { document.StartWithIcons(facts.icons); });
     // The other folders' resources are written while the missing references are checked.
     document.StartWithResources(facts);
-    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index);
+    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index, &meshChecks);
     // The rest is written from the facts alone: what the scans kept goes first.
     cache.reset();
     ReleaseTables();
