@@ -327,8 +327,8 @@ constexpr std::size_t BATCH_RESOURCES = 64;
 constexpr std::size_t BATCH_DEPENDANTS = 4096;
 // The batches in the making at a time, per worker thread: what bounds the text held.
 constexpr std::size_t BATCHES_PER_THREAD = 2;
-// The batches in the making at a time while a part is written beside the scans: few workers,
-// so that the scans' memory and this text are not at their peak together.
+// The batches in the making at a time while the icons are written beside the scans: few
+// workers, so that the scans' memory and this text are not at their peak together.
 constexpr std::size_t BATCHES_BESIDE = 6;
 
 std::size_t BatchesAhead() { return BATCHES_PER_THREAD * WorkerThreads(); }
@@ -483,7 +483,8 @@ void UsageReportDocument::StartWithResources(const UsageFacts& facts) {
     if (stream.parts == 0) StartWithIcons(facts.icons);
     stream.parts = 2;
     stream.Start([&stream, &facts] {
-        WriteResources(stream.out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BATCHES_BESIDE);
+        // Every worker: the check beside it is short, and this part is the rest of the way.
+        WriteResources(stream.out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BatchesAhead());
     });
 }
 
