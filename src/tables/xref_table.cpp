@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
 
@@ -106,6 +109,9 @@ std::uint64_t OrderKey(const XrefEntry& row) {
     return (std::uint64_t{row.entryIndex} << 1) | (row.sourceKind == KIND_PLUGINS ? 0u : 1u);
 }
 
+// The rows that one worker sorts or moves at a time.
+constexpr std::size_t SORT_STRETCH = 1 << 15;
+
 // A row to sort: its order key beside its number, so that most comparisons touch no row.
 struct SortItem {
     std::uint64_t key;
@@ -177,18 +183,54 @@ bool SortGrouped(const std::vector<SortItem>& items, const XrefEntry* rows, std:
     sorted.resize(items.size());
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const SortItem& item : items) sorted[next[item.key]++] = item;
-    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
-        const auto first = sorted.begin() + start[k];
-        const auto last = sorted.begin() + start[k + 1];
-        if (last - first < 2) continue;
-        // Within the group the key is the same: its place takes the head of each text.
-        const GroupOrder order{rows};
-        for (auto it = first; it != last; ++it) it->key = FoldedHead(rows[it->row].text);
-        std::sort(first, last, order);
-        for (auto it = first + 1; it != last; ++it)
-            if (!order(*(it - 1), *it) && Distinguishable(rows[(it - 1)->row], rows[it->row])) return false;
-    }
-    return true;
+    // The groups are sorted in stretches of about SORT_STRETCH rows on worker threads, each
+    // group as a whole by one of them: the same sort of the same rows, whichever thread.
+    std::vector<std::size_t> stretches{0};
+    for (std::size_t k = 1; k < start.size(); ++k)
+        if (start[k] - start[stretches.back()] >= SORT_STRETCH || k + 1 == start.size()) stretches.push_back(k);
+    bool apart = false;  // rows that compare equal could be told apart
+    MakeInOrder<char>(
+        stretches.size() - 1,
+        [&](std::size_t s) -> char {
+            for (std::size_t k = stretches[s]; k < stretches[s + 1]; ++k) {
+                const auto first = sorted.begin() + start[k];
+                const auto last = sorted.begin() + start[k + 1];
+                if (last - first < 2) continue;
+                // Within the group the key is the same: its place takes the head of each text.
+                const GroupOrder order{rows};
+                for (auto it = first; it != last; ++it) it->key = FoldedHead(rows[it->row].text);
+                std::sort(first, last, order);
+                for (auto it = first + 1; it != last; ++it)
+                    if (!order(*(it - 1), *it) && Distinguishable(rows[(it - 1)->row], rows[it->row])) return 1;
+            }
+            return 0;
+        },
+        [&](std::size_t, char found) { apart = apart || found != 0; });
+    return !apart;
+}
+
+// Puts the rows in the given order: each row copied to a new block in its place, then back, in
+// stretches on worker threads.
+void PutInOrder(XrefEntry* rows, const std::vector<std::uint32_t>& order) {
+    const std::size_t count = order.size();
+    const auto moved = std::make_unique_for_overwrite<XrefEntry[]>(count);
+    const std::size_t stretches = (count + SORT_STRETCH - 1) / SORT_STRETCH;
+    const auto range = [count](std::size_t s) {
+        return std::pair{s * SORT_STRETCH, std::min(count, (s + 1) * SORT_STRETCH)};
+    };
+    RunInOrder(
+        stretches,
+        [&](std::size_t s) {
+            for (auto [i, end] = range(s); i < end; ++i) moved[i] = rows[order[i]];
+        },
+        nullptr, [](std::size_t) {});
+    RunInOrder(
+        stretches,
+        [&](std::size_t s) {
+            const auto [first, end] = range(s);
+            std::memcpy(static_cast<void*>(rows + first), moved.get() + first, (end - first) * sizeof(XrefEntry));
+        },
+        nullptr, [](std::size_t) {});
 }
 
 }  // namespace
@@ -214,19 +256,7 @@ void SortXrefTable() {
     std::vector<std::uint32_t> order(Xref.count);
     for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = items[i].row;
     items = {};
-    for (std::uint32_t start = 0; start < Xref.count; ++start) {
-        if (order[start] == start) continue;
-        const XrefEntry first = rows[start];
-        std::uint32_t at = start;
-        while (order[at] != start) {
-            const std::uint32_t from = order[at];
-            rows[at] = rows[from];
-            order[at] = at;
-            at = from;
-        }
-        rows[at] = first;
-        order[at] = at;
-    }
+    PutInOrder(rows, order);
     // Backwards, so that each entry is left with the smallest index among its rows. A row that
     // names no entry of the table is never followed into memory beyond it.
     for (std::uint32_t i = Xref.count; i-- > 0;) {

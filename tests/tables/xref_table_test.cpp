@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/parallel_work.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "support/low_limits.h"
@@ -225,48 +226,63 @@ std::vector<std::string> VisibleRows() {
     return seen;
 }
 
-TEST_F(XrefTableTest, SortsAsASortOfTheWholeTableDoesWhateverTheRowsHold) {
-    const struct {
-        const char* what;
-        std::vector<const char*> texts;  // each row takes one, in a seeded order
-        bool sources;                    // rows of the same text get sources of their own
-    } cases[] = {
-        {"texts that differ", {"a.nif", "b.nif", "Base.esm  STAT rock", "Base.esm  STAT stone", "c\\d.nif"}, false},
-        {"equal texts", {"m.nif", "m.nif", "x.esp  BOOK tome", "n.nif"}, false},
-        {"texts that differ only in case", {"Lamp.nif", "LAMP.nif", "lamp.nif", "Base.esm  MISC Cup", "Base.esm  MISC CUP"}, false},
-        {"equal texts of other sources", {"m.nif", "m.nif", "x.esp  LTEX land"}, true},
-        {"long texts alike but for case or their ends",
-         {"x.esp  BOOK a long title, one", "x.esp  BOOK a long title, two", "X.ESP  BOOK A LONG TITLE, ONE",
-          "x.esp  BOOK a long title, on", "x.esp  BOOK a long title, one"},
-         false},
-    };
-    for (const auto& c : cases) {
-        Xref.count = 0;
-        Xref.keepSources = c.sources;
-        std::uint32_t seed = 12345;
-        const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
-        for (std::uint32_t i = 0; i < 2000; ++i) {
-            const std::uint32_t entry = next() % Cfg.count;
-            const ResourceKind kind = next() % 2 == 0 ? KIND_PLUGINS : KIND_MESHES;
-            const char* text = c.texts[next() % c.texts.size()];
-            ASSERT_TRUE(AppendXrefRow(entry, kind, text, XrefSource{"file" + std::to_string(next() % 3), {}, {}, "F"}));
-        }
-        // The order of a sort of all rows by CompareXrefEntries, rows that compare equal where
-        // std::sort leaves them.
-        std::vector<XrefEntry> before(Xref.rows.get(), Xref.rows.get() + Xref.count);
-        std::vector<std::uint32_t> order(Xref.count);
-        for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&before](std::uint32_t a, std::uint32_t b) {
-            return CompareXrefEntries(before[a], before[b]) < 0;
-        });
-        for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[order[i]];
-        const std::vector<std::string> expected = VisibleRows();
-        for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[i];
+// Rows of a table to sort: each takes one of the texts, in a seeded order.
+struct SortCase {
+    const char* what;
+    std::vector<const char*> texts;
+    bool sources;  // rows of the same text get sources of their own
+};
 
-        SortXrefTable();
-        EXPECT_EQ(VisibleRows(), expected) << c.what;
+const SortCase SORT_CASES[] = {
+    {"texts that differ", {"a.nif", "b.nif", "Base.esm  STAT rock", "Base.esm  STAT stone", "c\\d.nif"}, false},
+    {"equal texts", {"m.nif", "m.nif", "x.esp  BOOK tome", "n.nif"}, false},
+    {"texts that differ only in case", {"Lamp.nif", "LAMP.nif", "lamp.nif", "Base.esm  MISC Cup", "Base.esm  MISC CUP"}, false},
+    {"equal texts of other sources", {"m.nif", "m.nif", "x.esp  LTEX land"}, true},
+    {"long texts alike but for case or their ends",
+     {"x.esp  BOOK a long title, one", "x.esp  BOOK a long title, two", "X.ESP  BOOK A LONG TITLE, ONE",
+      "x.esp  BOOK a long title, on", "x.esp  BOOK a long title, one"},
+     false},
+};
+
+// Fills the table with so many rows of a case and sorts it: the rows come out in the order of a
+// sort of all rows by CompareXrefEntries, rows that compare equal where std::sort leaves them.
+void ExpectSortedAsAWholeSort(const SortCase& c, std::uint32_t rows) {
+    Xref.count = 0;
+    Xref.keepSources = c.sources;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::uint32_t entry = next() % Cfg.count;
+        const ResourceKind kind = next() % 2 == 0 ? KIND_PLUGINS : KIND_MESHES;
+        const char* text = c.texts[next() % c.texts.size()];
+        ASSERT_TRUE(AppendXrefRow(entry, kind, text, XrefSource{"file" + std::to_string(next() % 3), {}, {}, "F"}));
     }
+    std::vector<XrefEntry> before(Xref.rows.get(), Xref.rows.get() + Xref.count);
+    std::vector<std::uint32_t> order(Xref.count);
+    for (std::uint32_t i = 0; i < Xref.count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&before](std::uint32_t a, std::uint32_t b) {
+        return CompareXrefEntries(before[a], before[b]) < 0;
+    });
+    for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[order[i]];
+    const std::vector<std::string> expected = VisibleRows();
+    for (std::uint32_t i = 0; i < Xref.count; ++i) Xref.rows[i] = before[i];
+
+    SortXrefTable();
+    EXPECT_EQ(VisibleRows(), expected) << c.what;
     Xref.keepSources = false;
+}
+
+TEST_F(XrefTableTest, SortsAsASortOfTheWholeTableDoesWhateverTheRowsHold) {
+    for (const SortCase& c : SORT_CASES) ExpectSortedAsAWholeSort(c, 2000);
+}
+
+TEST_F(XrefTableTest, ATableOfManyRowsSortsTheSameInStretchesOnSeveralThreads) {
+    // Enough rows for the groups to be sorted, and the rows moved, in several stretches.
+    for (const unsigned threads : {1u, 4u}) {
+        SetWorkerThreads(threads);
+        for (const SortCase& c : SORT_CASES) ExpectSortedAsAWholeSort(c, 150000);
+    }
+    SetWorkerThreads(0);
 }
 
 TEST_F(XrefTableTest, RowOfNoEntryIsNotFollowed) {
