@@ -96,31 +96,26 @@ inline constexpr std::uint32_t NO_XREF_SOURCE = UINT32_MAX;
 // The process-wide reference table.
 extern XrefTable Xref;
 
-// Makes the reference table keep each row's source for its life (the report as data); the
-// other commands keep only the row texts.
-class KeepXrefSources {
+// Sets one of the reference table's switches for its life; the one before comes back after.
+template <bool XrefTable::*Switch>
+class XrefSwitch {
 public:
-    KeepXrefSources() : previous_(Xref.keepSources) { Xref.keepSources = true; }
-    ~KeepXrefSources() { Xref.keepSources = previous_; }
-    KeepXrefSources(const KeepXrefSources&) = delete;
-    KeepXrefSources& operator=(const KeepXrefSources&) = delete;
+    XrefSwitch() : previous_(Xref.*Switch) { Xref.*Switch = true; }
+    ~XrefSwitch() { Xref.*Switch = previous_; }
+    XrefSwitch(const XrefSwitch&) = delete;
+    XrefSwitch& operator=(const XrefSwitch&) = delete;
 
 private:
     bool previous_;
 };
 
-// Makes the reference table count rows without storing them for its life (the deletion and the
-// template need only how often each entry is used).
-class CountXrefRowsOnly {
-public:
-    CountXrefRowsOnly() : previous_(Xref.countOnly) { Xref.countOnly = true; }
-    ~CountXrefRowsOnly() { Xref.countOnly = previous_; }
-    CountXrefRowsOnly(const CountXrefRowsOnly&) = delete;
-    CountXrefRowsOnly& operator=(const CountXrefRowsOnly&) = delete;
+// Makes the reference table keep each row's source (the report as data); the other commands
+// keep only the row texts.
+using KeepXrefSources = XrefSwitch<&XrefTable::keepSources>;
 
-private:
-    bool previous_;
-};
+// Makes the reference table count rows without storing them (the deletion and the template
+// need only how often each entry is used).
+using CountXrefRowsOnly = XrefSwitch<&XrefTable::countOnly>;
 
 // Appends a row (text cut to 99 characters) and its source, or only counts it while the table
 // counts only. False, and nothing written, when the table is full. The caller raises the
