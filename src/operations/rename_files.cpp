@@ -1,5 +1,7 @@
 #include "operations/rename_files.h"
 
+#include <optional>
+
 #include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "log/progress.h"
@@ -58,29 +60,58 @@ void StepRecorder::Ready(platform::DeferredReplaces& replaces) {
 
 namespace {
 
+// Writes the temporary files of the planned plugins, one after the other. The one that the plan
+// kept as read goes first, so that it is let go before the next is read; a fault of its write is
+// reported at its turn in list order, after any fault of the plugins before it.
+void WritePlugins(const std::vector<PluginUpdatePlan>& plugins) {
+    std::optional<CapturedFault> keptFault;
+    for (const PluginUpdatePlan& plugin : plugins) {
+        if (!plugin.model) continue;
+        const FaultCapture capture;
+        try {
+            WritePluginUpdate(plugin);
+        } catch (const CapturedFault& fault) {
+            keptFault = fault;
+        }
+    }
+    for (const PluginUpdatePlan& plugin : plugins) {
+        if (!plugin.model) WritePluginUpdate(plugin);
+        else if (keptFault) RaiseCapturedFault(*keptFault);
+    }
+}
+
 // Writes the temporary file of every rewrite; the replaces keep them until their steps. The
-// meshes are written on several threads, each a file of its own, while the plugins are written
-// beside them on one more thread, one after the other, so that one plugin is held at a time.
-// What is taken, and a fault, comes in journal order: the backups (made meanwhile), the meshes,
-// then the plugins.
+// meshes are written on several threads, each a file of its own, while the calling thread
+// writes the plugins one after the other, so that one plugin is held at a time. What is taken,
+// and a fault, comes in journal order: the backups (made meanwhile), the meshes, then the plugins.
 void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     ProgressScope progress("Writing meshes and plugins",
                            static_cast<std::uint32_t>(plan.meshRewrites.size() + plan.pluginRewrites.size()));
-    WorkAhead plugins(plan.pluginRewrites.empty() ? 0 : 1, [&plan](std::size_t) {
-        for (const PluginUpdatePlan& plugin : plan.pluginRewrites) WritePluginUpdate(plugin);
-    });
+    std::optional<CapturedFault> pluginFault;
+    bool pluginsWritten = false;
+    const auto writePlugins = [&] {
+        if (pluginsWritten) return;
+        pluginsWritten = true;
+        steps.BackupsMade();
+        const FaultCapture capture;
+        try {
+            WritePlugins(plan.pluginRewrites);
+        } catch (const CapturedFault& fault) {
+            pluginFault = fault;
+        }
+    };
     RunInOrder(
-        plan.meshRewrites.size(), [&plan](std::size_t i) { RewriteMeshTextures(plan.meshRewrites[i].path); },
-        [&steps](std::size_t i) {
-            if (i == 0) steps.BackupsMade();
+        plan.meshRewrites.size(),
+        [&](std::size_t i) {
+            RewriteMeshTextures(plan.meshRewrites[i].path);
+            steps.Written(static_cast<std::uint32_t>(i));
         },
         [&](std::size_t i) {
-            steps.Written(static_cast<std::uint32_t>(i));
-            progress.Advance();
-        });
-    steps.BackupsMade();
-    if (plan.pluginRewrites.empty()) return;
-    plugins.Wait(0);
+            if (i == 0) writePlugins();
+        },
+        [&](std::size_t) { progress.Advance(); });
+    writePlugins();
+    if (pluginFault) RaiseCapturedFault(*pluginFault);
     auto index = static_cast<std::uint32_t>(plan.meshRewrites.size());
     for (std::size_t i = 0; i < plan.pluginRewrites.size(); ++i) {
         steps.Written(index++);

@@ -32,7 +32,8 @@ public:
         if (journal_ != nullptr) journal_->BackupsMade();
     }
 
-    // One rewrite's temporary file is written: the journal takes the hash of what it got.
+    // One rewrite's temporary file is written: the journal takes the hash of what it got. On the
+    // thread that wrote it; rewrites of their own may be written on several threads at once.
     void Written(std::uint32_t index) {
         if (journal_ != nullptr) journal_->Written(index);
     }

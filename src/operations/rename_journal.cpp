@@ -288,8 +288,10 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         const ContentHash& before = i < meshes ? plan.meshRewrites[i].before : plan.pluginHashes.at(i - meshes);
         records.push_back({"REWRITE", std::to_string(i), backupOf_[i], std::to_string(i), before.Hex()});
         rewriteIndex_.emplace(platform::NativePath(backupOf_[i]), static_cast<std::uint32_t>(i));
-        hashers_.push_back(std::make_unique<ContentHasher>());
     }
+    // A hasher is made as its file is written and goes once it is: only the files being written
+    // hold one.
+    hashers_.resize(backupOf_.size());
     written_.assign(backupOf_.size(), std::nullopt);
     // PLANNED follows once every backup is made (Ready): a journal without it is undone by
     // removing what the rename made, since no step has begun.
@@ -326,8 +328,9 @@ void JournalWriter::Planned(std::vector<std::vector<std::string>> after, bool du
 }
 
 void JournalWriter::Written(std::uint32_t index) {
-    written_.at(index) = hashers_.at(index)->Digest();
-    hashers_[index].reset();
+    std::unique_ptr<ContentHasher>& hasher = hashers_.at(index);
+    written_.at(index) = hasher ? hasher->Digest() : ContentHasher().Digest();
+    hasher.reset();
 }
 
 void JournalWriter::Ready(platform::DeferredReplaces& replaces) {
@@ -369,7 +372,10 @@ void JournalWriter::Abandon() {
 void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::uint8_t> data) {
     // Only looked up: each writer thread updates the hasher of its own rewrite.
     const auto found = rewriteIndex_.find(nativeTarget);
-    if (found != rewriteIndex_.end() && hashers_[found->second]) hashers_[found->second]->Update(data);
+    if (found == rewriteIndex_.end() || written_[found->second]) return;
+    std::unique_ptr<ContentHasher>& hasher = hashers_[found->second];
+    if (!hasher) hasher = std::make_unique<ContentHasher>();
+    hasher->Update(data);
 }
 
 bool RemoveRenameJournal() {

@@ -111,7 +111,8 @@ public:
     // Begin would have given for it.
     void BackupsMade();
     // The temporary file of a rewrite is written: its hash is what it got. Files of different
-    // rewrites may be written on several threads at once; this is called on the journal's.
+    // rewrites may be written on several threads at once; this is called on the thread that
+    // wrote the file, before Ready.
     void Written(std::uint32_t index);
     // Once every backup is made: records that the plan is complete and every written rewrite's
     // new hash in one batch and flushes it, the plan, the backups and the temporary files to the
@@ -138,7 +139,7 @@ private:
     std::vector<std::string> backupOf_;    // the rewrites' paths, by rewrite index
     std::unique_ptr<WorkAhead> backups_;   // until every backup is made
     std::unordered_map<std::string, std::uint32_t> rewriteIndex_;  // by native path
-    std::vector<std::unique_ptr<ContentHasher>> hashers_;         // by rewrite index, until written
+    std::vector<std::unique_ptr<ContentHasher>> hashers_;         // by rewrite index, while it is written
     std::vector<std::optional<ContentHash>> written_;             // new content hashes, by rewrite index
 };
 

@@ -259,8 +259,9 @@ private:
 };
 
 // Reads every mesh once, on several threads, taken in list order: what the rename does to it,
-// and the content hashes of the meshes it rewrites or moves.
-void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan) {
+// and the content hashes of the meshes it rewrites or moves. The calling thread runs beside()
+// meanwhile, before it takes the first mesh.
+void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan, const std::function<void()>& beside) {
     std::unordered_map<std::uint32_t, PlannedMove*> moved;  // by mesh list index
     for (PlannedMove& move : plan.meshes.moves) moved.emplace(move.item, &move);
     struct MeshRead {
@@ -268,54 +269,41 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan) {
         std::optional<ContentHash> hash;  // of a mesh rewritten or moved
     };
     plan.meshTextures.reserve(meshes.count());
-    MakeInOrder<MeshRead>(
+    std::vector<std::optional<MeshRead>> reads(meshes.count());
+    RunInOrder(
         meshes.count(),
         [&](std::size_t i) {
             std::vector<std::uint8_t> data;
             MeshRead read{ReadMeshTextures(*meshes.Item(static_cast<std::uint32_t>(i)), data), std::nullopt};
             if (read.textures.Rewritten() || moved.contains(static_cast<std::uint32_t>(i))) read.hash = HashBytes(data);
-            return read;
+            reads[i].emplace(std::move(read));
         },
-        [&](std::size_t i, MeshRead& read) {
+        [&](std::size_t i) {
+            if (i == 0) beside();
+        },
+        [&](std::size_t i) {
+            MeshRead& read = *reads[i];
             const auto item = static_cast<std::uint32_t>(i);
             if (read.textures.Rewritten()) plan.meshRewrites.push_back({*meshes.Item(item), read.textures.Changes(), *read.hash});
             if (const auto move = moved.find(item); move != moved.end()) move->second->before = read.hash;
             plan.meshTextures.push_back(std::move(read.textures));
+            reads[i].reset();
         });
+    if (meshes.count() == 0) beside();
 }
 
 // The plugins whose resource names change, in list order, with their content hashes; each is
-// read whole and checked. Read on a thread of their own, one after the other (one plugin held
-// at a time), while the calling thread plans the rest: the rename table must not change
-// meanwhile. What reading a plugin reports comes out of Take, after what the calling thread
-// met before it, as in a plan that reads the plugins at that point.
-class PluginRewritesAhead {
-public:
-    explicit PluginRewritesAhead(const FileList& plugins)
-        : any_(plugins.count() > 0), work_(any_ ? 1 : 0, [this, &plugins](std::size_t) { Plan(plugins); }) {}
-
-    void Take(RenamePlan& plan) {
-        if (any_) work_.Wait(0);
-        plan.pluginRewrites = std::move(rewrites_);
-        plan.pluginHashes = std::move(hashes_);
+// read whole and checked, one after the other (one plugin held at a time). The last one is kept
+// as read for its write: no plugin is read after it.
+void PlanPluginRewrites(const FileList& plugins, RenamePlan& plan) {
+    for (std::uint32_t i = 0; i < plugins.count(); ++i) {
+        PluginUpdatePlan update = PlanPluginUpdate(
+            PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)),
+            [&plan](std::span<const std::uint8_t> bytes) { plan.pluginHashes.push_back(HashBytes(bytes)); },
+            i + 1 == plugins.count());
+        if (!update.changes.empty()) plan.pluginRewrites.push_back(std::move(update));
     }
-
-private:
-    void Plan(const FileList& plugins) {
-        for (std::uint32_t i = 0; i < plugins.count(); ++i) {
-            PluginUpdatePlan plan = PlanPluginUpdate(PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)),
-                                                     [this](std::span<const std::uint8_t> bytes) {
-                                                         hashes_.push_back(HashBytes(bytes));
-                                                     });
-            if (!plan.changes.empty()) rewrites_.push_back(std::move(plan));
-        }
-    }
-
-    std::vector<PluginUpdatePlan> rewrites_;
-    std::vector<ContentHash> hashes_;
-    bool any_;
-    WorkAhead work_;  // last: its worker ends before the results go
-};
+}
 
 // The folder part of a stored path ("." for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -399,14 +387,22 @@ RenamePlan PlanRename(const RenameLists& lists) {
     MovePlanner planner;
     const CompanionIndex companions(lists.meshes);
     planner.AddCompanionEntries(lists.meshes, companions);
-    // The rename table is complete: the plugins are read while the moves are planned.
-    PluginRewritesAhead plugins(lists.plugins);
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
     plan.meshes = planner.PlanMeshes(lists.meshes, companions, "mesh files");
-    PlanMeshRewrites(lists.meshes, plan);
-    plugins.Take(plan);
+    // The plugins are read on this thread while the workers read the meshes; what reading a
+    // plugin reports comes after every mesh, at its turn, as when they are read in turn.
+    std::optional<CapturedFault> pluginFault;
+    PlanMeshRewrites(lists.meshes, plan, [&] {
+        const FaultCapture capture;
+        try {
+            PlanPluginRewrites(lists.plugins, plan);
+        } catch (const CapturedFault& fault) {
+            pluginFault = fault;
+        }
+    });
+    if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan);
     return plan;
 }

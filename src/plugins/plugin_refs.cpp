@@ -571,9 +571,13 @@ void UpdatePluginReferences(const std::string& folderPrefix, const std::string& 
 }
 
 void WritePluginUpdate(const PluginUpdatePlan& plan) {
-    const std::size_t cut = plan.path.size() - plan.fileName.size();
-    PluginFile plugin(std::string_view(plan.path).substr(0, cut), plan.fileName);
-    plugin.ReadAllObjects();
+    std::unique_ptr<PluginFile> read;
+    if (!plan.model) {
+        const std::size_t cut = plan.path.size() - plan.fileName.size();
+        read = std::make_unique<PluginFile>(std::string_view(plan.path).substr(0, cut), plan.fileName);
+        read->ReadAllObjects();
+    }
+    PluginFile& plugin = plan.model ? *plan.model : *read;
     // Only the records that the plan names are looked at again.
     std::optional<std::uint32_t> last;
     for (const PluginNameChange& change : plan.changes) {
@@ -582,17 +586,19 @@ void WritePluginUpdate(const PluginUpdatePlan& plan) {
         UpdateRecord(*plugin.records()[change.record]);
     }
     SaveMarkedPlugin(plugin);
+    plugin.FreeObjects();
 }
 
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName,
-                                  const std::function<void(std::span<const std::uint8_t>)>& read) {
-    PluginFile plugin(folderPrefix, fileName);
-    plugin.ReadAllObjects();
-    PluginUpdatePlan plan{plugin.path(), fileName, ChangesOf(plugin)};
+                                  const std::function<void(std::span<const std::uint8_t>)>& read, bool keep) {
+    auto plugin = std::make_shared<PluginFile>(folderPrefix, fileName);
+    plugin->ReadAllObjects();
+    PluginUpdatePlan plan{plugin->path(), fileName, ChangesOf(*plugin)};
     if (plan.changes.empty()) return plan;
-    RequireHedr(plugin);
-    if (!platform::CanReplace(plugin.path())) FatalError("Cannot write file %s", plugin.path().c_str());
-    if (read) read(plugin.bytes());
+    RequireHedr(*plugin);
+    if (!platform::CanReplace(plugin->path())) FatalError("Cannot write file %s", plugin->path().c_str());
+    if (read) read(plugin->bytes());
+    if (keep) plan.model = std::move(plugin);
     return plan;
 }
 

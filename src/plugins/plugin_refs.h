@@ -87,21 +87,27 @@ struct PluginUpdatePlan {
     std::string path;      // the plugin's path (folder prefix and file name)
     std::string fileName;
     std::vector<PluginNameChange> changes;  // in record order; empty: the plugin is not written
+    // The plugin as the plan read it, when kept for its write (which then reads it no more and
+    // lets it go); none otherwise.
+    std::shared_ptr<PluginFile> model = nullptr;
 };
 
 // Reads a plugin whole and lists the names the updater would change. Ends the run with the
 // message reading or updating the plugin would give when it cannot be read whole, or when it
 // names a resource of the rename table but has no TES3 record with a 300-byte HEDR or cannot be
 // replaced. Writes nothing; for a check of every plugin before any file is changed. A plugin
-// that will be written is shown to `read`, when given, with its bytes as they were read.
+// that will be written is shown to `read`, when given, with its bytes as they were read, and
+// with `keep` the plan keeps it as read (its model) for the write.
 PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::string& fileName,
-                                  const std::function<void(std::span<const std::uint8_t>)>& read = {});
+                                  const std::function<void(std::span<const std::uint8_t>)>& read = {},
+                                  bool keep = false);
 
 struct PluginUpdatePlan;
 
-// Reads a planned plugin and writes it with every change the updater makes (the new names of
-// the records the plan names, the note in its header), crash-safely over the old one; logs
-// nothing. Ends the run with the updater's message when it cannot.
+// Reads a planned plugin (or takes the model the plan kept, which it lets go afterwards) and
+// writes it with every change the updater makes (the new names of the records the plan names,
+// the note in its header), crash-safely over the old one; logs nothing. Ends the run with the
+// updater's message when it cannot.
 void WritePluginUpdate(const PluginUpdatePlan& plan);
 
 // The updater's log block of a plugin with these changes (its plan's, in record order): each
