@@ -186,7 +186,7 @@ public:
     ExtractWriters(const platform::PositionalFile& archive, std::uint64_t dataStart,
                    const std::vector<BsaFileEntry>& entries, const std::vector<std::size_t>& order, bool flushEach)
         : archive_(archive), dataStart_(dataStart), entries_(entries), order_(order), flushEach_(flushEach),
-          natives_(order.size()), files_(order.size()) {
+          natives_(order.size()), existing_(order.size()), files_(order.size()) {
         const unsigned threads = ArchiveThreads();
         for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     }
@@ -194,8 +194,12 @@ public:
     ExtractWriters(const ExtractWriters&) = delete;
     ExtractWriters& operator=(const ExtractWriters&) = delete;
 
-    // The native target of the k-th file of the order, before the file is allowed.
-    void SetTarget(std::size_t k, std::string nativeTarget) { natives_[k] = std::move(nativeTarget); }
+    // The native target of the k-th file of the order and whether a file was there when the
+    // extraction was planned, before the file is allowed.
+    void SetTarget(std::size_t k, std::string nativeTarget, bool exists) {
+        natives_[k] = std::move(nativeTarget);
+        existing_[k] = exists ? 1 : 0;
+    }
     // The files [0, count) of the order may be written: their folders exist.
     void Allow(std::size_t count) {
         {
@@ -237,7 +241,7 @@ private:
             if (stopping_ || claimed_ == order_.size()) return;
             const std::size_t k = claimed_++;
             lock.unlock();
-            WrittenFile written = Write(entries_[order_[k]], natives_[k], block.get());
+            WrittenFile written = Write(entries_[order_[k]], natives_[k], existing_[k] == 0, block.get());
             lock.lock();
             files_[k] = std::move(written);
             while (doneUpTo_ < files_.size() && files_[doneUpTo_].state != WriteState::Pending) ++doneUpTo_;
@@ -245,9 +249,10 @@ private:
         }
     }
 
-    WrittenFile Write(const BsaFileEntry& e, const std::string& nativeTarget, std::uint8_t* block) const {
+    WrittenFile Write(const BsaFileEntry& e, const std::string& nativeTarget, bool isNew, std::uint8_t* block) const {
         WrittenFile file;
-        file.writer = std::make_unique<platform::ReplaceWriter>(platform::ReplaceWriter::Native{}, nativeTarget);
+        const platform::ReplaceWriter::Native how{.targetIsNew = isNew, .unbuffered = true};  // 1 MiB blocks
+        file.writer = std::make_unique<platform::ReplaceWriter>(how, nativeTarget);
         if (!file.writer->IsOpen()) return {WriteState::CannotOpen, std::move(file.writer)};
         std::uint64_t position = dataStart_ + e.offset;
         for (std::uint64_t left = e.size; left > 0;) {
@@ -258,6 +263,9 @@ private:
             position += want;
             left -= want;
         }
+        // Flushed with the others at the end: its way to the disk starts now, so that the one
+        // flush finds little left to write.
+        if (!flushEach_) file.writer->StartFlush();
         if (!file.writer->Close(flushEach_)) return {WriteState::CannotWrite, std::move(file.writer)};
         file.state = WriteState::Written;
         return file;
@@ -269,6 +277,7 @@ private:
     const std::vector<std::size_t>& order_;
     const bool flushEach_;
     std::vector<std::string> natives_;  // by place in the order, set before the file is allowed
+    std::vector<char> existing_;        // the same: whether the target existed when planned
     std::mutex mutex_;
     std::condition_variable claimable_;  // more files are allowed, or the writers stop
     std::condition_variable done_;       // the files that the caller waits for are written
@@ -317,7 +326,7 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         // This file and those after it whose folders exist already.
         if (allowed == k) {
             for (; allowed < order.size() && (allowed == k || madeFolders.count(parents[allowed]) != 0); ++allowed)
-                writers.SetTarget(allowed, natives.Of(*targets[allowed]));
+                writers.SetTarget(allowed, natives.Of(*targets[allowed]), targets[allowed]->exists);
             writers.Allow(allowed);
         }
         WrittenFile& file = writers.Take(k);

@@ -199,9 +199,15 @@ public:
     explicit ReplaceWriter(std::string_view target, LinkPolicy links = LinkPolicy::ReplaceLink);
     // A writer of a target given as a native path already (NativePath, NativeChild), which is
     // looked up no further: for many files written into folders resolved once. Links are
-    // replaced, as with LinkPolicy::ReplaceLink.
-    struct Native {};
-    ReplaceWriter(Native, std::string nativeTarget);
+    // replaced, as with LinkPolicy::ReplaceLink. A target that named nothing when the caller
+    // looked (targetIsNew) is put in place by a rename that never replaces, which needs no look
+    // at the target first; a file that has appeared there meanwhile is replaced as any other.
+    // An unbuffered writer hands each Write to the system as it is: for large blocks.
+    struct Native {
+        bool targetIsNew = false;
+        bool unbuffered = false;
+    };
+    ReplaceWriter(Native native, std::string nativeTarget);
     ~ReplaceWriter();
     ReplaceWriter(const ReplaceWriter&) = delete;
     ReplaceWriter& operator=(const ReplaceWriter&) = delete;
@@ -231,7 +237,8 @@ private:
     std::string temp_;  // empty when the target is written directly
     std::FILE* file_ = nullptr;
     bool failed_ = false;
-    bool closed_ = false;  // Close has run
+    bool closed_ = false;      // Close has run
+    bool targetIsNew_ = false;  // the target named nothing when the writer was made
 };
 
 // While one collects, the Commit of a ReplaceWriter of one of its targets does not rename yet:

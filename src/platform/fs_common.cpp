@@ -245,25 +245,36 @@ ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target
     Begin();
 }
 
-ReplaceWriter::ReplaceWriter(Native, std::string nativeTarget) : target_(std::move(nativeTarget)) { Begin(); }
+ReplaceWriter::ReplaceWriter(Native native, std::string nativeTarget)
+    : target_(std::move(nativeTarget)), targetIsNew_(native.targetIsNew) {
+    Begin();
+    if (file_ != nullptr && native.unbuffered) std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 void ReplaceWriter::Begin() {
-    if (native::IsFolderEntry(target_)) {  // a folder is never replaced by a file
+    const native::ReplacedTarget target = native::LookAtTarget(target_);
+    if (target.isFolder) {  // a folder is never replaced by a file
         failed_ = true;
         return;
     }
-    temp_ = native::TempNameBeside(target_);
-    if (!Register(temp_, nullptr)) {
-        temp_.clear();
-        failed_ = true;
-        return;
+    // The first name of the process's next ones that nothing has; each is known to the fatal
+    // exit before the file is made.
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        temp_ = native::TempNameFor(target_, native::ProcessId(), counter.fetch_add(1));
+        if (!Register(temp_, nullptr)) {
+            temp_.clear();
+            failed_ = true;
+            return;
+        }
+        if (native::CreateNewFile(temp_, file_) != native::CreateResult::NameTaken) break;
+        Unregister(temp_);
     }
-    file_ = native::Open(temp_, "wb");
     Register(temp_, file_);
     if (file_ == nullptr)
         failed_ = true;
-    else
-        native::CopyPermissions(target_, file_);
+    else if (target.mode)
+        native::SetPermissions(file_, *target.mode);
 }
 
 ReplaceWriter::~ReplaceWriter() { Discard(); }
@@ -327,7 +338,7 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
     // Still registered: the fatal exit removes it until it has taken its place.
     if (deferred && deferredReplaces->Keep(target_, temp_)) return true;
     bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target_);
-    if (ok) ok = native::RenameReplace(temp_, target_);
+    if (ok) ok = (targetIsNew_ && native::RenameToMissing(temp_, target_)) || native::RenameReplace(temp_, target_);
     if (ok) {
         Unregister(temp_);
         temp_.clear();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,14 @@ bool RenameReplace(const std::string& from, const std::string& to);
 // gives the path it names); the path itself when it is no link.
 std::string FollowLinks(const std::string& path);
 
-// Whether a native path itself (not where a link leads) is a folder.
-bool IsFolderEntry(const std::string& path);
+// What a crash-safe replace needs to know of its target (a native path) before it starts the
+// new file, in one look-up where the platform can.
+struct ReplacedTarget {
+    bool isFolder = false;         // the path itself (not where a link leads) is a folder
+    std::optional<unsigned> mode;  // the access rights of what it names, for the new file; none
+                                   // when it names nothing or the platform keeps none
+};
+ReplacedTarget LookAtTarget(const std::string& path);
 
 // Whether a native path names a regular file or nothing at all.
 bool IsRegularOrMissing(const std::string& path);
@@ -27,12 +34,20 @@ bool IsRegularOrMissing(const std::string& path);
 // Removes a native path; false on failure.
 bool Remove(const std::string& path);
 
-// A name for a temporary file beside the native target that does not exist yet.
-std::string TempNameBeside(const std::string& target);
-
 // The name of the n-th temporary file of a process beside a native target: a dot name
 // (".a.esp.zvtmp<pid>-<n>" beside "a.esp"), which no walk lists. Shared by the platforms.
 std::string TempNameFor(const std::string& target, unsigned long processId, unsigned n);
+
+// What creating a file under a new name came to.
+enum class CreateResult { Created, NameTaken, Failed };
+
+// Creates a file for writing under a native path that must name nothing yet (never opening what
+// is there); the open file in file on success.
+CreateResult CreateNewFile(const std::string& path, std::FILE*& file);
+
+// Renames a native path to a target that named nothing when the caller looked, never replacing:
+// false also when the target exists meanwhile.
+bool RenameToMissing(const std::string& from, const std::string& to);
 
 // Whether a file must be closed before it can be removed.
 extern const bool REMOVE_NEEDS_CLOSE;
@@ -53,8 +68,8 @@ void UnlockFile(std::intptr_t handle);
 // The id of the running process.
 unsigned long ProcessId();
 
-// Gives a new file the access rights of the file it is to replace, when that exists.
-void CopyPermissions(const std::string& from, std::FILE* to);
+// Gives a new file the access rights of the file it is to replace (ReplacedTarget::mode).
+void SetPermissions(std::FILE* file, unsigned mode);
 
 // Starts writing a file's flushed bytes to the disk without waiting; nothing where the platform
 // cannot.

@@ -356,9 +356,15 @@ std::string FollowLinks(const std::string& path) {
     return current;
 }
 
-bool IsFolderEntry(const std::string& path) {
+ReplacedTarget LookAtTarget(const std::string& path) {
+    ReplacedTarget target;
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (lstat(path.c_str(), &st) != 0) return target;
+    target.isFolder = S_ISDIR(st.st_mode);
+    // The rights of what a link leads to, as the system gives them to whoever opens it.
+    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return target;
+    target.mode = static_cast<unsigned>(st.st_mode & 07777);
+    return target;
 }
 
 bool IsRegularOrMissing(const std::string& path) {
@@ -367,12 +373,16 @@ bool IsRegularOrMissing(const std::string& path) {
     return S_ISREG(st.st_mode);
 }
 
-std::string TempNameBeside(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    for (;;) {
-        std::string name = TempNameFor(target, ProcessId(), counter.fetch_add(1));
-        if (!LstatExists(name)) return name;
-    }
+CreateResult CreateNewFile(const std::string& path, std::FILE*& file) {
+    // "x" (O_EXCL): whatever has that name (a file, a link, a link that leads nowhere) is left
+    // alone; "e": not inherited by other programs.
+    file = std::fopen(path.c_str(), "wbxe");
+    if (file != nullptr) return CreateResult::Created;
+    return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
+}
+
+bool RenameToMissing(const std::string& from, const std::string& to) {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 const char SEPARATOR = '/';
@@ -400,10 +410,7 @@ void UnlockFile(std::intptr_t handle) {
 
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
-void CopyPermissions(const std::string& from, std::FILE* to) {
-    struct stat st;
-    if (stat(from.c_str(), &st) == 0) fchmod(fileno(to), st.st_mode & 07777);
-}
+void SetPermissions(std::FILE* file, unsigned mode) { fchmod(fileno(file), static_cast<mode_t>(mode)); }
 
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 

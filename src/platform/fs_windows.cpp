@@ -168,11 +168,20 @@ std::string SystemMessage(DWORD code) {
     return std::string(buffer, got);
 }
 
+// A name for a probe file beside a native path that names nothing yet.
+std::string ProbeNameBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        std::string name = native::TempNameFor(path, native::ProcessId(), counter.fetch_add(1));
+        if (Attributes(name) == INVALID_FILE_ATTRIBUTES) return name;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> FolderWriteProblem(std::string_view folder) {
     // Windows ignores a folder's read-only mark: only creating a file there tells.
-    const std::string probe = native::TempNameBeside(NativePath(folder) + "\\probe");
+    const std::string probe = ProbeNameBeside(NativePath(folder) + "\\probe");
     HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
@@ -244,10 +253,13 @@ std::string FollowLinks(const std::string& path) {
     return std::string(buffer, got);
 }
 
-bool IsFolderEntry(const std::string& path) {
+// A new file on Windows inherits its folder's access rights, as the replaced file did: no mode.
+ReplacedTarget LookAtTarget(const std::string& path) {
     const DWORD a = Attributes(path);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    ReplacedTarget target;
+    target.isFolder = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                      (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return target;
 }
 
 bool IsRegularOrMissing(const std::string& path) {
@@ -255,12 +267,14 @@ bool IsRegularOrMissing(const std::string& path) {
     return a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::string TempNameBeside(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    for (;;) {
-        std::string name = TempNameFor(target, ProcessId(), counter.fetch_add(1));
-        if (Attributes(name) == INVALID_FILE_ATTRIBUTES) return name;
-    }
+CreateResult CreateNewFile(const std::string& path, std::FILE*& file) {
+    if (Attributes(path) != INVALID_FILE_ATTRIBUTES) return CreateResult::NameTaken;
+    file = std::fopen(path.c_str(), "wb");
+    return file != nullptr ? CreateResult::Created : CreateResult::Failed;
+}
+
+bool RenameToMissing(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 const char SEPARATOR = '\\';
@@ -290,8 +304,7 @@ void UnlockFile(std::intptr_t handle) {
 
 unsigned long ProcessId() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
-// A new file on Windows inherits its folder's access rights, as the replaced file did.
-void CopyPermissions(const std::string&, std::FILE*) {}
+void SetPermissions(std::FILE*, unsigned) {}
 
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "bsa/bsa_fixture.h"
 #include "operations/operations.h"
 #include "support/cli_runner.h"
+#include "support/process.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -411,6 +413,84 @@ TEST_F(ArchiveTools, AFolderThatCannotBeMadeEndsTheExtractionAtItsTurnAndLeavesN
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"x/Meshes", "x/Meshes/a", "x/Meshes/b"}));
 }
+
+// Every regular file below a folder, as paths relative to the test's folder.
+std::vector<std::string> FilesBelow(const fs::path& root, const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), root).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(ArchiveTools, AFullDiskEndsTheExtractionAtTheFileThatDoesNotFitAndLeavesNoFile) {
+    if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
+    dir.MakeModFolders();
+    dir.WriteFile("Icons/a.tga", "icon");
+    dir.WriteFile("Meshes/m.nif", test::FileBytes(20, 3));
+    dir.WriteFile("Textures/big.dds", std::string(300000, 'b'));
+    ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
+    EXPECT_EXIT(
+        {
+            ChangingUi ui;
+            test::UiScope scope(ui);
+            const test::FileSizeLimit limit(4096);
+            ExtractBsaArchive((dir.path() / "out.bsa").string(), (dir.path() / "x").string(), false);
+        },
+        ExitedWithCode(1), HasSubstr("Cannot write file " + (dir.path() / "x").string() + "\\Textures\\big.dds\n"));
+    EXPECT_EQ(FilesBelow(dir.path(), dir.path() / "x"), std::vector<std::string>{});
+}
+
+// A file that appears at a target while the archive is extracted (the target was free when the
+// extraction was planned): replaced by the archive's file as any target, unless it is read-only.
+struct AppearingFile {
+    const char* label;
+    bool readOnly;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo(const AppearingFile& c, std::ostream* os) { *os << c.label; }
+
+class AppearingTarget : public ArchiveTools, public ::testing::WithParamInterface<AppearingFile> {};
+
+TEST_P(AppearingTarget, IsReplacedUnlessItIsReadOnly) {
+    const AppearingFile& c = GetParam();
+    dir.MakeModFolders();
+    dir.WriteFile("Icons/a.tga", "icon");
+    dir.WriteFile("Meshes/m.nif", "mesh");
+    dir.WriteFile("Textures/t.dds", "texture");
+    ASSERT_EQ(Run("bsa out.bsa").exitCode, 0);
+    const fs::path x = dir.path() / "x";
+    EXPECT_EXIT(
+        {
+            ChangingUi ui;
+            bool changed = false;
+            ui.when = "Extracting textures\\t.dds  (7 bytes)";
+            ui.change = [&] {
+                changed = true;
+                for (const char* name : {"Icons/a.tga", "Meshes/m.nif"}) {
+                    dir.WriteFile(("x/" + std::string(name)), "theirs");
+                    if (c.readOnly) fs::permissions(x / name, fs::perms::owner_read);
+                }
+            };
+            test::UiScope scope(ui);
+            const OperationStatus status = ExtractBsaArchive((dir.path() / "out.bsa").string(), x.string(), false);
+            std::exit(status == OperationStatus::Completed && changed ? 0 : 4);
+        },
+        ExitedWithCode(c.exitCode), HasSubstr(c.message));
+    EXPECT_EQ(test::ReadBytes(x / "Icons/a.tga"), c.readOnly ? "theirs" : "icon");
+    EXPECT_EQ(test::ReadBytes(x / "Meshes/m.nif"), c.readOnly ? "theirs" : "mesh");
+    if (!c.readOnly) {
+        EXPECT_EQ(test::ReadBytes(x / "Textures/t.dds"), "texture");
+    }
+    for (const std::string& file : FilesBelow(dir.path(), x))
+        EXPECT_EQ(file.find(".zvtmp"), std::string::npos) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppearingTarget,
+                         ::testing::Values(AppearingFile{"Writable", false, 0, ""},
+                                           AppearingFile{"ReadOnly", true, 1, "Cannot write file "}));
 
 }  // namespace
 }  // namespace zv

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 #include <thread>
 
@@ -283,6 +285,87 @@ TEST(ReplaceFile, KeepsTheAccessRightsOfTheReplacedFile) {
     ASSERT_TRUE(ReplaceFile("a.esp", std::vector<std::uint8_t>{'n'}));
     EXPECT_EQ(fs::status(dir.path() / "a.esp").permissions(), rights);
 }
+
+TEST(ReplaceFile, GivesTheNewFileAtALinksPlaceTheRightsOfTheFileItLedTo) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    dir.WriteFile("elsewhere/a.esp", "old");
+    const fs::perms rights = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir.path() / "elsewhere/a.esp", rights);
+    std::error_code noLinks;
+    fs::create_symlink("elsewhere/a.esp", dir.path() / "a.esp", noLinks);
+    if (noLinks) GTEST_SKIP() << NO_LINKS;
+    if (fs::status(dir.path() / "elsewhere/a.esp").permissions() != rights)
+        GTEST_SKIP() << "the file system keeps no access rights beyond read-only";
+    ASSERT_TRUE(ReplaceFile("a.esp", std::vector<std::uint8_t>{'n'}));
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "a.esp"));
+    EXPECT_EQ(fs::status(dir.path() / "a.esp").permissions(), rights);
+    EXPECT_EQ(dir.ReadFile("elsewhere/a.esp"), "old");
+}
+
+TEST(ReplaceWriter, LeavesAloneWhatHasTheNameOfItsTemporary) {
+    TempDir dir;
+    ReplaceWriter first("a.dds");
+    ASSERT_TRUE(first.IsOpen());
+    const std::string firstTemp = (*ListDirectory("."))[0].name;
+    const unsigned n = static_cast<unsigned>(std::stoul(firstTemp.substr(firstTemp.rfind('-') + 1)));
+    // The name the next writer tries first is taken: by a file, and by a link that leads nowhere.
+    dir.WriteFile(native::TempNameFor("b.dds", native::ProcessId(), n + 1), "theirs");
+    std::error_code noLinks;
+    std::filesystem::create_symlink("nowhere", dir.path() / native::TempNameFor("c.dds", native::ProcessId(), n + 3),
+                                    noLinks);
+    for (const char* name : {"b.dds", "c.dds"}) {
+        ReplaceWriter next(name);
+        ASSERT_TRUE(next.IsOpen()) << name;
+        EXPECT_TRUE(next.Write("new", 3) && next.Commit()) << name;
+        EXPECT_EQ(dir.ReadFile(name), "new");
+    }
+    EXPECT_EQ(dir.ReadFile(native::TempNameFor("b.dds", native::ProcessId(), n + 1)), "theirs");
+    if (!noLinks) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / native::TempNameFor("c.dds", native::ProcessId(), n + 3)));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere"));
+    }
+}
+
+// What stands at a new target's place when its writer puts the file there: nothing, as the
+// caller saw it, or a file that has appeared meanwhile, replaced unless it is read-only.
+struct AppearingTarget {
+    const char* label;
+    const char* appears;  // the bytes of a file that appears at the target meanwhile, or none
+    bool readOnly;
+    bool putInPlace;
+    const char* left;  // the target's bytes afterwards
+};
+
+void PrintTo(const AppearingTarget& c, std::ostream* os) { *os << c.label; }
+
+class NewTarget : public ::testing::TestWithParam<AppearingTarget> {};
+
+TEST_P(NewTarget, IsPutInPlaceAsAnyOtherWhenAFileAppearsMeanwhile) {
+    const AppearingTarget& c = GetParam();
+    TempDir dir;
+    dir.WriteFile("Textures/other.dds", "other");
+    const std::string big(300000, 'b');  // beyond any buffer of the C runtime, in two writes
+    {
+        ReplaceWriter writer(ReplaceWriter::Native{.targetIsNew = true, .unbuffered = true},
+                             NativeChild(NativePath("Textures"), "a.dds"));
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_TRUE(writer.Write("new", 3) && writer.Write(big.data(), big.size()));
+        EXPECT_TRUE(writer.Close(false));
+        if (c.appears != nullptr) {
+            dir.WriteFile("Textures/a.dds", c.appears);
+            if (c.readOnly) std::filesystem::permissions(dir.path() / "Textures/a.dds", std::filesystem::perms::owner_read);
+        }
+        EXPECT_EQ(writer.Commit(false), c.putInPlace);
+    }
+    EXPECT_EQ(dir.ReadFile("Textures/a.dds"), c.putInPlace ? "new" + big : std::string(c.left));
+    EXPECT_EQ(dir.Snapshot().size(), 3u) << "the folder and its two files, no temporary";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewTarget,
+                         ::testing::Values(AppearingTarget{"Nothing", nullptr, false, true, ""},
+                                           AppearingTarget{"AFile", "theirs", false, true, ""},
+                                           AppearingTarget{"AReadOnlyFile", "theirs", true, false, "theirs"}));
 
 TEST(ReplaceFile, FailedWriteLeavesTheOriginalIntact) {
     if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
