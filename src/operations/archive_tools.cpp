@@ -20,6 +20,7 @@
 #include "bsa/bsa_data.h"
 #include "bsa/bsa_threads.h"
 #include "log/message_log.h"
+#include "log/parallel_work.h"
 #include "log/progress.h"
 #include "operations/archive_sources.h"
 #include "operations/operations.h"
@@ -290,6 +291,32 @@ private:
     std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
+// Renames every written file over its target: the files of one folder in data order on one
+// thread, several folders side by side (a folder takes one change of its entries at a time). A
+// failure ends the run when its folder's turn comes, with the first failed file of that folder.
+void PutInPlace(const std::vector<std::unique_ptr<platform::ReplaceWriter>>& written,
+                const std::vector<std::string>& parents) {
+    std::vector<std::size_t> starts;  // where each folder's stretch of files starts, and the end
+    for (std::size_t k = 0; k < written.size(); ++k)
+        if (k == 0 || parents[k] != parents[k - 1]) starts.push_back(k);
+    starts.push_back(written.size());
+    const std::size_t none = written.size();
+    std::vector<std::size_t> failed(starts.size() - 1, none);  // by stretch: its first failed file
+    RunInOrder(
+        starts.size() - 1,
+        [&](std::size_t run) {
+            for (std::size_t k = starts[run]; k < starts[run + 1]; ++k)
+                if (!written[k]->Commit(false)) {
+                    failed[run] = k;
+                    return;
+                }
+        },
+        nullptr,
+        [&](std::size_t run) {
+            if (failed[run] != none) FatalError("Cannot write file %s\n", written[failed[run]]->NativeTarget().c_str());
+        });
+}
+
 // Writes every planned file: all of them first beside their targets (on a few threads, each
 // folder made when its first file's turn comes), then one flush of the file system where it
 // can, then each renamed over its target. A failure on the way leaves no file.
@@ -343,8 +370,7 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
     }
     writers.Stop();
     if (flushAtOnce && !platform::SyncFileSystem(folder)) FatalError("Cannot write the files below %s", folder.c_str());
-    for (const auto& writer : written)
-        if (!writer->Commit(false)) FatalError("Cannot write file %s\n", writer->NativeTarget().c_str());
+    PutInPlace(written, parents);
 }
 
 }  // namespace

@@ -447,7 +447,7 @@ struct AppearingFile {
     const char* label;
     bool readOnly;
     int exitCode;
-    const char* message;
+    const char* failed;  // the file named by the message that ends the run, or none
 };
 
 void PrintTo(const AppearingFile& c, std::ostream* os) { *os << c.label; }
@@ -478,7 +478,9 @@ TEST_P(AppearingTarget, IsReplacedUnlessItIsReadOnly) {
             const OperationStatus status = ExtractBsaArchive((dir.path() / "out.bsa").string(), x.string(), false);
             std::exit(status == OperationStatus::Completed && changed ? 0 : 4);
         },
-        ExitedWithCode(c.exitCode), HasSubstr(c.message));
+        // The first failure in the archive's data order (icons first) ends the run.
+        ExitedWithCode(c.exitCode),
+        HasSubstr(c.failed != nullptr ? "Cannot write file " + (x / "Icons" / c.failed).string() + "\n" : ""));
     EXPECT_EQ(test::ReadBytes(x / "Icons/a.tga"), c.readOnly ? "theirs" : "icon");
     EXPECT_EQ(test::ReadBytes(x / "Meshes/m.nif"), c.readOnly ? "theirs" : "mesh");
     if (!c.readOnly) {
@@ -489,8 +491,8 @@ TEST_P(AppearingTarget, IsReplacedUnlessItIsReadOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppearingTarget,
-                         ::testing::Values(AppearingFile{"Writable", false, 0, ""},
-                                           AppearingFile{"ReadOnly", true, 1, "Cannot write file "}));
+                         ::testing::Values(AppearingFile{"Writable", false, 0, nullptr},
+                                           AppearingFile{"ReadOnly", true, 1, "a.tga"}));
 
 }  // namespace
 }  // namespace zv
