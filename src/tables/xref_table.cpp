@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -109,7 +108,7 @@ std::uint64_t OrderKey(const XrefEntry& row) {
     return (std::uint64_t{row.entryIndex} << 1) | (row.sourceKind == KIND_PLUGINS ? 0u : 1u);
 }
 
-// The rows that one worker sorts or moves at a time.
+// The rows that one worker sorts at a time.
 constexpr std::size_t SORT_STRETCH = 1 << 15;
 
 // A row to sort: its order key beside its number, so that most comparisons touch no row.
@@ -209,28 +208,23 @@ bool SortGrouped(const std::vector<SortItem>& items, const XrefEntry* rows, std:
     return !apart;
 }
 
-// Puts the rows in the given order: each row copied to a new block in its place, then back, in
-// stretches on worker threads.
-void PutInOrder(XrefEntry* rows, const std::vector<std::uint32_t>& order) {
-    const std::size_t count = order.size();
-    const auto moved = std::make_unique_for_overwrite<XrefEntry[]>(count);
-    const std::size_t stretches = (count + SORT_STRETCH - 1) / SORT_STRETCH;
-    const auto range = [count](std::size_t s) {
-        return std::pair{s * SORT_STRETCH, std::min(count, (s + 1) * SORT_STRETCH)};
-    };
-    RunInOrder(
-        stretches,
-        [&](std::size_t s) {
-            for (auto [i, end] = range(s); i < end; ++i) moved[i] = rows[order[i]];
-        },
-        nullptr, [](std::size_t) {});
-    RunInOrder(
-        stretches,
-        [&](std::size_t s) {
-            const auto [first, end] = range(s);
-            std::memcpy(static_cast<void*>(rows + first), moved.get() + first, (end - first) * sizeof(XrefEntry));
-        },
-        nullptr, [](std::size_t) {});
+// Puts the rows in the given order in place, cycle by cycle (no second block of rows: the
+// tables are at their largest here).
+void PutInOrder(XrefEntry* rows, std::vector<std::uint32_t>& order) {
+    const auto count = static_cast<std::uint32_t>(order.size());
+    for (std::uint32_t start = 0; start < count; ++start) {
+        if (order[start] == start) continue;
+        const XrefEntry first = rows[start];
+        std::uint32_t at = start;
+        while (order[at] != start) {
+            const std::uint32_t from = order[at];
+            rows[at] = rows[from];
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = first;
+        order[at] = at;
+    }
 }
 
 }  // namespace
