@@ -122,9 +122,7 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
 }  // namespace
 
 void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRecorder& steps) {
-    std::vector<std::string> targets;
-    for (const std::string& path : RewritePaths(plan)) targets.push_back(platform::NativePath(path));
-    platform::DeferredReplaces replaces(targets);
+    platform::DeferredReplaces replaces(RewriteNativePaths(plan));
     WriteRewrites(plan, steps);
     replaces.StopCollecting();
     steps.Ready(replaces);

@@ -282,12 +282,13 @@ void JournalWriter::Begin(const RenamePlan& plan) {
             records.push_back({"MOVE", std::to_string(i), moves[i]->from, moves[i]->target, std::move(before)});
         });
     backupOf_ = RewritePaths(plan);
+    const std::vector<std::string> natives = RewriteNativePaths(plan);
     const std::size_t meshes = plan.meshRewrites.size();
     for (std::size_t i = 0; i < backupOf_.size(); ++i) {
         // The plan has hashed the meshes and plugins as it read them.
         const ContentHash& before = i < meshes ? plan.meshRewrites[i].before : plan.pluginHashes.at(i - meshes);
         records.push_back({"REWRITE", std::to_string(i), backupOf_[i], std::to_string(i), before.Hex()});
-        rewriteIndex_.emplace(platform::NativePath(backupOf_[i]), static_cast<std::uint32_t>(i));
+        rewriteIndex_.emplace(natives[i], static_cast<std::uint32_t>(i));
     }
     // A hasher is made as its file is written and goes once it is: only the files being written
     // hold one.
@@ -392,6 +393,14 @@ std::vector<std::string> RewritePaths(const RenamePlan& plan) {
     std::vector<std::string> paths;
     for (const MeshRewrite& mesh : plan.meshRewrites) paths.push_back(mesh.path);
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites) paths.push_back(plugin.path);
+    return paths;
+}
+
+std::vector<std::string> RewriteNativePaths(const RenamePlan& plan) {
+    std::vector<std::string> paths;
+    for (const MeshRewrite& mesh : plan.meshRewrites)
+        paths.push_back(mesh.native.empty() ? platform::NativePath(mesh.path) : mesh.native);
+    for (const PluginUpdatePlan& plugin : plan.pluginRewrites) paths.push_back(platform::NativePath(plugin.path));
     return paths;
 }
 

@@ -149,6 +149,9 @@ bool RemoveRenameJournal();
 // The rewrites of a plan in journal order: meshes, then plugins.
 std::vector<std::string> RewritePaths(const RenamePlan& plan);
 
+// RewritePaths as native paths (NativePath); the meshes' as the plan found them.
+std::vector<std::string> RewriteNativePaths(const RenamePlan& plan);
+
 // The moves of a plan in journal order: textures, icons, meshes.
 std::vector<const PlannedMove*> PlanMoves(const RenamePlan& plan);
 

@@ -267,6 +267,8 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan, const std::funct
     struct MeshRead {
         MeshTextures textures;
         std::optional<ContentHash> hash;  // of a mesh rewritten or moved
+        std::string native;               // of a mesh rewritten
+        bool replaceable = true;
     };
     plan.meshTextures.reserve(meshes.count());
     std::vector<std::optional<MeshRead>> reads(meshes.count());
@@ -274,8 +276,14 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan, const std::funct
         meshes.count(),
         [&](std::size_t i) {
             std::vector<std::uint8_t> data;
-            MeshRead read{ReadMeshTextures(*meshes.Item(static_cast<std::uint32_t>(i)), data), std::nullopt};
+            const std::string& path = *meshes.Item(static_cast<std::uint32_t>(i));
+            MeshRead read{ReadMeshTextures(path, data), std::nullopt, {}, true};
             if (read.textures.Rewritten() || moved.contains(static_cast<std::uint32_t>(i))) read.hash = HashBytes(data);
+            // What the check and the writes ask of a mesh to rewrite is asked here, on the workers.
+            if (read.textures.Rewritten()) {
+                read.native = platform::NativePath(path);
+                read.replaceable = platform::CanReplace(path);
+            }
             reads[i].emplace(std::move(read));
         },
         [&](std::size_t i) {
@@ -284,7 +292,9 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan, const std::funct
         [&](std::size_t i) {
             MeshRead& read = *reads[i];
             const auto item = static_cast<std::uint32_t>(i);
-            if (read.textures.Rewritten()) plan.meshRewrites.push_back({*meshes.Item(item), read.textures.Changes(), *read.hash});
+            if (read.textures.Rewritten())
+                plan.meshRewrites.push_back({*meshes.Item(item), read.textures.Changes(), *read.hash,
+                                             std::move(read.native), read.replaceable});
             if (const auto move = moved.find(item); move != moved.end()) move->second->before = read.hash;
             plan.meshTextures.push_back(std::move(read.textures));
             reads[i].reset();
@@ -411,7 +421,7 @@ void CheckBeforeChange(const RenamePlan& plan) {
     FolderChecks folders;
     folders.CheckMoves(plan.textures);
     for (const MeshRewrite& mesh : plan.meshRewrites) {
-        if (!platform::CanReplace(mesh.path)) FatalError("Cannot open file %s", mesh.path.c_str());
+        if (!mesh.replaceable) FatalError("Cannot open file %s", mesh.path.c_str());
         if (const auto problem = folders.WriteProblem(FolderOf(mesh.path)))
             FatalErrorBecause(*problem, "Cannot open file %s", mesh.path.c_str());
     }

@@ -50,6 +50,8 @@ struct MeshRewrite {
     std::string path;  // the mesh's path before any move, for example Meshes\chair.nif
     std::vector<MeshNameChange> names;
     ContentHash before;  // the mesh's content hash before the rename
+    std::string native;  // the mesh's native path (NativePath), found as the plan read it
+    bool replaceable = true;  // whether a crash-safe replace may replace it (CanReplace)
 };
 
 struct RenamePlan {
