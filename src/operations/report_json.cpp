@@ -512,7 +512,6 @@ bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReference
     return out.Finish();
 }
 
-
 std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing) {
     std::string document;
     JsonStream out(StringSink(document));

@@ -469,10 +469,9 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
                     typeText = TypeText(record.type);
                     PluginRowText(fileName, typeText, recordName, rowText);
                 }
+                // The source is viewed, its texts copied only while the table keeps sources.
                 AddReferenceRow(known->second, KIND_PLUGINS, rowText,
-                                Xref.keepSources
-                                    ? XrefSource{path, typeText, std::string(recordName), std::string(name.Field())}
-                                    : XrefSource{});
+                                XrefSourceView{path, typeText, recordName, name.Field()});
             }
         }
     }

@@ -385,7 +385,7 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
     for (const std::string& name : MeshTextureNames(meshPath, read)) {
         const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name.c_str());
         if (index >= Cfg.count) continue;
-        AddReferenceRow(index, KIND_MESHES, refText, Xref.keepSources ? XrefSource{meshPath, {}, {}, {}} : XrefSource{});
+        AddReferenceRow(index, KIND_MESHES, refText, XrefSourceView{meshPath, {}, {}, {}});
     }
 }
 

@@ -19,16 +19,16 @@ void XrefSources::clear() {
     ids_.clear();
 }
 
-std::uint32_t XrefSources::Intern(const std::string& name, std::uint32_t& last) {
+std::uint32_t XrefSources::Intern(std::string_view name, std::uint32_t& last) {
     // Rows come file by file and record type by record type: most names are the last one's.
     if (last < names_.size() && names_[last] == name) return last;
-    const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::uint32_t>(names_.size()));
-    if (added) names_.push_back(name);
+    const auto [at, added] = nameIndex_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
+    if (added) names_.emplace_back(name);
     last = at->second;
     return last;
 }
 
-void XrefSources::push_back(const XrefSource& source) {
+void XrefSources::push_back(const XrefSourceView& source) {
     const Item item{Intern(source.file, lastFile_), Intern(source.recordType, lastRecordType_),
                     Intern(source.field, lastField_), static_cast<std::uint32_t>(source.recordId.size()), ids_.size()};
     ids_ += source.recordId;
@@ -46,7 +46,8 @@ XrefSource XrefSources::operator[](std::size_t i) const {
     return {std::string(view.file), std::string(view.recordType), std::string(view.recordId), std::string(view.field)};
 }
 
-bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
+bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text,
+                   const XrefSourceView& source) {
     if (Xref.countOnly) {
         if (Xref.count + Xref.counted >= Xref.capacity) return false;
         ++Xref.counted;
@@ -70,9 +71,10 @@ bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::strin
     return true;
 }
 
-void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source) {
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text,
+                     const XrefSourceView& source) {
     ++Cfg.entries[entryIndex].refCount;
-    if (!AppendXrefRow(entryIndex, sourceKind, text, std::move(source))) FatalError("Bug - XREF array is too small to handle data");
+    if (!AppendXrefRow(entryIndex, sourceKind, text, source)) FatalError("Bug - XREF array is too small to handle data");
 }
 
 namespace {

@@ -38,6 +38,14 @@ struct XrefSourceView {
     std::string_view recordType;
     std::string_view recordId;
     std::string_view field;
+
+    XrefSourceView() = default;
+    XrefSourceView(std::string_view fileIn, std::string_view recordTypeIn, std::string_view recordIdIn,
+                   std::string_view fieldIn)
+        : file(fileIn), recordType(recordTypeIn), recordId(recordIdIn), field(fieldIn) {}
+    // A source of its own, viewed.
+    XrefSourceView(const XrefSource& source)
+        : file(source.file), recordType(source.recordType), recordId(source.recordId), field(source.field) {}
 };
 
 // The rows' sources in a compact form: the files, record types and fields (few, named by many
@@ -49,7 +57,8 @@ public:
     bool empty() const { return items_.empty(); }
     // Forgets every source; the room stays for the next scan.
     void clear();
-    void push_back(const XrefSource& source);
+    // Keeps a copy of the source's texts.
+    void push_back(const XrefSourceView& source);
     // The source of index i (less than size()), viewed in place: valid until the next change.
     XrefSourceView View(std::size_t i) const;
     // The same as a source of its own.
@@ -65,7 +74,7 @@ private:
     };
     // The index of a name in names_, added when new; last holds the index this slot of a
     // source (its file, record type or field) interned the time before.
-    std::uint32_t Intern(const std::string& name, std::uint32_t& last);
+    std::uint32_t Intern(std::string_view name, std::uint32_t& last);
 
     std::vector<Item> items_;
     std::vector<std::string> names_;  // the files, record types and fields, each once
@@ -120,11 +129,13 @@ using CountXrefRowsOnly = XrefSwitch<&XrefTable::countOnly>;
 // Appends a row (text cut to 99 characters) and its source, or only counts it while the table
 // counts only. False, and nothing written, when the table is full. The caller raises the
 // entry's refCount.
-bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source = {});
+bool AppendXrefRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text,
+                   const XrefSourceView& source = {});
 
 // Counts a reference on its entry and appends its row; ends the run with "Bug - XREF array is
 // too small to handle data" when the table is full.
-void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text, XrefSource source = {});
+void AddReferenceRow(std::uint32_t entryIndex, ResourceKind sourceKind, std::string_view text,
+                     const XrefSourceView& source = {});
 
 // Orders rows by entry index, then plugin rows before NIF rows, then by text without regard
 // to case.
