@@ -175,6 +175,16 @@ FaultCapture::~FaultCapture() { --faultCaptures; }
 
 void RaiseCapturedFault(const CapturedFault& fault) { FatalExit(fault.message, fault.reason); }
 
+std::optional<CapturedFault> CaptureFault(const std::function<void()>& work) {
+    const FaultCapture capture;
+    try {
+        work();
+    } catch (const CapturedFault& fault) {
+        return fault;
+    }
+    return std::nullopt;
+}
+
 RefusalScope::~RefusalScope() { --refusalScopes; }
 
 void SetFatalHandler(FatalHandler handler) { fatalHandler = handler; }

@@ -2,6 +2,8 @@
 // The message log: list lines, the current output file, message boxes and the fatal exit.
 
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +83,10 @@ public:
 // Reports a captured fault on this thread as FatalError (or FatalErrorBecause) would have
 // reported it where it was captured.
 [[noreturn]] void RaiseCapturedFault(const CapturedFault& fault);
+
+// Runs work with a FaultCapture: the fault that ended it, if one did, for the caller to report
+// when its turn comes; none when it ran to its end.
+std::optional<CapturedFault> CaptureFault(const std::function<void()>& work);
 
 // Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
 // text once the abort block is written. Should it return, the process ends as usual.

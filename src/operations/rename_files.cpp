@@ -65,15 +65,8 @@ namespace {
 // reported at its turn in list order, after any fault of the plugins before it.
 void WritePlugins(const std::vector<PluginUpdatePlan>& plugins) {
     std::optional<CapturedFault> keptFault;
-    for (const PluginUpdatePlan& plugin : plugins) {
-        if (!plugin.model) continue;
-        const FaultCapture capture;
-        try {
-            WritePluginUpdate(plugin);
-        } catch (const CapturedFault& fault) {
-            keptFault = fault;
-        }
-    }
+    for (const PluginUpdatePlan& plugin : plugins)
+        if (plugin.model) keptFault = CaptureFault([&plugin] { WritePluginUpdate(plugin); });
     for (const PluginUpdatePlan& plugin : plugins) {
         if (!plugin.model) WritePluginUpdate(plugin);
         else if (keptFault) RaiseCapturedFault(*keptFault);
@@ -93,12 +86,7 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
         if (pluginsWritten) return;
         pluginsWritten = true;
         steps.BackupsMade();
-        const FaultCapture capture;
-        try {
-            WritePlugins(plan.pluginRewrites);
-        } catch (const CapturedFault& fault) {
-            pluginFault = fault;
-        }
+        pluginFault = CaptureFault([&plan] { WritePlugins(plan.pluginRewrites); });
     };
     RunInOrder(
         plan.meshRewrites.size(),

@@ -404,14 +404,8 @@ RenamePlan PlanRename(const RenameLists& lists) {
     // The plugins are read on this thread while the workers read the meshes; what reading a
     // plugin reports comes after every mesh, at its turn, as when they are read in turn.
     std::optional<CapturedFault> pluginFault;
-    PlanMeshRewrites(lists.meshes, plan, [&] {
-        const FaultCapture capture;
-        try {
-            PlanPluginRewrites(lists.plugins, plan);
-        } catch (const CapturedFault& fault) {
-            pluginFault = fault;
-        }
-    });
+    PlanMeshRewrites(lists.meshes, plan,
+                     [&] { pluginFault = CaptureFault([&] { PlanPluginRewrites(lists.plugins, plan); }); });
     if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan);
     return plan;
