@@ -75,8 +75,9 @@ void WritePlugins(const std::vector<PluginUpdatePlan>& plugins) {
 
 // Writes the temporary file of every rewrite; the replaces keep them until their steps. The
 // meshes are written on several threads, each a file of its own, while the calling thread
-// writes the plugins one after the other, so that one plugin is held at a time. What is taken,
-// and a fault, comes in journal order: the backups (made meanwhile), the meshes, then the plugins.
+// writes the plugins one after the other, so that one plugin is held at a time; the backups are
+// made meanwhile on a thread of their own. What is taken, and a fault, comes in journal order:
+// the backups, the meshes, then the plugins (a plugin's fault is held until the backups are made).
 void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     ProgressScope progress("Writing meshes and plugins",
                            static_cast<std::uint32_t>(plan.meshRewrites.size() + plan.pluginRewrites.size()));
@@ -85,8 +86,8 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     const auto writePlugins = [&] {
         if (pluginsWritten) return;
         pluginsWritten = true;
-        steps.BackupsMade();
         pluginFault = CaptureFault([&plan] { WritePlugins(plan.pluginRewrites); });
+        steps.BackupsMade();
     };
     RunInOrder(
         plan.meshRewrites.size(),
