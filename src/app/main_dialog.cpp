@@ -102,8 +102,8 @@ void ShowListedCount(ResourceKind kind, const char* name, std::optional<FileList
         PrintMessage("!ERROR: Cannot find subfolder %s", name);
         return;
     }
-    const FileList list(std::move(*listing));
-    PrintMessage("!Found %u %s file(s)", list.count(), KindWord(kind));
+    const std::uint32_t count = FileList::CountListed(std::move(*listing));
+    PrintMessage("!Found %u %s file(s)", count, KindWord(kind));
 }
 
 void WorkerThread() {

@@ -130,18 +130,23 @@ void FileList::Listing::ListPart(std::size_t part) {
     walk.ListSteps(top_[subfolders_[part]].path, below_[part]);
 }
 
+template <class Visit>
+void FileList::Listing::InWalkOrder(Visit&& visit) {
+    std::size_t next = 0;  // the next step of the folder's own
+    for (std::size_t part = 0; part < below_.size(); ++part) {
+        // A subfolder's step, then the walk below it.
+        for (; next <= subfolders_[part]; ++next) visit(top_[next]);
+        for (WalkStep& step : below_[part]) visit(step);
+    }
+    for (; next < top_.size(); ++next) visit(top_[next]);
+}
+
 std::vector<FileList::WalkStep> FileList::Listing::Joined() {
     std::size_t total = top_.size();
     for (const std::vector<WalkStep>& part : below_) total += part.size();
     std::vector<WalkStep> steps;
     steps.reserve(total);
-    std::size_t next = 0;  // the next step of the folder's own
-    for (std::size_t part = 0; part < below_.size(); ++part) {
-        // A subfolder's step, then the walk below it.
-        for (; next <= subfolders_[part]; ++next) steps.push_back(std::move(top_[next]));
-        for (WalkStep& step : below_[part]) steps.push_back(std::move(step));
-    }
-    for (; next < top_.size(); ++next) steps.push_back(std::move(top_[next]));
+    InWalkOrder([&steps](WalkStep& step) { steps.push_back(std::move(step)); });
     return steps;
 }
 
@@ -154,6 +159,15 @@ FileList::Listing FileList::ListAhead(std::string_view folderName, bool isRecurs
 FileList::FileList(Listing listing) : FileList(listing.folder_, listing.recursive_, NoWalk{}) {
     std::vector<WalkStep> steps = listing.Joined();
     TakeSteps(steps);
+}
+
+std::uint32_t FileList::CountListed(Listing listing) {
+    FileList list(listing.folder_, listing.recursive_, NoWalk{});
+    list.keepsPaths_ = false;
+    // Nothing is examined: every file goes to Accept, as in a list whose walk examines nothing.
+    const std::vector<std::string> noneExamined;
+    listing.InWalkOrder([&](WalkStep& step) { list.TakeStep(step, noneExamined); });
+    return list.counted_;
 }
 
 void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined) {
@@ -176,9 +190,12 @@ void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined
     }
     const bool accepted = step.examined < examined.size() ? AcceptExamined(step.examined) : Accept(step.path);
     if (!accepted) return;
-    if (items_.size() >= walkLimit)
+    if (items_.size() + counted_ >= walkLimit)
         FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
-    items_.push_back(std::move(step.path));
+    if (keepsPaths_)
+        items_.push_back(std::move(step.path));
+    else
+        ++counted_;
 }
 
 void FileList::Scan(const std::string& directory) {

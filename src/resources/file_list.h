@@ -54,6 +54,9 @@ public:
         friend class FileList;
         // Every step in walk order, once every part is listed.
         std::vector<WalkStep> Joined();
+        // Visits every step in walk order, once every part is listed.
+        template <class Visit>
+        void InWalkOrder(Visit&& visit);
 
         std::string folder_;
         bool recursive_;
@@ -66,6 +69,9 @@ public:
     // A list of the listed folder: the walk's steps (warnings, leftover removal, the limit) are
     // taken now, as FileList(folder, recursive) takes them once it has listed the folders itself.
     explicit FileList(Listing listing);
+    // How many files a list of the listed folder would hold: the walk's steps are taken as
+    // FileList(Listing) takes them (warnings, leftover removal, the limit), but no path is kept.
+    static std::uint32_t CountListed(Listing listing);
 
     // Walks one directory into the list.
     void Scan(const std::string& directory);
@@ -114,6 +120,9 @@ private:
     void TakeStep(WalkStep& step, const std::vector<std::string>& examined);
 
     std::vector<std::string> items_;
+    // A list that only counts (CountListed) keeps no path: its accepted files are counted here.
+    bool keepsPaths_ = true;
+    std::uint32_t counted_ = 0;
 };
 
 // Removes the temporary files that earlier runs left in one folder (the working directory for

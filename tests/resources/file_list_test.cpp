@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/fs.h"
 #include "support/recording_ui.h"
@@ -95,6 +97,59 @@ TEST(FileList, AddGrowsPastTheWalkLimit) {
     EXPECT_EQ(list.count(), test::TEST_LIST_FILES + 10);
 }
 
+// What a walk of one folder gives: its lines, how many files it holds, what is left of the folder.
+struct Walked {
+    std::vector<std::string> lines;
+    std::uint32_t count = 0;
+    std::vector<std::pair<std::string, std::string>> left;
+    bool operator==(const Walked&) const = default;
+};
+
+// Walks a folder holding every kind of step (nested subfolders, dot names, a name with a
+// backslash, links to a folder and to nothing, leftover temporaries) by way of one list.
+template <class Walk>
+Walked WalkMixedFolder(bool locked, Walk walk) {
+    TempDir dir;
+    for (const char* f : {"Textures/b.dds", "Textures/sub/c.dds", "Textures/sub/deep/d.dds",
+                          "Textures/.hidden.dds", "Textures/.svn/x.dds", "Textures/z/.e.dds.zvtmp1-0",
+                          "Textures/.f.dds.zvtmp2-0", "Textures/zz/g.dds"})
+        dir.WriteFile(f, "x");
+    std::ofstream(dir.path() / "Textures" / "a\\b.dds") << "x";  // a name, not a path, where names may hold one
+    std::error_code noLinks;
+    std::filesystem::create_symlink("..", dir.path() / "Textures/sub/up", noLinks);
+    // After the subfolders in name order: its warning comes after theirs.
+    if (!noLinks) std::filesystem::create_symlink("gone.dds", dir.path() / "Textures/y-gone", noLinks);
+    test::RecordingUi ui;
+    const test::UiScope scope(ui);
+    platform::FolderLock lock;
+    if (locked) {
+        EXPECT_EQ(lock.Acquire(), platform::FolderLock::State::Held);
+    }
+    Walked walked;
+    walked.count = walk();
+    walked.lines = ui.lines;
+    walked.left = dir.Snapshot();
+    return walked;
+}
+
+TEST(FileListCount, TakesTheWalksStepsAsTheListThatKeepsThePaths) {
+    for (const bool locked : {false, true}) {
+        for (const bool recursive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "locked " << locked << ", recursive " << recursive);
+            const Walked kept = WalkMixedFolder(locked, [&] { return FileList("Textures", recursive).count(); });
+            const Walked counted = WalkMixedFolder(
+                locked, [&] { return FileList::CountListed(FileList::ListAhead("Textures", recursive)); });
+            EXPECT_EQ(counted, kept);
+            // The fixture reaches every kind of step: files below subfolders, leftovers removed.
+            EXPECT_GE(kept.count, recursive ? 4u : 1u);
+            const auto removals = std::count_if(kept.lines.begin(), kept.lines.end(), [](const std::string& line) {
+                return line.starts_with("Removed leftover temporary file");
+            });
+            EXPECT_EQ(removals, locked ? (recursive ? 2 : 1) : 0);
+        }
+    }
+}
+
 TEST(MatchesPattern, Wildcards) {
     EXPECT_TRUE(MatchesPattern("noext", "*.*"));
     EXPECT_TRUE(MatchesPattern("A.NIF", "*.nif"));
@@ -120,8 +175,13 @@ TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
     EXPECT_EQ(SkipsRejected().count(), test::TEST_LIST_FILES);
     // The plain list accepts that file too: one more than it holds.
     EXPECT_EXIT(FileList("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside Textures\n$");
+    // Counting a listing stops at the same file with the same message.
+    EXPECT_EXIT(FileList::CountListed(FileList::ListAhead("Textures", true)), ::testing::ExitedWithCode(1),
+                "^Too many files inside Textures\n$");
     // A list made empty names no folder.
     EXPECT_EXIT(FileList().AddFolder("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside \n$");
+    std::filesystem::remove(dir.path() / "Textures/rejected");
+    EXPECT_EQ(FileList::CountListed(FileList::ListAhead("Textures", true)), test::TEST_LIST_FILES);
 }
 
 }  // namespace
