@@ -35,9 +35,10 @@ void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
     PrintMessage("Renaming %s\n", step.label);
     ProgressScope progress(std::string("Renaming ") + step.label, static_cast<std::uint32_t>(step.moves.size()));
     for (const PlannedMove& move : step.moves) {
-        // A folder that cannot be made shows in the move that follows.
+        // A folder that cannot be made shows in the move that follows. The plan has made sure that
+        // nothing has its name, in any spelling.
         for (const std::string& folder : move.newFolders)
-            steps.Step(StepKind::Folder, [&folder] { platform::MakeDirectory(folder); });
+            steps.Step(StepKind::Folder, [&folder] { platform::MakeNewDirectory(folder); });
         PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(),
                      move.newName.c_str());
         steps.Step(StepKind::Move, [&move] {

@@ -46,7 +46,9 @@ std::vector<std::string> TargetFolders(const std::string& target) {
 
 // What lies on disk, listed once per folder and compared without regard to case. A target is
 // looked up in its folder's listing rather than resolved on its own, which on a case-sensitive
-// file system would list the folder again for every missing target.
+// file system would list the folder again for every missing target; a folder that its parent's
+// listing does not hold in any spelling is known to be missing without asking the system, which
+// would list the parent again to find it in another spelling.
 class DiskEntries {
 public:
     enum class Found { Nothing, File, Folder };
@@ -55,28 +57,47 @@ public:
     Found Find(const std::string& path) {
         const std::size_t slash = path.rfind('\\');
         const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-        const auto& names = Listing(folder);
+        const Names& names = Listing(folder).names;
         const auto found = names.find(FoldedName(std::string_view(path).substr(slash + 1)));
         if (found == names.end()) return Found::Nothing;
         return found->second ? Found::Folder : Found::File;
     }
 
-private:
-    // Folded entry name to whether it is a folder; empty for a folder that cannot be listed.
-    using Names = std::unordered_map<std::string, bool>;
-
-    const Names& Listing(const std::string& folder) {
-        const auto [it, inserted] = listings_.try_emplace(FoldedName(folder));
-        if (inserted) {
-            if (const auto entries = platform::ListDirectory(folder)) {
-                for (const platform::DirEntry& entry : *entries)
-                    it->second.emplace(FoldedName(entry.name), entry.isDirectory);
-            }
-        }
-        return it->second;
+    // Whether the folder (a trailing separator allowed) is known to have no entry in any spelling:
+    // its parent was listed and holds nothing of its name.
+    bool Missing(std::string_view folder) {
+        while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
+        const std::size_t slash = folder.find_last_of("\\/");
+        const std::string_view name = slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") return false;
+        const std::string parentFolder = slash == std::string_view::npos ? "." : std::string(folder.substr(0, slash));
+        const Listed& parent = Listing(parentFolder);
+        return parent.listed && !parent.names.contains(FoldedName(name));
     }
 
-    std::unordered_map<std::string, Names> listings_;
+private:
+    // Folded entry name to whether it is a folder.
+    using Names = std::unordered_map<std::string, bool>;
+    struct Listed {
+        Names names;          // empty for a folder that is missing or cannot be listed
+        bool listed = false;  // the system listed it
+    };
+
+    const Listed& Listing(const std::string& folder) {
+        const std::string key = FoldedName(folder);
+        if (const auto known = listings_.find(key); known != listings_.end()) return known->second;
+        Listed listing;
+        if (!Missing(folder)) {
+            if (const auto entries = platform::ListDirectory(folder)) {
+                listing.listed = true;
+                for (const platform::DirEntry& entry : *entries)
+                    listing.names.emplace(FoldedName(entry.name), entry.isDirectory);
+            }
+        }
+        return listings_.insert_or_assign(key, std::move(listing)).first->second;
+    }
+
+    std::unordered_map<std::string, Listed> listings_;
 };
 
 // The target of a file: the list's folder and the new name, every separator a backslash.
@@ -89,7 +110,7 @@ std::string TargetPath(const std::string& folder, const char* newName) {
 // Plans the moves of the three steps and keeps track of what the planned moves take.
 class MovePlanner {
 public:
-    MovePlanner() : entries_(IndexRenamingEntries()) {}
+    explicit MovePlanner(DiskEntries& disk) : entries_(IndexRenamingEntries()), disk_(disk) {}
 
     // The moves of one folder list by the entries of its kind, in list order.
     MoveStep PlanFolder(const FileList& list, ResourceKind kind, const char* label) {
@@ -253,7 +274,7 @@ private:
     }
 
     std::unordered_map<std::string, std::uint32_t> entries_;
-    DiskEntries disk_;
+    DiskEntries& disk_;
     std::unordered_set<std::string> files_;    // targets taken by planned moves, folded
     std::unordered_set<std::string> folders_;  // folders that planned moves need, folded
 };
@@ -322,9 +343,12 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The folder checks of the pre-change check, each folder asked once: whether the rename may
-// change it, and whether a target stays in the mod folder.
+// change it, and whether a target stays in the mod folder. Folders that the listings show to be
+// missing are passed over without asking the system.
 class FolderChecks {
 public:
+    explicit FolderChecks(DiskEntries& disk) : disk_(disk) {}
+
     // Why files cannot be made or removed in the folder, or nothing.
     const std::optional<std::string>& WriteProblem(const std::string& folder) {
         const auto [it, inserted] = writable_.try_emplace(FoldedName(folder));
@@ -348,19 +372,33 @@ public:
 private:
     // The nearest existing folder of a target that stays, as the system resolves it, in the mod
     // folder or in its list's folder; nothing for a target that does not. Both depend on the
-    // target's folder alone: asked once per folder, not once per target.
+    // target's folder alone: asked once per folder, not once per target, and whether a folder lies
+    // within another once per pair.
     const std::optional<std::string>& TargetFolder(const std::string& target, const std::string& listFolder) {
         const auto [it, inserted] = targets_.try_emplace(platform::ParentOf(target) + '\n' + listFolder);
         if (inserted) {
-            std::optional<std::string> nearest = platform::NearestExistingFolder(target);
-            if (nearest && (platform::PathStaysWithin(target, ".") || platform::PathStaysWithin(target, listFolder)))
+            const auto missing = [this](std::string_view folder) { return disk_.Missing(folder); };
+            std::optional<std::string> nearest = platform::NearestExistingFolder(target, missing);
+            if (nearest && (LiesWithin(*nearest, ".") || LiesWithin(*nearest, listFolder)))
                 it->second = std::move(nearest);
         }
         return it->second;
     }
 
+    // Whether an existing folder lies within another as the system resolves both.
+    bool LiesWithin(const std::string& existingFolder, const std::string& folder) {
+        const auto [it, inserted] = within_.try_emplace(existingFolder + '\n' + folder);
+        if (inserted) {
+            const std::string folders[] = {folder};
+            it->second = platform::FolderLiesWithin(existingFolder, folders);
+        }
+        return it->second;
+    }
+
+    DiskEntries& disk_;
     std::unordered_map<std::string, std::optional<std::string>> targets_;  // by target folder and list folder
     std::unordered_map<std::string, std::optional<std::string>> writable_;  // by folded folder
+    std::unordered_map<std::string, bool> within_;  // by existing folder and folder
 };
 
 // Adds every file of a list to a set of kind-and-name keys.
@@ -392,9 +430,17 @@ void WarnUnmatchedEntries(const RenameLists& lists) {
 RenameLists::RenameLists()
     : icons("Icons", true), textures("Textures", true), meshes("Meshes", true), plugins("Plugins", false) {}
 
+namespace {
+
+// The pre-change check over the listings that planned the moves.
+void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk);
+
+}  // namespace
+
 RenamePlan PlanRename(const RenameLists& lists) {
     WarnUnmatchedEntries(lists);
-    MovePlanner planner;
+    DiskEntries disk;
+    MovePlanner planner(disk);
     const CompanionIndex companions(lists.meshes);
     planner.AddCompanionEntries(lists.meshes, companions);
     RenamePlan plan;
@@ -407,12 +453,19 @@ RenamePlan PlanRename(const RenameLists& lists) {
     PlanMeshRewrites(lists.meshes, plan,
                      [&] { pluginFault = CaptureFault([&] { PlanPluginRewrites(lists.plugins, plan); }); });
     if (pluginFault) RaiseCapturedFault(*pluginFault);
-    CheckBeforeChange(plan);
+    CheckBeforeChange(plan, disk);
     return plan;
 }
 
 void CheckBeforeChange(const RenamePlan& plan) {
-    FolderChecks folders;
+    DiskEntries disk;
+    CheckBeforeChange(plan, disk);
+}
+
+namespace {
+
+void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk) {
+    FolderChecks folders(disk);
     folders.CheckMoves(plan.textures);
     for (const MeshRewrite& mesh : plan.meshRewrites) {
         if (!mesh.replaceable) FatalError("Cannot open file %s", mesh.path.c_str());
@@ -425,6 +478,8 @@ void CheckBeforeChange(const RenamePlan& plan) {
         if (const auto problem = folders.WriteProblem(FolderOf(plugin.path)))
             FatalErrorBecause(*problem, "Cannot write file %s", plugin.path.c_str());
 }
+
+}  // namespace
 
 std::vector<std::string> PlannedFolders(const RenamePlan& plan) {
     std::vector<std::string> folders;

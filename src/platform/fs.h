@@ -94,6 +94,10 @@ bool RemoveFile(std::string_view path);
 // Creates one directory (its parent must exist). False on failure, also when it exists.
 bool MakeDirectory(std::string_view path);
 
+// MakeDirectory of a folder that the caller knows names nothing in any spelling: only its parent
+// is resolved, its name is taken as spelled and not looked for among the parent's entries.
+bool MakeNewDirectory(std::string_view path);
+
 // Creates a folder and every missing folder above it. False when one cannot be created.
 bool MakeFolders(std::string_view path);
 

@@ -112,10 +112,9 @@ std::string ResolvePath(std::string_view path, bool& resolving) {
     return out;
 }
 
-}  // namespace
-
-std::string NativePath(std::string_view path) {
-    bool resolving = true;
+// NativePath, and whether every component of the path exists.
+std::string Resolve(std::string_view path, bool& resolving) {
+    resolving = true;
     std::string out;
     ResolvedFolders* folders = ResolvedFolders::Current();
     std::size_t cut = path.size();
@@ -133,6 +132,36 @@ std::string NativePath(std::string_view path) {
     } else {
         out = ResolvePath(path, resolving);
     }
+    return out;
+}
+
+// The native path of a folder that a new name goes into: remembered by the resolved folders,
+// where they live, once it exists.
+std::string NativeFolder(std::string_view folder) {
+    ResolvedFolders* folders = ResolvedFolders::Current();
+    if (folders != nullptr) {
+        if (const std::string* known = folders->Find(folder)) return *known;
+    }
+    bool resolving = true;
+    std::string native = Resolve(folder, resolving);
+    if (folders != nullptr && resolving) folders->Keep(folder, native);
+    return native;
+}
+
+// The native path of a name that names nothing in any spelling: its folder resolved, the name
+// as spelled.
+std::string NativeNewPath(std::string_view path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+    const std::string folder = cut > 1 ? NativeFolder(path.substr(0, cut - 1)) : std::string(cut == 1 ? "/" : "");
+    return Join(folder, path.substr(cut));
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+    bool resolving = true;
+    std::string out = Resolve(path, resolving);
     return out.empty() ? std::string(".") : out;
 }
 
@@ -206,10 +235,7 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
 }
 
 bool RenameToNewName(std::string_view from, std::string_view to) {
-    std::size_t cut = to.size();
-    while (cut > 0 && !IsSeparator(to[cut - 1])) --cut;
-    const std::string folder = cut > 1 ? NativePath(to.substr(0, cut - 1)) : std::string(cut == 1 ? "/" : "");
-    return RenameNativeNoReplace(NativePath(from), Join(folder, to.substr(cut)));
+    return RenameNativeNoReplace(NativePath(from), NativeNewPath(to));
 }
 
 namespace {
@@ -231,6 +257,8 @@ bool RemoveFile(std::string_view path) {
 }
 
 bool MakeDirectory(std::string_view path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool MakeNewDirectory(std::string_view path) { return mkdir(NativeNewPath(path).c_str(), 0777) == 0; }
 
 bool RemoveEmptyDirectory(std::string_view path) { return rmdir(NativePath(path).c_str()) == 0; }
 

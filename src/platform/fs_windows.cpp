@@ -101,6 +101,8 @@ bool MakeDirectory(std::string_view path) {
     return CreateDirectoryA(NativePath(path).c_str(), nullptr) != 0;
 }
 
+bool MakeNewDirectory(std::string_view path) { return MakeDirectory(path); }
+
 bool RemoveEmptyDirectory(std::string_view path) { return RemoveDirectoryA(NativePath(path).c_str()) != 0; }
 
 bool MakeHardLink(std::string_view existing, const std::string& nativeLink) {

@@ -47,8 +47,13 @@ std::string_view LastComponent(std::string_view path) {
 }
 
 std::optional<std::string> NearestExistingFolder(std::string_view path) {
+    return NearestExistingFolder(path, [](std::string_view) { return false; });
+}
+
+std::optional<std::string> NearestExistingFolder(std::string_view path,
+                                                 const std::function<bool(std::string_view)>& knownMissing) {
     std::string folder = ParentOf(path);
-    while (!IsDirectory(folder)) {
+    while (knownMissing(folder) || !IsDirectory(folder)) {
         const std::string_view last = LastComponent(folder);
         const std::string up = ParentOf(folder);
         if (last.empty() || last == "." || last == ".." || up == folder) return std::nullopt;

@@ -4,6 +4,7 @@
 // Paths are spelled as the system spells them (backslashes or slashes, relative or absolute);
 // links and ".." are resolved by the file system itself, never by reading the text alone.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,11 @@ std::string_view LastComponent(std::string_view path);
 // over by their spelling. Nothing when a missing folder is followed by "." or "..", which no file
 // system resolves.
 std::optional<std::string> NearestExistingFolder(std::string_view path);
+
+// NearestExistingFolder where the caller knows some folders to be missing in every spelling
+// (knownMissing(folder) is true): those are passed over without asking the system.
+std::optional<std::string> NearestExistingFolder(std::string_view path,
+                                                 const std::function<bool(std::string_view)>& knownMissing);
 
 // Whether an existing folder is one of the folders or lies below one where the file system puts
 // it: its parents are followed up to the root, so that links and ".." count as the system sees

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -266,6 +267,73 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Moves into folders that exist, in another spelling, behind a link or not at all: where each
+// file lands, the folders the run makes (each once), or the refusal of a target that would leave
+// the mod folder.
+struct TargetFolderCase {
+    const char* name;
+    const char* config;  // the [Textures] entries for a.dds and c.dds
+    std::vector<std::string> after;  // where a.dds and c.dds are afterwards, in that order
+    const char* refusal = nullptr;
+};
+
+void PrintTo(const TargetFolderCase& c, std::ostream* out) { *out << c.name; }
+
+const TargetFolderCase TARGET_FOLDERS[] = {
+    {"TwoMovesIntoOneNewFolder", "a.dds new\\b.dds\nc.dds new\\d.dds\n", {"Textures/new/b.dds", "Textures/new/d.dds"}},
+    {"NewFoldersBelowNewFolders", "a.dds x\\y\\b.dds\nc.dds x\\d.dds\n", {"Textures/x/y/b.dds", "Textures/x/d.dds"}},
+    {"FolderInAnotherSpelling", "a.dds SUB\\b.dds\nc.dds Sub\\new\\d.dds\n",
+     {"Textures/sub/b.dds", "Textures/sub/new/d.dds"}},
+    {"NewFolderBelowALinkInsideTheMod", "a.dds in\\new\\b.dds\nc.dds in\\d.dds\n", {"Icons/new/b.dds", "Icons/d.dds"}},
+    {"NewFolderBelowALinkOutOfTheMod", "a.dds out\\new\\b.dds\n", {},
+     "Cannot rename Textures\\a.dds into Textures\\out\\new\\b.dds"},
+};
+
+class RenameTargetFolderTest : public ModFixture, public ::testing::WithParamInterface<TargetFolderCase> {};
+
+TEST_P(RenameTargetFolderTest, LandsWhereTheSystemResolvesTheTarget) {
+    const TargetFolderCase& c = GetParam();
+    namespace fs = std::filesystem;
+    dir.WriteFile("Textures\\a.dds", "texture a");
+    dir.WriteFile("Textures\\c.dds", "texture c");
+    dir.WriteFile("Textures\\sub\\keep.dds", "keep");
+    dir.WriteFile("Icons\\i.tga", "icon");
+    const TempDir outside(false);
+    std::error_code noLinks;
+    fs::create_directory_symlink("../Icons", dir.path() / "Textures" / "in", noLinks);
+    if (!noLinks) fs::create_directory_symlink(outside.path(), dir.path() / "Textures" / "out", noLinks);
+    if (noLinks) GTEST_SKIP() << "no links here: " << noLinks.message();
+    dir.WriteFile("r.cfg", std::string("[Textures]\n") + c.config);
+    const auto before = ModSnapshot(dir);
+
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(RenameFiles("r.cfg"), OperationStatus::Refused);
+        EXPECT_EQ(ModSnapshot(dir), before);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.starts_with(c.refusal)) << ui.boxes[0].text;
+        return;
+    }
+    ASSERT_EQ(RenameFiles("r.cfg"), OperationStatus::Completed) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+    EXPECT_EQ(dir.ReadFile(c.after[0]), "texture a");
+    EXPECT_EQ(dir.ReadFile(c.after[1]), "texture c");
+    EXPECT_EQ(dir.ReadFile("Textures\\sub\\keep.dds"), "keep");
+    // No second folder of another spelling beside the one that was there.
+    std::vector<std::string> textureFolders;
+    for (const auto& entry : fs::directory_iterator(dir.path() / "Textures"))
+        if (entry.is_directory() && !entry.is_symlink()) textureFolders.push_back(entry.path().filename().string());
+    std::sort(textureFolders.begin(), textureFolders.end());
+    std::vector<std::string> expected{"sub"};
+    for (const std::string& path : c.after)
+        if (path.starts_with("Textures/") && path.find('/', 9) != std::string::npos)
+            expected.push_back(path.substr(9, path.find('/', 9) - 9));
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(textureFolders, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RenameTargetFolderTest, ::testing::ValuesIn(TARGET_FOLDERS),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenameFilesTest, ReadOnlyFilesThatOnlyMoveOrStayDoNotStopTheRun) {
