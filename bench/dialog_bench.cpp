@@ -30,6 +30,9 @@ public:
     void SetListHorizontalExtent(int pixels) override { inner_.SetListHorizontalExtent(pixels); }
     void SetListTopLine(int line) override { inner_.SetListTopLine(line); }
     void EnableButton(std::uint16_t id, bool enabled) override { inner_.EnableButton(id, enabled); }
+    void EnableButtons(std::span<const std::uint16_t> ids, bool enabled) override {
+        inner_.EnableButtons(ids, enabled);
+    }
     int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override {
         if ((type & zv::MB_BUTTONS_MASK) == zv::MB_YESNO) return zv::IDYES;
         std::fprintf(stderr, "%s\n", text.c_str());

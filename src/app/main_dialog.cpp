@@ -37,8 +37,10 @@ CommandOptions pendingOptions;  // the options it runs with
 constexpr std::size_t MAX_USING_DIRECTORY = 190;
 
 void EnableButtons(bool enabled) {
+    std::vector<std::uint16_t> buttons;
     for (const Command& command : Commands())
-        if (command.buttonText != nullptr) CurrentUi().EnableButton(command.id, enabled);
+        if (command.buttonText != nullptr) buttons.push_back(command.id);
+    CurrentUi().EnableButtons(buttons, enabled);
 }
 
 const char* KindWord(ResourceKind kind) {

@@ -131,6 +131,16 @@ void QtUi::EnableButton(std::uint16_t id, bool enabled) {
     Call([this, id, enabled] { SetButtonEnabled(id, enabled); });
 }
 
+void QtUi::EnableButtons(std::span<const std::uint16_t> ids, bool enabled) {
+    if (!enabled && !OnGuiThread()) {
+        Queue([ids](Queued& q) { q.disabled.insert(q.disabled.end(), ids.begin(), ids.end()); });
+        return;
+    }
+    Call([this, ids, enabled] {
+        for (const std::uint16_t id : ids) SetButtonEnabled(id, enabled);
+    });
+}
+
 int QtUi::ShowMessageBox(unsigned type, const std::string& text, const std::string& title) {
     return Call([this, type, &text, &title] {
         // Before the dialog is shown (a fatal error at start-up) the box stands alone, centred on

@@ -39,6 +39,9 @@ public:
     void SetListHorizontalExtent(int pixels) override;
     void SetListTopLine(int line) override;
     void EnableButton(std::uint16_t id, bool enabled) override;
+    // The buttons go off or come back on as EnableButton does, all of them in one step: a
+    // command's end waits for the GUI thread once, not once per button.
+    void EnableButtons(std::span<const std::uint16_t> ids, bool enabled) override;
     int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override;
     std::optional<std::string> AskFile(const FileDialogRequest& request) override;
     // The progress goes into the window's title, after the dialog's caption.

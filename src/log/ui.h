@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,11 @@ public:
     virtual void SetListTopLine(int line) = 0;
     // Enables or disables one command button.
     virtual void EnableButton(std::uint16_t id, bool enabled) = 0;
+    // Enables or disables several command buttons, in order, as one call each would; a front
+    // end may do it in one step.
+    virtual void EnableButtons(std::span<const std::uint16_t> ids, bool enabled) {
+        for (const std::uint16_t id : ids) EnableButton(id, enabled);
+    }
     // Shows a message box (MB_ type, text, title) and returns the button that closed it (ID).
     virtual int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) = 0;
     // Asks for a file; the chosen path as given, or nothing when cancelled.

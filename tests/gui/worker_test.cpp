@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "app/commands.h"
@@ -210,6 +211,41 @@ TEST_F(GuiTest, ACommandsFirstStepsGoAheadWhileTheGuiThreadIsBusy) {
     worker.join();
     EXPECT_EQ(ListLines(), (std::vector<std::string>{"line 0", "line 1", "line 2"}));
     EXPECT_EQ(counted, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(AllButtonsEnabled(true));
+}
+
+// All the buttons go off in one step that does not wait for the GUI thread and keeps its place
+// among the lines queued around it; they come back on in one call that returns once they are on.
+TEST_F(GuiTest, TheButtonsGoOffAndComeBackOnTogetherInOrderWithTheLines) {
+    StartDialog();
+    std::vector<std::uint16_t> buttons;
+    for (const Command& command : Commands())
+        if (command.buttonText != nullptr) buttons.push_back(command.id);
+    std::atomic<bool> off{false};
+    std::atomic<bool> returned{false};
+    std::promise<void> turnOn;
+    std::thread worker([&] {
+        ui.ClearList();
+        AddLogLine("before");
+        ui.EnableButtons(buttons, false);
+        AddLogLine("after");
+        off = true;
+        turnOn.get_future().wait();
+        ui.EnableButtons(buttons, true);
+        returned = true;
+    });
+    for (int waited = 0; !off && waited < 5000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(off.load());
+    EXPECT_TRUE(AllButtonsEnabled(true));  // nothing applied while the GUI thread runs no events
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(AllButtonsEnabled(false));
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{"before", "after"}));
+    turnOn.set_value();
+    // Back on waits for the GUI thread, which runs no events for a while yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(returned.load());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 20000));
+    worker.join();
     EXPECT_TRUE(AllButtonsEnabled(true));
 }
 
