@@ -128,12 +128,22 @@ std::optional<ResourceKind> ArchiveKind(std::string_view folder) {
     return std::nullopt;
 }
 
-// One mesh's references, read and looked up (in the index, when given) on a worker.
-ReferenceSink CheckMesh(const std::string& path, const ResourceIndex* index) {
-    std::vector<std::string> names = ReadNifTextureNames(path);
+// One mesh's references, looked up (in the index, when given) on a worker: from its texture
+// names as stored, or read from the mesh when none are given.
+ReferenceSink CheckMesh(const std::string& path, const ResourceIndex* index,
+                        std::optional<std::vector<std::string>> stored = std::nullopt) {
+    std::vector<std::string> names = stored ? std::move(*stored) : ReadNifTextureNames(path);
     ReferenceSink part{index, 0, {}};
     AddMeshReferences(path, names, part);
     return part;
+}
+
+// The stored texture names that the walk kept for each mesh of a list (none for a mesh it did
+// not read whole), taken on this thread before any worker starts.
+std::vector<std::optional<std::vector<std::string>>> KeptStoredNames(const FileList& meshes) {
+    std::vector<std::optional<std::vector<std::string>>> kept(meshes.count());
+    for (std::uint32_t i = 0; i < meshes.count(); ++i) kept[i] = TakeKeptStoredTextureNames(*meshes.Item(i));
+    return kept;
 }
 
 }  // namespace
@@ -142,13 +152,18 @@ struct MeshChecksAhead::State {
     State(const FileList& list, const ResourceIndex& index)
         : meshes(list),
           parts(list.count()),
+          stored(KeptStoredNames(list)),
           work(
               list.count(),
-              [this, &index](std::size_t i) { parts[i] = CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), &index); },
+              [this, &index](std::size_t i) {
+                  parts[i] = CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), &index, std::move(stored[i]));
+              },
               std::max(1u, WorkerThreads() / 4)) {}
 
     const FileList& meshes;
     std::vector<ReferenceSink> parts;
+    // Per mesh, its texture names as stored when the walk kept them: that mesh is not read again.
+    std::vector<std::optional<std::vector<std::string>>> stored;
     WorkAhead work;  // last: its workers end before the rest goes
 };
 

@@ -68,10 +68,11 @@ struct MissingReferences {
     std::vector<ResourceReference> missing;
 };
 
-// The meshes' side of a check started ahead: each mesh of the list read and its texture names
-// looked up in the index on a few worker threads at once, while the calling thread does other
-// work; the list and the index stay as they are while it lives. What reading a mesh meets is
-// reported when the check takes that mesh up.
+// The meshes' side of a check started ahead: the texture names of each mesh of the list looked
+// up in the index on a few worker threads at once, while the calling thread does other work;
+// the list and the index stay as they are while it lives. A mesh whose names the walk kept (see
+// MeshNamesCache) is not read again; what reading a mesh meets is reported when the check takes
+// that mesh up.
 class MeshChecksAhead {
 public:
     MeshChecksAhead(const FileList& meshes, const ResourceIndex& index);

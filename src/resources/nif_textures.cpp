@@ -202,6 +202,9 @@ private:
 // The texture names of the meshes read while a MeshNamesCache lives, by path; none when none
 // lives. An empty list for a mesh that names no texture.
 std::unordered_map<std::string, std::vector<std::string>>* keptMeshNames = nullptr;
+// The same meshes' texture names as their files store them, while a MeshNamesCache lives, until
+// the check of missing references takes them.
+std::unordered_map<std::string, std::vector<std::string>>* keptStoredNames = nullptr;
 // The files seen to begin with the signature while a MeshNamesCache lives; none when none lives.
 std::unordered_set<std::string>* signedMeshes = nullptr;
 
@@ -212,9 +215,28 @@ std::vector<std::string> LookupNames(std::span<const std::uint8_t> data) {
     return names;
 }
 
+// A block's texture name as the file stores it, up to its first NUL ("Textures\" kept).
+std::string StoredName(std::span<const std::uint8_t> data, const TextureBlock& block) {
+    const std::size_t from = block.lengthField + 4;
+    std::string stored(data.begin() + static_cast<std::ptrdiff_t>(from),
+                       data.begin() + static_cast<std::ptrdiff_t>(block.nameEnd));
+    stored.resize(std::strlen(stored.c_str()));
+    return stored;
+}
+
+// Both lists of a mesh's texture names, from one block scan.
+MeshTextureNameLists NameLists(std::span<const std::uint8_t> data) {
+    MeshTextureNameLists names;
+    for (TextureBlock& block : ScanTextureBlocks(data)) {
+        names.stored.push_back(StoredName(data, block));
+        names.lookup.push_back(std::move(block.lookupName));
+    }
+    return names;
+}
+
 // Reads the rest of a mesh whose signature has just been read, for its texture names; none when
 // it cannot be read whole now (the scan then reads it again and reports it).
-std::optional<std::vector<std::string>> NamesOfOpenMesh(std::FILE* file, std::span<const std::uint8_t> head) {
+std::optional<MeshTextureNameLists> NamesOfOpenMesh(std::FILE* file, std::span<const std::uint8_t> head) {
     try {
         std::vector<std::uint8_t> data(head.begin(), head.end());
         std::uint8_t chunk[65536];
@@ -223,7 +245,7 @@ std::optional<std::vector<std::string>> NamesOfOpenMesh(std::FILE* file, std::sp
             data.insert(data.end(), chunk, chunk + got);
         }
         if (std::ferror(file) != 0) return std::nullopt;
-        return LookupNames(data);
+        return NameLists(data);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -233,7 +255,7 @@ std::optional<std::vector<std::string>> NamesOfOpenMesh(std::FILE* file, std::sp
 // names. Ends the run when the file cannot be read.
 struct MeshLook {
     bool isNif = false;
-    std::optional<std::vector<std::string>> names;
+    std::optional<MeshTextureNameLists> names;
 };
 
 MeshLook LookAtFile(const std::string& path, bool readNames) {
@@ -257,7 +279,10 @@ bool KnownMesh(const std::string& path) { return signedMeshes != nullptr && sign
 
 // The outcome of the signature test: keeps the names read with it, and that it is a mesh.
 bool TakeLook(const std::string& path, MeshLook& look) {
-    if (look.names) keptMeshNames->insert_or_assign(path, std::move(*look.names));
+    if (look.names) {
+        keptMeshNames->insert_or_assign(path, std::move(look.names->lookup));
+        keptStoredNames->insert_or_assign(path, std::move(look.names->stored));
+    }
     if (look.isNif && signedMeshes != nullptr) signedMeshes->insert(path);
     return look.isNif;
 }
@@ -317,16 +342,20 @@ MeshesAhead* meshesAhead = nullptr;
 MeshNamesCache::MeshNamesCache()
     : names_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
       previous_(keptMeshNames),
+      stored_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
+      previousStored_(keptStoredNames),
       signed_(std::make_unique<std::unordered_set<std::string>>()),
       previousSigned_(signedMeshes),
       previousAhead_(meshesAhead) {
     keptMeshNames = names_.get();
+    keptStoredNames = stored_.get();
     signedMeshes = signed_.get();
     meshesAhead = nullptr;
 }
 
 MeshNamesCache::~MeshNamesCache() {
     keptMeshNames = previous_;
+    keptStoredNames = previousStored_;
     signedMeshes = previousSigned_;
     meshesAhead = previousAhead_;
 }
@@ -393,13 +422,16 @@ std::vector<std::string> ReadNifTextureNames(const std::string& meshPath) {
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);
     std::vector<std::string> names;
     if (!HasSignature(data)) return names;
-    for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::size_t from = block.lengthField + 4;
-        std::string stored(data.begin() + static_cast<std::ptrdiff_t>(from),
-                           data.begin() + static_cast<std::ptrdiff_t>(block.nameEnd));
-        stored.resize(std::strlen(stored.c_str()));
-        names.push_back(std::move(stored));
-    }
+    for (const TextureBlock& block : ScanTextureBlocks(data)) names.push_back(StoredName(data, block));
+    return names;
+}
+
+std::optional<std::vector<std::string>> TakeKeptStoredTextureNames(const std::string& meshPath) {
+    if (keptStoredNames == nullptr) return std::nullopt;
+    const auto kept = keptStoredNames->find(meshPath);
+    if (kept == keptStoredNames->end()) return std::nullopt;
+    std::vector<std::string> names = std::move(kept->second);
+    keptStoredNames->erase(kept);
     return names;
 }
 

@@ -21,10 +21,18 @@ inline constexpr std::string_view NIF_SIGNATURE = "NetImmerse File Format";
 
 struct MeshesAhead;
 
+// The texture names of one mesh, block by block in file order: as the scans look them up and as
+// the file stores them.
+struct MeshTextureNameLists {
+    std::vector<std::string> lookup;
+    std::vector<std::string> stored;
+};
+
 // While one lives, each mesh is read once: the walk that lists a mesh (or the first scan of it)
-// keeps its texture names for the scans that follow, and a later walk takes a file that began
-// with the signature as a mesh without reading it again; for a command that changes no mesh
-// meanwhile (it may remove some).
+// keeps its texture names for the scans that follow (and, from the walk, as the mesh stores them
+// for the check of missing references), and a later walk takes a file that began with the
+// signature as a mesh without reading it again; for a command that changes no mesh meanwhile
+// (it may remove some).
 class MeshNamesCache {
 public:
     MeshNamesCache();
@@ -41,6 +49,8 @@ public:
 private:
     std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> names_;
     std::unordered_map<std::string, std::vector<std::string>>* previous_;
+    std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> stored_;  // the names as stored
+    std::unordered_map<std::string, std::vector<std::string>>* previousStored_;
     std::unique_ptr<std::unordered_set<std::string>> signed_;  // the files seen to begin with the signature
     std::unordered_set<std::string>* previousSigned_;
     std::unique_ptr<MeshesAhead> ahead_;
@@ -72,7 +82,7 @@ private:
         std::optional<std::size_t> ahead;  // read ahead by the cache, under this index
         bool readNames = false;  // whether the texture names are to be read too
         bool isNif = false;
-        std::optional<std::vector<std::string>> names;  // none when not asked for or unreadable
+        std::optional<MeshTextureNameLists> names;  // none when not asked for or unreadable
     };
     const std::vector<std::string>* paths_ = nullptr;
     std::vector<Look> looks_;
@@ -86,6 +96,11 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
 // order, for every block that the collector looks at; none for a file that is not a NIF file.
 // Ends the run when the mesh cannot be read.
 std::vector<std::string> ReadNifTextureNames(const std::string& meshPath);
+
+// What ReadNifTextureNames gives for a mesh that a walk read whole while the MeshNamesCache that
+// lives was there, taken out of the cache (a second call gives none); none for a mesh that no
+// walk read so. On the thread that walks and scans, while no walk or scan runs elsewhere.
+std::optional<std::vector<std::string>> TakeKeptStoredTextureNames(const std::string& meshPath);
 
 // One texture name of a mesh that the rewriter changes: as stored (without a leading
 // "Textures\\") and as it will be stored.

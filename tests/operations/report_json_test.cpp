@@ -259,6 +259,17 @@ protected:
             WriteMesh("Meshes\\m.nif", {"used.dds"});
             WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "rock", "MODL", "m.nif")});
         }
+        if (mod == "names as stored") {
+            // The report's check takes the meshes' names as its walk kept them: each must come
+            // out as the mesh stores it (its prefix, separators and case, cut at a NUL), as the
+            // check that reads the meshes itself finds it; a file that is no mesh names nothing.
+            dir.WriteFile("Textures\\here.dds", "tex");
+            WriteMesh("Meshes\\a.nif", {"Textures\\gone.dds", "TEXTURES/sub/far.tga", "here.dds",
+                                        std::string("padded.dds\0\0junk", 16), "textures\\gone.dds"});
+            WriteMesh("Meshes\\sub\\b.nif", {"gone.dds", "Textures\\Textures\\twice.dds"});
+            dir.WriteFile("Meshes\\notes.txt", "not a mesh");
+            WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "rock", "MODL", "a.nif")});
+        }
         if (mod == "many resources") {
             // Enough for the resources to be written in several pieces.
             std::vector<TestRecord> records;
@@ -297,7 +308,9 @@ TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsItWithOneThreadOrSeveral)
               json::parse(check.substr(check.find("{\n"))).at("missing"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest, ::testing::Values("example", "nothing missing", "empty", "no icons", "many resources"),
+INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest,
+                         ::testing::Values("example", "nothing missing", "empty", "no icons", "names as stored",
+                                           "many resources"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
