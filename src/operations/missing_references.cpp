@@ -174,23 +174,98 @@ MeshChecksAhead::~MeshChecksAhead() = default;
 
 namespace {
 
-// Collects the references of the meshes and plugins into a sink, in list order; the meshes'
-// from ahead, when it was started for this list.
-void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references,
-                 MeshChecksAhead::State* ahead = nullptr) {
-    std::vector<PluginPath> pluginPaths;
-    pluginPaths.reserve(plugins.count());
+// The plugins of a list as the collectors name them: folder prefix and file name.
+std::vector<PluginPath> PluginPathsOf(const FileList& plugins) {
+    std::vector<PluginPath> paths;
+    paths.reserve(plugins.count());
     for (std::uint32_t i = 0; i < plugins.count(); ++i) {
         const std::string& path = *plugins.Item(i);
         std::string fileName = FileNameOf(path);
-        pluginPaths.push_back({path.substr(0, path.size() - fileName.size()), std::move(fileName)});
+        paths.push_back({path.substr(0, path.size() - fileName.size()), std::move(fileName)});
     }
+    return paths;
+}
+
+// The parts of a plugin's records that are looked at on their own, in order.
+std::size_t PartsOf(const PluginResourceNames& names) {
+    return (names.RecordCount() + RECORDS_PER_PART - 1) / RECORDS_PER_PART;
+}
+
+// The references of one part of a plugin's records, looked up in the index.
+ReferenceSink CheckPluginPart(const std::string& path, const PluginResourceNames& names, std::size_t part,
+                              const ResourceIndex* index) {
+    ReferenceSink found{index, 0, {}};
+    AddPluginReferences(path, names, part * RECORDS_PER_PART, (part + 1) * RECORDS_PER_PART, found);
+    return found;
+}
+
+// Every plugin of a list as the cache keeps it, or none when it does not keep them all.
+std::vector<PluginResourceNames> AllKept(const std::vector<PluginPath>& plugins) {
+    std::vector<PluginResourceNames> kept;
+    for (const PluginPath& plugin : plugins) {
+        std::optional<PluginResourceNames> names = KeptPluginResourceNames(plugin);
+        if (!names) return {};
+        kept.push_back(*names);
+    }
+    return kept;
+}
+
+}  // namespace
+
+struct PluginChecksAhead::State {
+    State(const FileList& list, const ResourceIndex& index)
+        : plugins(list), names(AllKept(PluginPathsOf(list))), parts(Parts(names)), found(parts.size()) {
+        if (names.size() != list.count() || parts.empty()) return;
+        work.emplace(
+            parts.size(),
+            [this, &index](std::size_t i) {
+                const Part& part = parts[i];
+                found[i] = CheckPluginPart(*plugins.Item(part.plugin), names[part.plugin], part.part, &index);
+            },
+            std::max(1u, WorkerThreads() / 4));
+    }
+
+    // One part of one plugin's records.
+    struct Part {
+        std::uint32_t plugin;
+        std::size_t part;
+    };
+    static std::vector<Part> Parts(const std::vector<PluginResourceNames>& names) {
+        std::vector<Part> parts;
+        for (std::uint32_t p = 0; p < names.size(); ++p)
+            for (std::size_t k = 0; k < PartsOf(names[p]); ++k) parts.push_back({p, k});
+        return parts;
+    }
+
+    // Whether every plugin of the list is looked at here.
+    bool Holds(const FileList& list) const { return &list == &plugins && names.size() == list.count(); }
+
+    const FileList& plugins;
+    std::vector<PluginResourceNames> names;  // per plugin of the list, when the cache keeps them all
+    std::vector<Part> parts;
+    std::vector<ReferenceSink> found;  // per part
+    std::optional<WorkAhead> work;     // last: its workers end before the rest goes
+};
+
+PluginChecksAhead::PluginChecksAhead(const FileList& plugins, const ResourceIndex& index)
+    : state_(std::make_unique<State>(plugins, index)) {}
+
+PluginChecksAhead::~PluginChecksAhead() = default;
+
+namespace {
+
+// Collects the references of the meshes and plugins into a sink, in list order; each side
+// from ahead, when it was started for this list.
+void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink& references,
+                 MeshChecksAhead::State* ahead = nullptr, PluginChecksAhead::State* pluginsAhead = nullptr) {
+    const bool pluginsDone = pluginsAhead != nullptr && pluginsAhead->Holds(plugins);
+    const std::vector<PluginPath> pluginPaths = pluginsDone ? std::vector<PluginPath>() : PluginPathsOf(plugins);
     // The plugins are read on worker threads while the meshes are (unless a cache that lives
     // holds them already), each file's references added here, in list order.
-    std::optional<PluginNamesCache> pluginsAhead;
-    if (!PluginNamesCache::Active()) {
-        pluginsAhead.emplace();
-        pluginsAhead->ReadAhead(pluginPaths);
+    std::optional<PluginNamesCache> pluginsRead;
+    if (!pluginsDone && !PluginNamesCache::Active()) {
+        pluginsRead.emplace();
+        pluginsRead->ReadAhead(pluginPaths);
     }
     // Each file's references are looked up where it is read (a large plugin's in parts), and
     // joined here in list order.
@@ -206,15 +281,17 @@ void CollectInto(const FileList& meshes, const FileList& plugins, ReferenceSink&
             [&](std::size_t i) { return CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), references.missingIn); },
             take);
     }
+    if (pluginsDone) {
+        for (std::size_t i = 0; i < pluginsAhead->parts.size(); ++i) {
+            pluginsAhead->work->Wait(i);
+            references.Append(pluginsAhead->found[i]);
+        }
+        return;
+    }
     ReadPluginResourceNames(pluginPaths, [&](std::size_t i, const PluginResourceNames& names) {
         const std::string& path = *plugins.Item(static_cast<std::uint32_t>(i));
         MakeInOrder<ReferenceSink>(
-            (names.RecordCount() + RECORDS_PER_PART - 1) / RECORDS_PER_PART,
-            [&](std::size_t part) {
-                ReferenceSink found{references.missingIn, 0, {}};
-                AddPluginReferences(path, names, part * RECORDS_PER_PART, (part + 1) * RECORDS_PER_PART, found);
-                return found;
-            },
+            PartsOf(names), [&](std::size_t part) { return CheckPluginPart(path, names, part, references.missingIn); },
             take);
     });
 }
@@ -273,10 +350,11 @@ std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
 }
 
 MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index,
-                                        MeshChecksAhead* ahead) {
+                                        MeshChecksAhead* ahead, PluginChecksAhead* pluginsAhead) {
     ReferenceSink missing;
     missing.missingIn = &index;
-    CollectInto(meshes, plugins, missing, ahead != nullptr ? &ahead->state() : nullptr);
+    CollectInto(meshes, plugins, missing, ahead != nullptr ? &ahead->state() : nullptr,
+                pluginsAhead != nullptr ? &pluginsAhead->state() : nullptr);
     MissingReferences result{missing.collected, std::move(missing.references)};
     std::sort(result.missing.begin(), result.missing.end(), ReferenceBefore);
     return result;

@@ -87,11 +87,30 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The plugins' side of a check started ahead: the names of each plugin looked up in the index on
+// a few worker threads at once (a large plugin in parts), while the calling thread does other
+// work. Only for plugins that the PluginNamesCache that lives keeps already, every one of the
+// list (else nothing is started, and the check looks them up in its turn); the list, the index
+// and the cache stay as they are while it lives.
+class PluginChecksAhead {
+public:
+    PluginChecksAhead(const FileList& plugins, const ResourceIndex& index);
+    ~PluginChecksAhead();
+    PluginChecksAhead(const PluginChecksAhead&) = delete;
+    PluginChecksAhead& operator=(const PluginChecksAhead&) = delete;
+
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 // Looks every reference of the meshes and plugins up in the index as CollectResourceReferences
-// finds it; only the missing ones are kept. The meshes' side is taken from ahead when it was
-// started for the same list.
+// finds it; only the missing ones are kept. The meshes' and the plugins' sides are taken from
+// ahead when they were started for the same lists.
 MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index,
-                                        MeshChecksAhead* ahead = nullptr);
+                                        MeshChecksAhead* ahead = nullptr, PluginChecksAhead* pluginsAhead = nullptr);
 
 // The index of the mod's own files (Icons, Textures, Meshes) and of the game's data; false, after
 // a message box naming the folder or archive that cannot be read, when one cannot be used.

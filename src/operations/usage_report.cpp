@@ -212,13 +212,21 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     // The meshes are checked for missing textures while the folders are scanned.
     MeshChecksAhead meshChecks(allMeshes, index);
     UsageFacts facts;
-    // The icons' part of the document is written while the meshes and textures are scanned.
+    // The icons' part of the document is written while the meshes and textures are scanned, and
+    // the plugins are checked meanwhile: the icons' scan has read them all.
     UsageReportDocument document(write, platform::CurrentDirectory());
-    GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] { document.StartWithIcons(facts.icons); });
+    std::optional<PluginChecksAhead> pluginChecks;
+    GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] {
+        document.StartWithIcons(facts.icons);
+        pluginChecks.emplace(plugins, index);
+    });
     // The other folders' resources are written while the missing references are checked.
     document.StartWithResources(facts);
-    const MissingReferences missing = FindMissingReferences(allMeshes, plugins, index, &meshChecks);
-    // The rest is written from the facts alone: what the scans kept goes first.
+    const MissingReferences missing =
+        FindMissingReferences(allMeshes, plugins, index, &meshChecks, pluginChecks ? &*pluginChecks : nullptr);
+    // The rest is written from the facts alone: what the scans kept goes first (the check ahead
+    // views the plugins' names).
+    pluginChecks.reset();
     cache.reset();
     ReleaseTables();
     AddLogLine("Generating usage report...");

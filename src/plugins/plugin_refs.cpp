@@ -545,6 +545,13 @@ void PluginResourceNames::ForEachIn(std::size_t first, std::size_t end,
     }
 }
 
+std::optional<PluginResourceNames> KeptPluginResourceNames(const PluginPath& plugin) {
+    if (keptNames == nullptr) return std::nullopt;
+    const auto kept = keptNames->find(plugin.folderPrefix + plugin.fileName);
+    if (kept == keptNames->end()) return std::nullopt;
+    return PluginResourceNames(kept->second);
+}
+
 void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
                              const std::function<void(std::size_t, const PluginResourceNames&)>& take) {
     ForEachPluginNames(plugins, [&](std::size_t i, const PluginNames& names) { take(i, PluginResourceNames(names)); });

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -152,6 +153,11 @@ public:
 private:
     const PluginNames& names_;
 };
+
+// The resource names of a plugin that the PluginNamesCache that lives keeps already, or none.
+// They stay as they are while the cache lives, also for other threads; asked on the thread
+// that scans.
+std::optional<PluginResourceNames> KeptPluginResourceNames(const PluginPath& plugin);
 
 // The resource names of each plugin (folder prefix "Plugins\\", file name) in turn, the plugins
 // read on several threads (once while a PluginNamesCache lives): take(index, names) on this

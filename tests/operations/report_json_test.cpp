@@ -270,6 +270,17 @@ protected:
             dir.WriteFile("Meshes\\notes.txt", "not a mesh");
             WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "rock", "MODL", "a.nif")});
         }
+        if (mod == "a plugin in parts") {
+            // Enough records for the plugin to be checked in several parts beside the scans: each
+            // part's missing names come once, in record order, as the check finds them.
+            dir.WriteFile("Icons\\here.tga", "icon");
+            std::vector<TestRecord> records;
+            for (int i = 0; i < 9000; ++i) {
+                const std::string icon = i % 3 == 0 ? "here.tga" : Format("gone%d.tga", i % 5000);
+                records.push_back(NamedRecord("MISC", Format("cup%d", i), "ITEX", icon));
+            }
+            WritePlugin("Plugins\\mod.esp", records);
+        }
         if (mod == "many resources") {
             // Enough for the resources to be written in several pieces.
             std::vector<TestRecord> records;
@@ -310,7 +321,7 @@ TEST_P(ReportJsonLayoutTest, IsLaidOutAsTheLibraryDumpsItWithOneThreadOrSeveral)
 
 INSTANTIATE_TEST_SUITE_P(Mods, ReportJsonLayoutTest,
                          ::testing::Values("example", "nothing missing", "empty", "no icons", "names as stored",
-                                           "many resources"),
+                                           "a plugin in parts", "many resources"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name = param.param;
                              std::replace(name.begin(), name.end(), ' ', '_');
