@@ -198,7 +198,7 @@ OperationStatus RenameFiles(const std::string& path) {
     try {
         // Everything that can be known to fail is found before the first change.
         RefusalScope beforeChange;
-        plan = PlanRename(lists);
+        plan = PlanRename(lists, true);
         journal.Begin(plan);
     } catch (const OperationRefused&) {
         journal.Abandon();

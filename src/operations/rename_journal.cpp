@@ -274,7 +274,8 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     const std::vector<std::string> folders = PlannedFolders(plan);
     for (std::size_t i = 0; i < folders.size(); ++i) records.push_back({"FOLDER", std::to_string(i), folders[i]});
     const std::vector<const PlannedMove*> moves = PlanMoves(plan);
-    // The files that the plan has not read are hashed on several threads.
+    // The files that the plan has not hashed (none, unless one could not be read then) are hashed
+    // on several threads.
     MakeInOrder<std::string>(
         moves.size(),
         [&moves](std::size_t i) { return moves[i]->before ? moves[i]->before->Hex() : HashOf(moves[i]->from); },

@@ -437,7 +437,7 @@ void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk);
 
 }  // namespace
 
-RenamePlan PlanRename(const RenameLists& lists) {
+RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     WarnUnmatchedEntries(lists);
     DiskEntries disk;
     MovePlanner planner(disk);
@@ -446,6 +446,15 @@ RenamePlan PlanRename(const RenameLists& lists) {
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
+    // The moved textures and icons are hashed meanwhile (the meshes are as they are read).
+    std::vector<PlannedMove*> unread;
+    if (hashMoves) {
+        for (MoveStep* step : {&plan.textures, &plan.icons})
+            for (PlannedMove& move : step->moves) unread.push_back(&move);
+    }
+    WorkAhead hashes(unread.size(), [&unread](std::size_t i) {
+        if (const auto hash = HashFile(unread[i]->from)) unread[i]->before = *hash;
+    });
     plan.meshes = planner.PlanMeshes(lists.meshes, companions, "mesh files");
     // The plugins are read on this thread while the workers read the meshes; what reading a
     // plugin reports comes after every mesh, at its turn, as when they are read in turn.
@@ -454,6 +463,7 @@ RenamePlan PlanRename(const RenameLists& lists) {
                      [&] { pluginFault = CaptureFault([&] { PlanPluginRewrites(lists.plugins, plan); }); });
     if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan, disk);
+    for (std::size_t i = 0; i < unread.size(); ++i) hashes.Wait(i);
     return plan;
 }
 

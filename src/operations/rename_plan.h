@@ -35,7 +35,7 @@ struct PlannedMove {
     std::vector<std::string> newFolders;  // folders this move creates first, from the top down
     std::string newName;  // the new name relative to the folder, as the log shows it
     bool companionsStay = false;  // a mesh moved to another extension: its companions keep their names
-    std::optional<ContentHash> before = std::nullopt;  // the content hash, when the plan has read the file
+    std::optional<ContentHash> before = std::nullopt;  // the content hash, when the plan has taken it
 };
 
 // One rename step: a folder list and the moves of its files, in list order.
@@ -70,8 +70,11 @@ struct RenamePlan {
 inline constexpr const char* PLUGIN_FOLDER_PREFIX = "Plugins\\";
 
 // Plans a rename by the loaded rename table over the lists, running the pre-change check as it
-// goes: any refusal ends the run (through FatalError) before anything has changed.
-RenamePlan PlanRename(const RenameLists& lists);
+// goes: any refusal ends the run (through FatalError) before anything has changed. With
+// hashMoves, the content hash of every moved file is taken as well (PlannedMove::before, for the
+// journal), the textures and icons on several threads while the meshes and plugins are read; a
+// file that cannot be read then is left without one.
+RenamePlan PlanRename(const RenameLists& lists, bool hashMoves = false);
 
 // The pre-change check over a whole plan, in the order of the steps: every folder the rename
 // changes can be changed (the folders of moved files, the targets' nearest existing folders,
