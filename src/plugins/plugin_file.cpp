@@ -306,17 +306,17 @@ SubRecord* PluginFile::FindHedr() const {
     return nullptr;
 }
 
-void PluginFile::SaveFile() {
+void PluginFile::SaveFile(const RecordHook& prepare, const RecordHook& release) {
     // Checked before anything is written, so a model that is no plugin leaves the file alone.
     SubRecord* hedr = FindHedr();
     if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
     // The count leaves out the TES3 record itself.
     WriteU32Le(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
-    if (!WriteRecords()) FatalError("Cannot write file %s", path_.c_str());
+    if (!WriteRecords(prepare, release)) FatalError("Cannot write file %s", path_.c_str());
     if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
 }
 
-bool PluginFile::WriteRecords() const {
+bool PluginFile::WriteRecords(const RecordHook& prepare, const RecordHook& release) const {
     platform::ReplaceWriter writer(path_);
     if (!writer.IsOpen()) return false;
     const auto write = [&writer](std::span<const std::uint8_t> bytes) { return bytes.empty() || writer.Write(bytes); };
@@ -325,27 +325,36 @@ bool PluginFile::WriteRecords() const {
     const std::uint8_t* run = nullptr;
     std::size_t runLength = 0;
     const std::uint8_t* bufferEnd = buffer_ ? buffer_.get() + bufferSize_ : nullptr;
-    for (const PluginRecord* record : records_) {
+    // Writes a record, or adds it to the run; false on failure.
+    const auto writeRecord = [&](const PluginRecord* record) {
         const std::span<const std::uint8_t> block = record->data();
         const bool asRead = buffer_ && !record->HasChanges() && block.data() >= buffer_.get() + OBJECT_HEADER_SIZE &&
                             block.data() + block.size() <= bufferEnd;
         if (asRead && run + runLength == block.data() - OBJECT_HEADER_SIZE) {
             runLength += OBJECT_HEADER_SIZE + block.size();
-            continue;
+            return true;
         }
         if (!write({run, runLength})) return false;
         runLength = 0;
         if (asRead) {
             run = block.data() - OBJECT_HEADER_SIZE;
             runLength = OBJECT_HEADER_SIZE + block.size();
-            continue;
+            return true;
         }
         std::uint8_t header[OBJECT_HEADER_SIZE];
         StoreType(header, record->type());
         WriteU32Le(header + 4, record->size());
         WriteU32Le(header + 8, record->headerWord1());
         WriteU32Le(header + 12, record->headerWord2());
-        if (!write(header) || !record->WriteData(write)) return false;
+        return write(header) && record->WriteData(write);
+    };
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (prepare) prepare(i);
+        // A record left in the run is in the buffer as it will be written: a change of it that
+        // kept its length lies in the buffer itself, one of another length took it out of the run.
+        const bool ok = writeRecord(records_[i]);
+        if (release) release(i);
+        if (!ok) return false;
     }
     if (!write({run, runLength})) return false;
     // The writer removes its temporary file on every way out without a successful commit.

@@ -81,8 +81,10 @@ public:
     void FreeObjects();
 
     // Writes the whole model crash-safely over the file: the original stays intact unless
-    // the complete new file is in place.
-    void SaveFile();
+    // the complete new file is in place. With hooks, prepare(i) runs just before record i is
+    // written and release(i) right after, so that a record can take its changes only then.
+    using RecordHook = std::function<void(std::size_t)>;
+    void SaveFile(const RecordHook& prepare = {}, const RecordHook& release = {});
 
     // The first HEDR subrecord of the first TES3 record, or none.
     SubRecord* FindHedr() const;
@@ -111,7 +113,7 @@ private:
     // A new record for a header, kept in the model.
     PluginRecord& AddRecord(const ObjectHeader& header);
     // Writes every record to a temporary file and replaces the plugin with it; false on failure.
-    bool WriteRecords() const;
+    bool WriteRecords(const RecordHook& prepare, const RecordHook& release) const;
 
     std::string path_;
     std::string fileName_;

@@ -29,6 +29,11 @@ bool PluginRecord::CheckSubRecords() {
 void PluginRecord::FreeSubRecords() {
     ResetLinks();
     if (!parts_) return;
+    // A record whose data is borrowed keeps nothing of its parts.
+    if (parts_->block.empty() && data_ != parts_->block.data()) {
+        parts_.reset();
+        return;
+    }
     parts_->subs.clear();
     parts_->offsets.clear();
     parts_->whole = false;

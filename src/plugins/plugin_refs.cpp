@@ -352,10 +352,11 @@ void UpdateRecord(const PluginRecord& record) {
     UpdateBookArt(record);
 }
 
-// Marks the model's header and writes it.
-void SaveMarkedPlugin(PluginFile& plugin) {
+// Marks the model's header and writes it, with the hooks of PluginFile::SaveFile.
+void SaveMarkedPlugin(PluginFile& plugin, const PluginFile::RecordHook& prepare = {},
+                      const PluginFile::RecordHook& release = {}) {
     WriteNote(RequireHedr(plugin));
-    plugin.SaveFile();
+    plugin.SaveFile(prepare, release);
 }
 
 // Gives the model's names their new ones (those that fit), marks its header and writes it.
@@ -584,14 +585,21 @@ void WritePluginUpdate(const PluginUpdatePlan& plan) {
         read->ReadAllObjects();
     }
     PluginFile& plugin = plan.model ? *plan.model : *read;
-    // Only the records that the plan names are looked at again.
-    std::optional<std::uint32_t> last;
-    for (const PluginNameChange& change : plan.changes) {
-        if (change.record == last || change.record >= plugin.records().size()) continue;
-        last = change.record;
-        UpdateRecord(*plugin.records()[change.record]);
-    }
-    SaveMarkedPlugin(plugin);
+    // Only the records that the plan names are looked at again (the changes are in record order),
+    // each just before it is written; its changes go once it is, so that one record at a time
+    // holds them.
+    std::size_t next = 0;  // the first change of a record not written yet
+    std::optional<std::size_t> updated;
+    const auto prepare = [&](std::size_t record) {
+        updated.reset();
+        for (; next < plan.changes.size() && plan.changes[next].record <= record; ++next)
+            if (plan.changes[next].record == record) updated = record;
+        if (updated) UpdateRecord(*plugin.records()[record]);
+    };
+    const auto release = [&](std::size_t record) {
+        if (updated == record) plugin.records()[record]->FreeSubRecords();
+    };
+    SaveMarkedPlugin(plugin, prepare, release);
     plugin.FreeObjects();
 }
 

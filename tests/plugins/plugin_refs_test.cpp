@@ -410,6 +410,37 @@ TEST_P(PluginBadHeader, FoundNamesWithoutAHeaderAreNeverSaved) {
 INSTANTIATE_TEST_SUITE_P(Headers, PluginBadHeader, ::testing::ValuesIn(BadHeaders()),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The planned write takes each record's new names just before the record is written: the file
+// it writes, from the plan's own model or read again, is byte for byte the updater's, with names
+// of the same length, longer and shorter, several in one record, book art, unchanged records on
+// both sides and a name too long to be written.
+TEST_F(PluginRefs, PlannedWriteGivesTheUpdatersBytes) {
+    AddEntry(KIND_MESHES, "m\\c.nif", "n\\cc.nif");
+    AddEntry(KIND_MESHES, "m\\long.nif", "m\\l.nif");
+    AddEntry(KIND_TEXTURES, "t\\c.dds", NEW32);
+    SortCfgTable();
+    const std::vector<TestRecord> records = {
+        TestRecord{"STAT", {{"NAME", Zstring("keep")}, {"MODL", Zstring("other.nif")}}},
+        TestRecord{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}, {"ITEX", Zstring("i\\a.dds")},
+                            {"PTEX", Zstring("t\\c.dds")}}},
+        TestRecord{"STAT", {{"NAME", Zstring("same")}, {"MODL", Zstring("m\\b.nif")}}},
+        TestRecord{"STAT", {{"NAME", Zstring("still")}, {"MODL", Zstring("other.nif")}}},
+        TestRecord{"STAT", {{"NAME", Zstring("longer")}, {"MODL", Zstring("m\\c.nif")}}},
+        TestRecord{"BOOK", {{"NAME", Zstring("plans")}, {"TEXT", "<IMG SRC=\"t\\a.dds\"> and <IMG SRC=\"t/b.dds\">"}}},
+        TestRecord{"STAT", {{"NAME", Zstring("shorter")}, {"MODL", Zstring("m\\long.nif")}}},
+    };
+    Write(records);
+    Update();
+    const std::string updated = dir.ReadFile("Plugins/a.esp");
+    for (const bool keep : {false, true}) {
+        Write(records);
+        const PluginUpdatePlan plan = PlanPluginUpdate(PLUGINS, "a.esp", {}, keep);
+        ASSERT_EQ(plan.changes.size(), 8u);
+        WritePluginUpdate(plan);
+        EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), updated) << (keep ? "from the plan's model" : "read again");
+    }
+}
+
 TEST_F(PluginRefs, CheckBeforeUpdateChangesNothing) {
     const std::string bytes = Write({TestRecord{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}}}});
     ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
