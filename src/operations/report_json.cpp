@@ -58,7 +58,17 @@ bool IsUtf8(std::string_view text) {
 }
 
 // "icon", "texture", "mesh" or "plugin": the check's word for the kind, in small letters.
-std::string KindName(ResourceKind kind) { return FoldedName(KindLabel(kind)); }
+const std::string& KindName(ResourceKind kind) {
+    static const std::string names[] = {FoldedName(KindLabel(KIND_PLUGINS)), FoldedName(KindLabel(KIND_ICONS)),
+                                        FoldedName(KindLabel(KIND_MESHES)), FoldedName(KindLabel(KIND_TEXTURES))};
+    switch (kind) {
+        case KIND_ICONS: return names[1];
+        case KIND_MESHES: return names[2];
+        case KIND_TEXTURES: return names[3];
+        case KIND_PLUGINS: break;
+    }
+    return names[0];
+}
 
 // A keep pattern's row is of the plugin kind; the document names it for what it is.
 bool IsKeepRow(const XrefEntry& row, const XrefSourceView& source) {
@@ -113,6 +123,14 @@ const JsonKey KEY_UNUSED_REASON("unusedReason");
 const JsonKey KEY_USED("used");
 const JsonKey KEY_VERSION("version");
 
+// A value's text as the library wrote it the last time, for the next value of the same bytes:
+// the dependants repeat a few names (kinds, files, record types, fields) over and over.
+struct JsonMemo {
+    std::string bytes;
+    std::string text;
+    bool filled = false;
+};
+
 // Writes a JSON document as it goes, in the very layout of the library's dump of the whole
 // document with an indent of two; every key and value goes through the library's serializer.
 // The text is handed to the sink in pieces of about a mebibyte.
@@ -146,6 +164,21 @@ public:
         BeginValue();
         AssignJsonText(text_.get_ref<json::string_t&>(), bytes);
         serializer_.dump(text_, false, false, 0);
+    }
+    // The same, its text taken from the memo when the memo holds these bytes (and kept there).
+    void Text(std::string_view bytes, JsonMemo& memo) {
+        if (memo.filled && memo.bytes == bytes) {
+            BeginValue();
+            buffer_ += memo.text;
+            return;
+        }
+        BeginValue();
+        const std::size_t start = buffer_.size();
+        AssignJsonText(text_.get_ref<json::string_t&>(), bytes);
+        serializer_.dump(text_, false, false, 0);
+        memo.bytes.assign(bytes);
+        memo.text.assign(buffer_, start);
+        memo.filled = true;
     }
     void Number(std::uint64_t n) { Scalar(json(n)); }
     void Bool(bool b) { Scalar(json(b)); }
@@ -234,8 +267,17 @@ private:
     bool ok_ = true;
 };
 
+// The texts that one dependant after another repeats, as last written.
+struct DependantMemos {
+    JsonMemo kind;
+    JsonMemo file;
+    JsonMemo type;
+    JsonMemo field;
+};
+
 // The record part of a reference: type, id and field, or null for a mesh.
-void WriteRecord(JsonStream& out, std::string_view type, std::string_view id, std::string_view field) {
+void WriteRecord(JsonStream& out, std::string_view type, std::string_view id, std::string_view field,
+                 DependantMemos& memos) {
     out.Key(KEY_RECORD);
     if (type.empty()) {
         out.Null();
@@ -243,15 +285,16 @@ void WriteRecord(JsonStream& out, std::string_view type, std::string_view id, st
     }
     out.BeginObject();
     out.Key(KEY_TYPE);
-    out.Text(type);
+    out.Text(type, memos.type);
     out.Key(KEY_ID);
     out.Text(id);
     out.Key(KEY_FIELD);
-    out.Text(field);
+    out.Text(field, memos.field);
     out.EndObject();
 }
 
 void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
+    DependantMemos memos;
     out.BeginArray();
     for (const ResourceReference& reference : missing.missing) {
         out.BeginObject();
@@ -261,7 +304,7 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
         out.Text(reference.name);
         out.Key(KEY_FILE);
         out.Text(reference.file);
-        WriteRecord(out, reference.recordType, reference.recordId, reference.field);
+        WriteRecord(out, reference.recordType, reference.recordId, reference.field, memos);
         out.Key(KEY_LINE);
         out.Text(MissingLine(reference));
         out.EndObject();
@@ -270,17 +313,17 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
     out.EndArray();
 }
 
-void WriteDependant(JsonStream& out, const XrefTable& xref, const XrefEntry& row) {
+void WriteDependant(JsonStream& out, const XrefTable& xref, const XrefEntry& row, DependantMemos& memos) {
     const XrefSourceView source = row.source < xref.sources.size() ? xref.sources.View(row.source) : XrefSourceView{};
     out.BeginObject();
     out.Key(KEY_KIND);
-    out.Text(IsKeepRow(row, source) ? "keep" : KindName(row.sourceKind));
+    out.Text(IsKeepRow(row, source) ? std::string_view("keep") : std::string_view(KindName(row.sourceKind)), memos.kind);
     // The referencing file; for a row made without its source, what its text tells.
     out.Key(KEY_FILE);
-    if (!source.file.empty()) out.Text(source.file);
+    if (!source.file.empty()) out.Text(source.file, memos.file);
     else if (row.sourceKind == KIND_MESHES) out.Text(std::string("Meshes\\") + row.text);
     else out.Null();
-    WriteRecord(out, source.recordType, source.recordId, source.field);
+    WriteRecord(out, source.recordType, source.recordId, source.field, memos);
     out.Key(KEY_TEXT);
     out.Text(row.text);
     out.EndObject();
@@ -293,7 +336,7 @@ struct ResourceItem {
     std::uint32_t entry;
 };
 
-void WriteResource(JsonStream& out, const ResourceItem& item) {
+void WriteResource(JsonStream& out, const ResourceItem& item, DependantMemos& memos) {
     const CfgTable& cfg = item.folder->scan.cfg();
     const XrefTable& xref = item.folder->scan.xref();
     const std::string_view name = cfg.entries[item.entry].originalName;
@@ -317,7 +360,7 @@ void WriteResource(JsonStream& out, const ResourceItem& item) {
     out.TextOrNull(UnusedReason(used, rows));
     out.Key(KEY_DEPENDANTS);
     out.BeginArray();
-    for (std::uint32_t row = rows.first; row < rows.end; ++row) WriteDependant(out, xref, xref.rows[row]);
+    for (std::uint32_t row = rows.first; row < rows.end; ++row) WriteDependant(out, xref, xref.rows[row], memos);
     out.EndArray();
     out.EndObject();
 }
@@ -360,7 +403,9 @@ void WriteResources(JsonStream& out, std::initializer_list<std::pair<ResourceKin
         starts.size() - 1,
         [&](std::size_t batch) {
             JsonStream piece(2, batch > 0 || filled);
-            for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item) WriteResource(piece, items[item]);
+            DependantMemos memos;
+            for (std::size_t item = starts[batch]; item < starts[batch + 1]; ++item)
+                WriteResource(piece, items[item], memos);
             return piece.TakeText();
         },
         [&](std::size_t, std::string& text) { out.Splice(text); }, ahead);
