@@ -138,13 +138,6 @@ ReferenceSink CheckMesh(const std::string& path, const ResourceIndex* index,
     return part;
 }
 
-// The stored texture names that the walk kept for each mesh of a list (none for a mesh it did
-// not read whole), taken on this thread before any worker starts.
-std::vector<std::optional<std::vector<std::string>>> KeptStoredNames(const FileList& meshes) {
-    std::vector<std::optional<std::vector<std::string>>> kept(meshes.count());
-    for (std::uint32_t i = 0; i < meshes.count(); ++i) kept[i] = TakeKeptStoredTextureNames(*meshes.Item(i));
-    return kept;
-}
 
 }  // namespace
 
@@ -152,18 +145,23 @@ struct MeshChecksAhead::State {
     State(const FileList& list, const ResourceIndex& index)
         : meshes(list),
           parts(list.count()),
-          stored(KeptStoredNames(list)),
+          stored(TakeKeptStoredTextureNames()),
           work(
               list.count(),
               [this, &index](std::size_t i) {
-                  parts[i] = CheckMesh(*meshes.Item(static_cast<std::uint32_t>(i)), &index, std::move(stored[i]));
+                  const std::string& path = *meshes.Item(static_cast<std::uint32_t>(i));
+                  // Each worker takes only its own meshes' names: the map itself stays as it is.
+                  const auto kept = stored.find(path);
+                  parts[i] = CheckMesh(path, &index,
+                                       kept == stored.end() ? std::nullopt : std::optional(std::move(kept->second)));
               },
               std::max(1u, WorkerThreads() / 4)) {}
 
     const FileList& meshes;
     std::vector<ReferenceSink> parts;
-    // Per mesh, its texture names as stored when the walk kept them: that mesh is not read again.
-    std::vector<std::optional<std::vector<std::string>>> stored;
+    // The meshes' texture names as stored, by path, where the walk kept them: those meshes are
+    // not read again.
+    std::unordered_map<std::string, std::vector<std::string>> stored;
     WorkAhead work;  // last: its workers end before the rest goes
 };
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "log/message_log.h"
@@ -426,13 +427,9 @@ std::vector<std::string> ReadNifTextureNames(const std::string& meshPath) {
     return names;
 }
 
-std::optional<std::vector<std::string>> TakeKeptStoredTextureNames(const std::string& meshPath) {
-    if (keptStoredNames == nullptr) return std::nullopt;
-    const auto kept = keptStoredNames->find(meshPath);
-    if (kept == keptStoredNames->end()) return std::nullopt;
-    std::vector<std::string> names = std::move(kept->second);
-    keptStoredNames->erase(kept);
-    return names;
+std::unordered_map<std::string, std::vector<std::string>> TakeKeptStoredTextureNames() {
+    if (keptStoredNames == nullptr) return {};
+    return std::exchange(*keptStoredNames, {});
 }
 
 bool MeshTextures::Rewritten() const {

@@ -97,10 +97,10 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
 // Ends the run when the mesh cannot be read.
 std::vector<std::string> ReadNifTextureNames(const std::string& meshPath);
 
-// What ReadNifTextureNames gives for a mesh that a walk read whole while the MeshNamesCache that
-// lives was there, taken out of the cache (a second call gives none); none for a mesh that no
-// walk read so. On the thread that walks and scans, while no walk or scan runs elsewhere.
-std::optional<std::vector<std::string>> TakeKeptStoredTextureNames(const std::string& meshPath);
+// What ReadNifTextureNames gives for each mesh that a walk read whole while the MeshNamesCache
+// that lives was there, by path, taken out of the cache (a second call gives none of them). On
+// the thread that walks and scans.
+std::unordered_map<std::string, std::vector<std::string>> TakeKeptStoredTextureNames();
 
 // One texture name of a mesh that the rewriter changes: as stored (without a leading
 // "Textures\\") and as it will be stored.
