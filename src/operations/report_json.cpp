@@ -473,9 +473,14 @@ public:
     // Writes a part on a thread of its own, after the part before (taken up first).
     void Start(std::function<void()> part) {
         TakePart();
-        thread_ = std::thread([this, part = std::move(part)] {
+        // As in parallel work: while the calling thread keeps resolved folders, the part's
+        // thread (and so each of its workers) keeps its own, for the resources' sizes.
+        const bool resolveFolders = platform::ResolvedFolders::Current() != nullptr;
+        thread_ = std::thread([this, resolveFolders, part = std::move(part)] {
             // Nothing here reports; whatever it throws is taken up on the calling thread.
             const FaultCapture capture;
+            std::optional<platform::ResolvedFolders> folders;
+            if (resolveFolders) folders.emplace();
             try {
                 part();
             } catch (...) {
