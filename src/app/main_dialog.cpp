@@ -65,41 +65,11 @@ constexpr std::array<CountedFolder, 4> COUNTED_FOLDERS = {
 // then, few enough to leave the window's thread a core.
 constexpr unsigned LISTING_THREADS = 4;
 
-// The counted folders, listed ahead on a thread of their own, so that the window's thread goes
-// on at once: each folder's own entries first, then the walks below its subfolders on workers,
-// all folders' parts side by side.
+// The counted folders, listed ahead: each folder's own entries at once, the walks below its
+// subfolders on workers, all folders' parts side by side.
 class StartupListings {
 public:
     StartupListings() {
-        try {
-            start_ = std::thread([this] {
-                try {
-                    Begin();
-                } catch (...) {
-                    fault_ = std::current_exception();  // for the window's thread, at the first take
-                }
-            });
-        } catch (const std::system_error&) {
-            Begin();  // no thread to be had: the window's thread lists them now
-        }
-    }
-    ~StartupListings() {
-        if (start_.joinable()) start_.join();
-    }
-    StartupListings(const StartupListings&) = delete;
-    StartupListings& operator=(const StartupListings&) = delete;
-
-    // The listing of folder i once its parts are listed, or none when the folder does not exist.
-    std::optional<FileList::Listing> Take(std::size_t i) {
-        if (start_.joinable()) start_.join();
-        if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
-        for (std::size_t k = firstPart_[i]; k < firstPart_[i + 1]; ++k) work_->Wait(k);
-        return std::move(listings_[i]);
-    }
-
-private:
-    // Lists every folder's own entries and starts the workers on their parts.
-    void Begin() {
         for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
             const CountedFolder& folder = COUNTED_FOLDERS[i];
             firstPart_[i] = parts_.size();
@@ -113,12 +83,17 @@ private:
             LISTING_THREADS);
     }
 
+    // The listing of folder i once its parts are listed, or none when the folder does not exist.
+    std::optional<FileList::Listing> Take(std::size_t i) {
+        for (std::size_t k = firstPart_[i]; k < firstPart_[i + 1]; ++k) work_->Wait(k);
+        return std::move(listings_[i]);
+    }
+
+private:
     std::array<std::optional<FileList::Listing>, COUNTED_FOLDERS.size()> listings_;
     std::vector<std::pair<std::size_t, std::size_t>> parts_;  // every folder's parts: folder, part
     std::array<std::size_t, COUNTED_FOLDERS.size() + 1> firstPart_{};  // folder i: parts_[firstPart_[i]...]
-    std::optional<WorkAhead> work_;  // its workers are joined before the listings go
-    std::exception_ptr fault_;       // what ended Begin on the thread, if anything did
-    std::thread start_;              // last: started once everything it fills is there
+    std::optional<WorkAhead> work_;  // last: its workers are joined before the listings go
 };
 
 std::unique_ptr<StartupListings> startupListings;
