@@ -138,7 +138,6 @@ ReferenceSink CheckMesh(const std::string& path, const ResourceIndex* index,
     return part;
 }
 
-
 }  // namespace
 
 struct MeshChecksAhead::State {
