@@ -167,12 +167,11 @@ public:
     }
     // The same, its text taken from the memo when the memo holds these bytes (and kept there).
     void Text(std::string_view bytes, JsonMemo& memo) {
+        BeginValue();
         if (memo.filled && memo.bytes == bytes) {
-            BeginValue();
             buffer_ += memo.text;
             return;
         }
-        BeginValue();
         const std::size_t start = buffer_.size();
         AssignJsonText(text_.get_ref<json::string_t&>(), bytes);
         serializer_.dump(text_, false, false, 0);

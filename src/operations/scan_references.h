@@ -18,6 +18,10 @@ class KeepList;
 // plugin and mesh once; for the life of a command that changes no plugin or mesh meanwhile.
 class ScanCache {
 public:
+    // With keepStoredTextureNames, the meshes' texture names as stored are kept for the check of
+    // missing references (see MeshNamesCache).
+    explicit ScanCache(bool keepStoredTextureNames = false) : meshes_(keepStoredTextureNames) {}
+
     // Starts reading the plugins that a list of the folder (not recursive) will hold, on worker
     // threads at once, so that the walks and scans before their turn go on meanwhile.
     void ReadPluginsAhead(const std::string& pluginFolder);

@@ -184,8 +184,8 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
     platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
     if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
     AddLogLine("Scanning files...");
-    // The scans and the check of missing references read each plugin once.
-    std::optional<ScanCache> cache(std::in_place);
+    // The scans and the check of missing references read each plugin and mesh once.
+    std::optional<ScanCache> cache(std::in_place, true);
     cache->ReadPluginsAhead("Plugins");
     const KeepXrefSources sources;  // the rows' files, records and fields go into the document
     const FileList icons("Icons", true);

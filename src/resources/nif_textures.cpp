@@ -203,8 +203,8 @@ private:
 // The texture names of the meshes read while a MeshNamesCache lives, by path; none when none
 // lives. An empty list for a mesh that names no texture.
 std::unordered_map<std::string, std::vector<std::string>>* keptMeshNames = nullptr;
-// The same meshes' texture names as their files store them, while a MeshNamesCache lives, until
-// the check of missing references takes them.
+// The same meshes' texture names as their files store them, while a MeshNamesCache that keeps them
+// lives, until the check of missing references takes them.
 std::unordered_map<std::string, std::vector<std::string>>* keptStoredNames = nullptr;
 // The files seen to begin with the signature while a MeshNamesCache lives; none when none lives.
 std::unordered_set<std::string>* signedMeshes = nullptr;
@@ -282,7 +282,7 @@ bool KnownMesh(const std::string& path) { return signedMeshes != nullptr && sign
 bool TakeLook(const std::string& path, MeshLook& look) {
     if (look.names) {
         keptMeshNames->insert_or_assign(path, std::move(look.names->lookup));
-        keptStoredNames->insert_or_assign(path, std::move(look.names->stored));
+        if (keptStoredNames != nullptr) keptStoredNames->insert_or_assign(path, std::move(look.names->stored));
     }
     if (look.isNif && signedMeshes != nullptr) signedMeshes->insert(path);
     return look.isNif;
@@ -340,10 +340,10 @@ MeshesAhead* meshesAhead = nullptr;
 
 }  // namespace
 
-MeshNamesCache::MeshNamesCache()
+MeshNamesCache::MeshNamesCache(bool keepStoredNames)
     : names_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
       previous_(keptMeshNames),
-      stored_(std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>()),
+      stored_(keepStoredNames ? std::make_unique<std::unordered_map<std::string, std::vector<std::string>>>() : nullptr),
       previousStored_(keptStoredNames),
       signed_(std::make_unique<std::unordered_set<std::string>>()),
       previousSigned_(signedMeshes),

@@ -30,12 +30,14 @@ struct MeshTextureNameLists {
 
 // While one lives, each mesh is read once: the walk that lists a mesh (or the first scan of it)
 // keeps its texture names for the scans that follow (and, from the walk, as the mesh stores them
-// for the check of missing references), and a later walk takes a file that began with the
+// for the check of missing references, when asked to), and a later walk takes a file that began with the
 // signature as a mesh without reading it again; for a command that changes no mesh meanwhile
 // (it may remove some).
 class MeshNamesCache {
 public:
-    MeshNamesCache();
+    // With keepStoredNames, the walk's names as the meshes store them are kept too, for the check
+    // of missing references to take.
+    explicit MeshNamesCache(bool keepStoredNames = false);
     ~MeshNamesCache();
     MeshNamesCache(const MeshNamesCache&) = delete;
     MeshNamesCache& operator=(const MeshNamesCache&) = delete;
@@ -49,7 +51,7 @@ public:
 private:
     std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> names_;
     std::unordered_map<std::string, std::vector<std::string>>* previous_;
-    std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> stored_;  // the names as stored
+    std::unique_ptr<std::unordered_map<std::string, std::vector<std::string>>> stored_;  // the names as stored, if kept
     std::unordered_map<std::string, std::vector<std::string>>* previousStored_;
     std::unique_ptr<std::unordered_set<std::string>> signed_;  // the files seen to begin with the signature
     std::unordered_set<std::string>* previousSigned_;
