@@ -2,10 +2,21 @@
 // waits for the command to end, for the benchmark's comparison with the command line.
 //
 //   dialog_bench -C DIR bsa FILE | -C DIR delete
+//
+// The button is pressed once the window has been painted, as a user presses it. With
+// ZV_BENCH_LAUNCHED set to the moment the program was started (seconds of the monotonic clock),
+// the first line is "start-up S": the seconds from that moment to the press, the dialog's own
+// start, paid once however many commands follow.
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +57,38 @@ private:
     zv::gui::QtUi& inner_;
 };
 
+// Ends a loop at the first paint of the object it watches.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) loop_.quit();  // once this paint is done
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+// Shows the window and returns once it has been painted (or after five seconds without a paint).
+void ShowPainted(QWidget& window) {
+    QEventLoop loop;
+    FirstPaint watch(loop);
+    window.installEventFilter(&watch);
+    window.show();
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    window.removeEventFilter(&watch);
+}
+
+// Seconds since the moment in ZV_BENCH_LAUNCHED, or nothing without it.
+std::optional<double> SecondsSinceLaunch() {
+    const char* launched = std::getenv("ZV_BENCH_LAUNCHED");
+    if (launched == nullptr) return std::nullopt;
+    const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
+    return now.count() - std::strtod(launched, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +108,8 @@ int main(int argc, char** argv) {
     zv::gui::QtUi qtUi(window, [&file](QWidget*, const zv::FileDialogRequest&) { return std::optional<std::string>(file); });
     AnsweringUi ui(qtUi);
     zv::InitDialog(ui);
-    window.show();
+    ShowPainted(window);
+    if (const std::optional<double> startup = SecondsSinceLaunch()) std::printf("start-up %.6f\n", *startup);
     if (!zv::PressButton(command->id)) return 1;
     // The worker waits for the GUI thread at some steps, so the event loop runs until the worker
     // is done; a thread that waits for that ends the loop (no timer wakes the GUI thread).
