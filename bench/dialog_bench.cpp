@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dialog_bench -C DIR bsa FILE | -C DIR delete\n");
         return 2;
     }
+    zv::InstallProcessHandlers();  // as the dialog's main starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!zv::platform::ChangeDirectory(argv[2])) return 2;

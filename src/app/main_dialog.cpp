@@ -15,6 +15,7 @@
 #include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "operations/rename_journal.h"
+#include "platform/allocator.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 #include "resources/file_list.h"
@@ -126,6 +127,7 @@ std::string UsingLine(const std::string& currentDirectory) {
 }
 
 void InstallProcessHandlers() {
+    platform::TuneAllocator();
     platform::HandleInterrupts([] { FatalError("Interrupted"); });
     std::set_terminate([] {
         try {

@@ -27,6 +27,7 @@ enum class WorkerResult {
 // For the front ends' main, before any other thread starts: Ctrl-C, a termination request or a
 // closed terminal ends the run as the fatal error "Interrupted" (unfinished files removed, the
 // log's abort block written, exit code 1); an exception that nothing caught, as "Internal error".
+// The allocator is set for many threads first.
 void InstallProcessHandlers();
 
 // Begins listing the folders that the start-up lines count, on threads of their own, so that

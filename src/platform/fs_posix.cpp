@@ -1,6 +1,9 @@
 // File services on POSIX systems (Linux): case-resolving paths over a case-sensitive file system.
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/allocator.h"
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 #include "platform/interrupt.h"
@@ -317,6 +321,15 @@ bool SeekFile(std::FILE* file, std::uint64_t position) {
 }
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+void TuneAllocator() {
+#if defined(__GLIBC__)
+    // This also ends the allocator's own moving threshold for blocks mapped on their own: from
+    // 128 KiB on each block is mapped and given back on its own, which keeps the peak lower.
+    // Should the call fail, the allocator works as before.
+    mallopt(M_TOP_PAD, 2 << 20);
+#endif
+}
 
 void HandleInterrupts(void (*onInterrupt)()) {
     sigset_t signals;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/allocator.h"
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 #include "platform/interrupt.h"
@@ -217,6 +218,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 }  // namespace
+
+// The process heap grows as it needs to already.
+void TuneAllocator() {}
 
 void HandleInterrupts(void (*onInterrupt)()) {
     interruptHandler = onInterrupt;
