@@ -1,7 +1,8 @@
 // bench_floor: what a program at the machine's limit needs for a command's work, for the
 // benchmark's ratios.
 //
-//   bench_floor read DIR            reads every plugin and mesh byte under DIR once
+//   bench_floor read DIR [OUT N]    reads every plugin and mesh byte under DIR once; then
+//                                   writes N bytes into OUT, synced once (a report's worth)
 //   bench_floor concat DIR OUT      concatenates every file of Icons, Textures and Meshes into
 //                                   OUT, synced once
 //   bench_floor rename DIR WORK     reads every file named "rewrite" in WORK and writes it anew
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,7 +65,7 @@ void WriteAll(int fd, const std::vector<char>& bytes, const std::string& what) {
     }
 }
 
-int Read(const fs::path& dir) {
+int Read(const fs::path& dir, const char* out = nullptr, std::uint64_t outBytes = 0) {
     std::uint64_t sum = 0;
     for (const char* folder : {"Plugins", "Meshes"})
         for (const fs::path& file : Files(dir / folder)) {
@@ -71,6 +73,17 @@ int Read(const fs::path& dir) {
             sum += bytes.size() + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes[bytes.size() / 2]));
         }
     std::printf("%llu\n", static_cast<unsigned long long>(sum));
+    if (out == nullptr) return 0;
+    const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) Fail(out);
+    const std::vector<char> block(std::size_t{1} << 20, 'x');
+    for (std::uint64_t left = outBytes; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        const ssize_t put = ::write(fd, block.data(), piece);
+        if (put <= 0) Fail(out);
+        left -= static_cast<std::uint64_t>(put);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) Fail(out);
     return 0;
 }
 
@@ -119,8 +132,9 @@ int Rename(const fs::path& dir, const fs::path& work) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "read" && argc == 3) return Read(argv[2]);
+    if (mode == "read" && argc == 5) return Read(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10));
     if (mode == "concat" && argc == 4) return Concat(argv[2], argv[3]);
     if (mode == "rename" && argc == 4) return Rename(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: bench_floor read DIR | concat DIR OUT | rename DIR WORK\n");
+    std::fprintf(stderr, "usage: bench_floor read DIR [OUT N] | concat DIR OUT | rename DIR WORK\n");
     return 2;
 }
