@@ -134,7 +134,9 @@ TEST(FolderChooser, OffersTheFolderAndReturnsTheChosenOne) {
             EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
             EXPECT_EQ(dialog->directory().absolutePath(), offered);
             if (accept) {
-                dialog->selectFile(offered + QStringLiteral("/mod"));
+                // Entering the folder, rather than selecting its row, does not wait on the
+                // dialog's listing, which the file system model fills in on a thread of its own.
+                dialog->setDirectory(offered + QStringLiteral("/mod"));
                 static_cast<QDialog*>(dialog)->accept();
             } else {
                 dialog->reject();
