@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/menu_bar.h"
 #include "log/message_log.h"
 #include "operations/undo_rename.h"
 
@@ -97,7 +98,8 @@ const Command COMMANDS[] = {
     // The archive commands work on any archive, in a mod folder or not.
     {.id = IDC_LIST, .cliName = "list", .buttonText = nullptr, .help = "list the content of a BSA archive",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
-     .dialogFlags = OPEN_FLAGS, .run = RunList, .needsModFolder = false, .fileName = "ARCHIVE"},
+     .dialogFlags = OPEN_FLAGS, .run = RunList, .needsModFolder = false, .fileName = "ARCHIVE",
+     .menuText = "List BSA archive..."},
     {.id = IDC_VERIFY, .cliName = "verify", .buttonText = nullptr,
      .help = "check a BSA archive: its directory, its hashes and where every file's data lies",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
@@ -107,7 +109,7 @@ const Command COMMANDS[] = {
      .help = "write every file of a BSA archive under its Icons, Textures or Meshes folder",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
      .dialogFlags = OPEN_FLAGS, .run = RunExtract, .needsModFolder = false, .fileName = "ARCHIVE",
-     .options = EXTRACT_OPTIONS},
+     .options = EXTRACT_OPTIONS, .menuText = "Extract BSA archive..."},
     // The rename's preview and undo: the Execution log's menu, and the command line through the
     // rename's --dry-run and the undo command.
     {.id = IDC_PREVIEW_RENAME, .cliName = nullptr, .buttonText = nullptr,
@@ -117,7 +119,7 @@ const Command COMMANDS[] = {
     {.id = IDC_UNDO, .cliName = "undo", .buttonText = nullptr,
      .help = "take the last rename back, finished or interrupted", .ask = CommandAsk::Confirm,
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
-     .options = UNDO_OPTIONS, .menuText = "Undo last rename", .question = UndoQuestion, .cliAsks = false,
+     .options = UNDO_OPTIONS, .menuText = "Undo last change", .question = UndoQuestion, .cliAsks = false,
      .runsAfterInterruption = true},
     {.id = IDC_CHECK, .cliName = "check", .buttonText = nullptr,
      .help = "list the names that meshes and plugins use and no file holds (exit code 3 when any)",
@@ -163,8 +165,9 @@ const Command* FindCommand(const std::string& cliName) {
 
 std::vector<const Command*> LogMenuCommands() {
     std::vector<const Command*> items;
-    for (const Command& c : COMMANDS)
-        if (c.menuText != nullptr) items.push_back(&c);
+    for (const Menu& menu : MenuBar())
+        for (const MenuItem& item : menu.items)
+            if (IsCommandItem(item)) items.push_back(FindCommand(item.id));
     return items;
 }
 

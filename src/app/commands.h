@@ -60,7 +60,7 @@ struct Command {
     bool needsModFolder = true;  // the four mandatory subfolders are checked first
     const char* fileName = "FILE";  // the command line's name of the file argument
     std::span<const CommandOption> options = {};  // the command line's options beyond the file
-    const char* menuText = nullptr;  // the Execution log's menu item, or none
+    const char* menuText = nullptr;  // the item of the Tools menu and the Execution log's menu, or none
     // The confirmation's question, with what the command will do; nothing cancels the command
     // (after saying why). None: the deletion question.
     std::optional<std::string> (*question)() = nullptr;
@@ -73,7 +73,8 @@ inline constexpr const char* DELETE_QUESTION = "Are you sure you want to delete 
 
 std::span<const Command> Commands();
 
-// The items of the Execution log's context menu, in table order.
+// The items of the Execution log's context menu: the commands of the menu bar's Tools menu, in
+// its order.
 std::vector<const Command*> LogMenuCommands();
 
 // The command of a button id or command line name, or none.

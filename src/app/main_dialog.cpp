@@ -142,6 +142,21 @@ void InstallProcessHandlers() {
 
 void InitDialog(Ui& ui) {
     SetUi(&ui);
+    WriteStartupLines();
+}
+
+bool SwitchModFolder(const std::string& folder) {
+    if (IsBusy()) return false;
+    if (!platform::ChangeDirectory(folder)) {
+        CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, "Cannot change to directory " + folder, "Zorvalith Error");
+        return false;
+    }
+    ClearLog();
+    WriteStartupLines();
+    return true;
+}
+
+void WriteStartupLines() {
     AddLogLine("Zorvalith v1.05 by Lanterfold");
     AddLogLine("");
     AddLogLine(UsingLine(platform::CurrentDirectory()));
@@ -156,9 +171,11 @@ void InitDialog(Ui& ui) {
     }
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
-    if (HasInterruptedRename() &&
-        ShowMessage(MB_YESNO | MB_ICONQUESTION, "%s", INTERRUPTED_RENAME_QUESTION) == IDYES)
+    if (!HasInterruptedRename()) return;
+    if (ShowMessage(MB_YESNO | MB_ICONQUESTION, "%s", INTERRUPTED_RENAME_QUESTION) == IDYES)
         StartCommand(IDC_UNDO, false);
+    else
+        AddLogLine(INTERRUPTED_RENAME_PENDING_LINE);
 }
 
 void BeginStartupCounts() { startupListings = std::make_unique<StartupListings>(); }
@@ -270,7 +287,10 @@ bool TakeFolderLock(platform::FolderLock& lock) {
 bool CheckNoInterruptedRename(std::uint16_t id) {
     const Command* command = FindCommand(id);
     if (command == nullptr || command->runsAfterInterruption || !HasInterruptedRename()) return true;
-    CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, INTERRUPTED_RENAME_MESSAGE, "Zorvalith Error");
+    Ui& ui = CurrentUi();
+    ui.ShowMessageBox(MB_OK | MB_ICONERROR,
+                      ui.OffersMenuBar() ? INTERRUPTED_RENAME_MENU_MESSAGE : INTERRUPTED_RENAME_MESSAGE,
+                      "Zorvalith Error");
     return false;
 }
 

@@ -36,11 +36,27 @@ void InstallProcessHandlers();
 // then.
 void BeginStartupCounts();
 
-// The dialog's start-up: makes the port current and writes the ten start-up lines.
+// The dialog's start-up: makes the port current and writes the start-up lines.
 void InitDialog(Ui& ui);
+
+// The ten start-up lines; then, where an interrupted rename is found, the question whether to
+// take it back now (Yes starts the undo, No leaves a line saying where the undo is).
+void WriteStartupLines();
+
+// The dialog's File > Open mod folder: unless an operation runs, makes folder (a native path)
+// the working directory, empties the list and writes the start-up lines again. False, with the
+// error box when the folder cannot be entered, when nothing changed.
+bool SwitchModFolder(const std::string& folder);
 
 // The question the dialog asks at start-up when it finds an interrupted rename.
 inline constexpr const char* INTERRUPTED_RENAME_QUESTION = "An interrupted rename was found. Take it back now?";
+// The line the list gets when the answer is No.
+inline constexpr const char* INTERRUPTED_RENAME_PENDING_LINE =
+    "A rename was interrupted; use Tools > Undo last change to take it back.";
+// The refusal of every other command in a front end with the menu bar (the command line's
+// names its undo command).
+inline constexpr const char* INTERRUPTED_RENAME_MENU_MESSAGE =
+    "An interrupted rename was found. Use Tools > Undo last change first.";
 
 // A button press or a menu choice: starts the worker for that command unless one runs. True
 // when it started.

@@ -60,7 +60,7 @@ TEST_F(GuiTest, TheLogMenuHoldsThePreviewAndTheUndoAmongTheTablesMenuCommands) {
     const auto menu = MakeLogMenu(&window);
     EXPECT_EQ(Texts(*menu), TableMenuTexts());
     EXPECT_TRUE(Texts(*menu).contains("Preview rename..."));
-    EXPECT_TRUE(Texts(*menu).contains("Undo last rename"));
+    EXPECT_TRUE(Texts(*menu).contains("Undo last change"));
     for (const QAction* item : menu->actions()) EXPECT_TRUE(item->isEnabled());
 }
 

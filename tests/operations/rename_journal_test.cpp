@@ -383,13 +383,31 @@ TEST_P(StartUpQuestionTest, OffersToTakeAnInterruptedRenameBack) {
     } else {
         EXPECT_EQ(ModTree(dir), interrupted);
         EXPECT_TRUE(HasInterruptedRename());
+        EXPECT_EQ(ui.lines.back(), "A rename was interrupted; use Tools > Undo last change to take it back.");
+    }
+}
+
+// The refusal names the undo where the front end offers it: the menu item in the dialog, the
+// command on the command line.
+TEST_F(RenameJournalTest, TheRefusalNamesTheUndoOfTheFrontEnd) {
+    WriteGeneratedMod(*this);
+    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    InterruptRename(dir);
+    for (const bool menuBar : {false, true}) {
+        ui.boxes.clear();
+        ui.menuBar = menuBar;
+        EXPECT_EQ(RunWorkerSteps(IDC_REPORT), WorkerResult::Refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, menuBar ? "An interrupted rename was found. Use Tools > Undo last change first."
+                                            : "An interrupted rename was found. Run undo to take it back first.");
+        EXPECT_TRUE(ui.dialogs.empty());  // refused before the file question
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StartUpQuestionTest, ::testing::Values(IDYES, IDNO),
                          [](const auto& test) { return std::string(test.param == IDYES ? "Yes" : "No"); });
 
-// "Undo last rename" asks first, with the counts of what it will do; No changes nothing.
+// "Undo last change" asks first, with the counts of what it will do; No changes nothing.
 using UndoQuestionTest = RenamedModTest;
 
 TEST_P(UndoQuestionTest, AsksWithTheCountsBeforeTakingTheRenameBack) {

@@ -30,6 +30,7 @@ public:
     std::optional<std::string> AskFile(const FileDialogRequest& request) override;
     void ShowProgress(const std::string& text) override;
     void EndProgress() override;
+    bool OffersMenuBar() const override { return menuBar; }
 
     // Replies for the next file dialog (nothing: cancelled) and the next box.
     void QueueFile(std::optional<std::string> path);
@@ -43,6 +44,7 @@ public:
     int topLine = 0;
     int clears = 0;
     std::vector<std::string> progress;       // every progress text, "(end)" for each end
+    bool menuBar = false;                    // whether it stands for a front end with the menu bar
 
 private:
     std::deque<std::optional<std::string>> files_;
