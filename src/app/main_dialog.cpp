@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
+#include "operations/format_faults.h"
 #include "operations/rename_journal.h"
 #include "platform/allocator.h"
 #include "platform/fs.h"
@@ -164,10 +165,12 @@ void WriteStartupLines() {
     const std::unique_ptr<StartupListings> listed = std::move(startupListings);
     for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
         const CountedFolder& folder = COUNTED_FOLDERS[i];
-        if (listed)
-            ShowListedCount(folder.kind, folder.name, listed->Take(i));
-        else
-            ShowFolderCount(folder.kind, folder.name);
+        ReportingFormatErrors([&] {
+            if (listed)
+                ShowListedCount(folder.kind, folder.name, listed->Take(i));
+            else
+                ShowFolderCount(folder.kind, folder.name);
+        });
     }
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
@@ -258,7 +261,7 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     }
     OperationStatus status = OperationStatus::Refused;
     try {
-        status = command->run(input);
+        status = ReportingFormatErrors([&] { return command->run(input); });
     } catch (const std::exception& e) {
         FatalOnException(e);  // the last resort: nothing below caught it
     }

@@ -19,6 +19,7 @@
 #include "operations/archive_sources.h"
 #include "operations/content_hash.h"
 #include "operations/operations.h"
+#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
 
@@ -141,19 +142,21 @@ OperationStatus CreateBsaArchive(const std::string& path) {
         return OperationStatus::Refused;
     }
     CurrentFileScope log;
-    const platform::ResolvedFolders folders;  // packing creates no folder
-    PrintMessage("!Creating BSA archive %s:", path.c_str());
-    // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
-    const std::vector<std::string> files = ListSourceFiles(".");
-    if (files.empty()) {
-        ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be create - no resource files found");
-        return OperationStatus::Refused;
-    }
-    const CopiedPayloads copied = WriteArchive(path, files);
-    ValidateArchive(path, copied);
-    log.Finish();
-    PrintMessage("!Operation completed. Check %s for results", LOG_FILE_NAME);
-    return OperationStatus::Completed;
+    return ReportingFormatErrors([&] {
+        const platform::ResolvedFolders folders;  // packing creates no folder
+        PrintMessage("!Creating BSA archive %s:", path.c_str());
+        // Every file of the packed folders, folder first (Icons\..., then Textures\..., then Meshes\...).
+        const std::vector<std::string> files = ListSourceFiles(".");
+        if (files.empty()) {
+            ShowMessage(MB_OK | MB_ICONERROR, "BSA archive cannot be create - no resource files found");
+            return OperationStatus::Refused;
+        }
+        const CopiedPayloads copied = WriteArchive(path, files);
+        ValidateArchive(path, copied);
+        log.Finish();
+        PrintMessage("!Operation completed. Check %s for results", LOG_FILE_NAME);
+        return OperationStatus::Completed;
+    });
 }
 
 }  // namespace zv

@@ -8,6 +8,7 @@
 #include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
+#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -31,34 +32,36 @@ OperationStatus DeleteUnusedFiles() {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return OperationStatus::Refused;
     CurrentFileScope log;
-    const FileList plugins("Plugins", false);
-    PrintMessage("Deleting unreferenced resource files:\n");
-    ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
-    const CountXrefRowsOnly counting;  // only whether each file is used counts
-    cache.ReadPluginsAhead("Plugins");
-    cache.ReadMeshesAhead("Meshes");  // read while the icons are scanned
+    return ReportingFormatErrors([&] {
+        const FileList plugins("Plugins", false);
+        PrintMessage("Deleting unreferenced resource files:\n");
+        ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
+        const CountXrefRowsOnly counting;  // only whether each file is used counts
+        cache.ReadPluginsAhead("Plugins");
+        cache.ReadMeshesAhead("Meshes");  // read while the icons are scanned
 
-    AddLogLine("Deleting unused icons...");
-    const FileList icons("Icons", true);
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
-    DeleteUnreferenced("Icons");
+        AddLogLine("Deleting unused icons...");
+        const FileList icons("Icons", true);
+        ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
+        DeleteUnreferenced("Icons");
 
-    AddLogLine("Deleting unused meshes...");
-    auto meshes = std::make_unique<NifFileList>("Meshes", true);
-    ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins, &*keep);
-    DeleteUnreferenced("Meshes");
+        AddLogLine("Deleting unused meshes...");
+        auto meshes = std::make_unique<NifFileList>("Meshes", true);
+        ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins, &*keep);
+        DeleteUnreferenced("Meshes");
 
-    AddLogLine("Deleting unused textures...");
-    // Listed anew, without the meshes just deleted, so that a texture only they used goes too.
-    meshes.reset();
-    meshes = std::make_unique<NifFileList>("Meshes", true);
-    const FileList textures("Textures", true);
-    ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins, &*keep);
-    DeleteUnreferenced("Textures");
+        AddLogLine("Deleting unused textures...");
+        // Listed anew, without the meshes just deleted, so that a texture only they used goes too.
+        meshes.reset();
+        meshes = std::make_unique<NifFileList>("Meshes", true);
+        const FileList textures("Textures", true);
+        ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins, &*keep);
+        DeleteUnreferenced("Textures");
 
-    log.Finish();
-    PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);
-    return OperationStatus::Completed;
+        log.Finish();
+        PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);
+        return OperationStatus::Completed;
+    });
 }
 
 }  // namespace zv

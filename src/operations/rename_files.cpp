@@ -7,6 +7,7 @@
 #include "log/progress.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
+#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "tables/cfg_table.h"
 #include "tables/config_reader.h"
@@ -67,7 +68,7 @@ namespace {
 void WritePlugins(const std::vector<PluginUpdatePlan>& plugins) {
     std::optional<CapturedFault> keptFault;
     for (const PluginUpdatePlan& plugin : plugins)
-        if (plugin.model) keptFault = CaptureFault([&plugin] { WritePluginUpdate(plugin); });
+        if (plugin.model) keptFault = CaptureFault([&plugin] { ReportingFormatErrors([&plugin] { WritePluginUpdate(plugin); }); });
     for (const PluginUpdatePlan& plugin : plugins) {
         if (!plugin.model) WritePluginUpdate(plugin);
         else if (keptFault) RaiseCapturedFault(*keptFault);
@@ -87,7 +88,7 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     const auto writePlugins = [&] {
         if (pluginsWritten) return;
         pluginsWritten = true;
-        pluginFault = CaptureFault([&plan] { WritePlugins(plan.pluginRewrites); });
+        pluginFault = CaptureFault([&plan] { ReportingFormatErrors([&plan] { WritePlugins(plan.pluginRewrites); }); });
         steps.BackupsMade();
     };
     RunInOrder(
@@ -184,39 +185,43 @@ void PrintRenamePlan(const RenamePlan& plan) {
 OperationStatus RenameFiles(const std::string& path) {
     if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
     CurrentFileScope log;
-    if (!LoadRenameTable(path)) {
-        CloseCurrentFile();
-        return OperationStatus::Refused;
-    }
-    AddLogLine("Scanning files...");
-    // A rename removes no folder and creates only folders that did not exist in any spelling:
-    // every folder that exists resolves the same way all along.
-    const platform::ResolvedFolders folders;
-    const RenameLists lists;
-    JournalWriter journal;
-    RenamePlan plan;
-    try {
-        // Everything that can be known to fail is found before the first change.
-        RefusalScope beforeChange;
-        plan = PlanRename(lists, true);
-        journal.Begin(plan);
-    } catch (const OperationRefused&) {
-        journal.Abandon();
-        return OperationStatus::Refused;
-    }
-    StepRecorder steps(&journal);
-    try {
-        ExecuteRenamePlan(lists, plan, steps);
-    } catch (const OperationRefused&) {
-        // A backup could not be made: no step has begun, and the temporary files are gone.
-        journal.Abandon();
-        return OperationStatus::Refused;
-    }
-    journal.Finish();
+    return ReportingFormatErrors([&] {
+        if (!LoadRenameTable(path)) {
+            CloseCurrentFile();
+            return OperationStatus::Refused;
+        }
+        AddLogLine("Scanning files...");
+        // A rename removes no folder and creates only folders that did not exist in any spelling:
+        // every folder that exists resolves the same way all along.
+        const platform::ResolvedFolders folders;
+        const RenameLists lists;
+        JournalWriter journal;
+        RenamePlan plan;
+        try {
+            // Everything that can be known to fail is found before the first change.
+            RefusalScope beforeChange;
+            ReportingFormatErrors([&] {
+                plan = PlanRename(lists, true);
+                journal.Begin(plan);
+            });
+        } catch (const OperationRefused&) {
+            journal.Abandon();
+            return OperationStatus::Refused;
+        }
+        StepRecorder steps(&journal);
+        try {
+            ExecuteRenamePlan(lists, plan, steps);
+        } catch (const OperationRefused&) {
+            // A backup could not be made: no step has begun, and the temporary files are gone.
+            journal.Abandon();
+            return OperationStatus::Refused;
+        }
+        journal.Finish();
 
-    log.Finish();
-    PrintMessage("!Renaming completed. Check %s for results.", LOG_FILE_NAME);
-    return OperationStatus::Completed;
+        log.Finish();
+        PrintMessage("!Renaming completed. Check %s for results.", LOG_FILE_NAME);
+        return OperationStatus::Completed;
+    });
 }
 
 OperationStatus PreviewRename(const std::string& path) {
@@ -227,7 +232,7 @@ OperationStatus PreviewRename(const std::string& path) {
     const RenameLists lists;
     try {
         RefusalScope beforeChange;
-        PrintRenamePlan(PlanRename(lists));
+        ReportingFormatErrors([&] { PrintRenamePlan(PlanRename(lists)); });
     } catch (const OperationRefused&) {
         return OperationStatus::Refused;
     }

@@ -9,6 +9,7 @@
 
 #include "log/message_log.h"
 #include "log/parallel_work.h"
+#include "operations/format_faults.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
@@ -460,7 +461,7 @@ RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     // plugin reports comes after every mesh, at its turn, as when they are read in turn.
     std::optional<CapturedFault> pluginFault;
     PlanMeshRewrites(lists.meshes, plan,
-                     [&] { pluginFault = CaptureFault([&] { PlanPluginRewrites(lists.plugins, plan); }); });
+                     [&] { pluginFault = CaptureFault([&] { ReportingFormatErrors([&] { PlanPluginRewrites(lists.plugins, plan); }); }); });
     if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan, disk);
     for (std::size_t i = 0; i < unread.size(); ++i) hashes.Wait(i);

@@ -7,6 +7,7 @@
 #include "log/message_log.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
+#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 
@@ -147,27 +148,29 @@ std::optional<std::string> UndoQuestion() {
 OperationStatus UndoLastRename() {
     if (!OpenCurrentFile(LOG_FILE_NAME)) FatalError("Cannot create log file %s", LOG_FILE_NAME);
     CurrentFileScope log;
-    const auto journal = JournalToUndo();
-    if (!journal) return OperationStatus::Refused;
-    AddLogLine("Checking files...");
-    UndoPlan plan;
-    JournalFile file;
-    try {
-        RefusalScope beforeChange;
-        plan = PlanUndo(*journal);
-        // From here on the mod may be part taken back: the journal says so to every command.
-        if (!file.Open(false)) FatalError("Cannot write file %s", JOURNAL_PATH);
-        file.Append({"UNDO"}, true);
-        file.Close();
-    } catch (const OperationRefused&) {
-        return OperationStatus::Refused;
-    }
-    AddLogLine("Taking the rename back...");
-    CarryOutUndo(plan);
-    if (!RemoveRenameJournal()) FatalError("Cannot remove the rename journal in %s", STATE_FOLDER);
-    if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
-    PrintMessage("!Undo completed. Check %s for results.", LOG_FILE_NAME);
-    return OperationStatus::Completed;
+    return ReportingFormatErrors([&] {
+        const auto journal = JournalToUndo();
+        if (!journal) return OperationStatus::Refused;
+        AddLogLine("Checking files...");
+        UndoPlan plan;
+        JournalFile file;
+        try {
+            RefusalScope beforeChange;
+            plan = PlanUndo(*journal);
+            // From here on the mod may be part taken back: the journal says so to every command.
+            if (!file.Open(false)) FatalError("Cannot write file %s", JOURNAL_PATH);
+            file.Append({"UNDO"}, true);
+            file.Close();
+        } catch (const OperationRefused&) {
+            return OperationStatus::Refused;
+        }
+        AddLogLine("Taking the rename back...");
+        CarryOutUndo(plan);
+        if (!RemoveRenameJournal()) FatalError("Cannot remove the rename journal in %s", STATE_FOLDER);
+        if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
+        PrintMessage("!Undo completed. Check %s for results.", LOG_FILE_NAME);
+        return OperationStatus::Completed;
+    });
 }
 
 OperationStatus PreviewUndo() {

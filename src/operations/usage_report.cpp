@@ -12,6 +12,7 @@
 #include "operations/missing_references.h"
 #include "operations/report_json.h"
 #include "operations/scan_references.h"
+#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -138,41 +139,43 @@ OperationStatus CreateUsageReport(const std::string& path) {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return OperationStatus::Refused;
     CurrentFileScope report(path);
-    WriteReportHeader();
-    AddLogLine("Scanning files...");
-    ScanCache cache;
-    cache.ReadPluginsAhead("Plugins");
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
-    FileList unused;
-    AddLogLine("Checking references...");
+    return ReportingFormatErrors([&] {
+        WriteReportHeader();
+        AddLogLine("Scanning files...");
+        ScanCache cache;
+        cache.ReadPluginsAhead("Plugins");
+        const FileList icons("Icons", true);
+        const FileList textures("Textures", true);
+        const NifFileList meshes("Meshes", true);
+        const FileList plugins("Plugins", false);
+        FileList unused;
+        AddLogLine("Checking references...");
 
-    // The texture step looks at the meshes already listed, so the meshes go first. Each scan's
-    // tables are kept for the lists of dependants below, which would scan the same again.
-    SavedScan iconScan, meshScan;
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
-    CollectUnreferenced(unused, icons);
-    iconScan.Take();
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
-    CollectUnreferenced(unused, meshes);
-    meshScan.Take();
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
-    CollectUnreferenced(unused, textures);
-    WriteUnusedPart(unused);
-    PrintMessage("%s\n", RULE);
+        // The texture step looks at the meshes already listed, so the meshes go first. Each scan's
+        // tables are kept for the lists of dependants below, which would scan the same again.
+        SavedScan iconScan, meshScan;
+        ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
+        CollectUnreferenced(unused, icons);
+        iconScan.Take();
+        ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
+        CollectUnreferenced(unused, meshes);
+        meshScan.Take();
+        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
+        CollectUnreferenced(unused, textures);
+        WriteUnusedPart(unused);
+        PrintMessage("%s\n", RULE);
 
-    iconScan.Exchange(icons);  // the texture scan waits in its place
-    ListDependants("ICON");
-    iconScan.Exchange(textures);
-    ListDependants("TEXTURE");
-    meshScan.Exchange(meshes);
-    ListDependants("MESH");
+        iconScan.Exchange(icons);  // the texture scan waits in its place
+        ListDependants("ICON");
+        iconScan.Exchange(textures);
+        ListDependants("TEXTURE");
+        meshScan.Exchange(meshes);
+        ListDependants("MESH");
 
-    report.Finish();
-    PrintMessage("!Report file %s has been created", path.c_str());
-    return OperationStatus::Completed;
+        report.Finish();
+        PrintMessage("!Report file %s has been created", path.c_str());
+        return OperationStatus::Completed;
+    });
 }
 
 OperationStatus CreateUsageReportJson(const std::string& path, const GameData& game) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/format_error.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "platform/fs.h"
@@ -191,7 +192,7 @@ void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined
     const bool accepted = step.examined < examined.size() ? AcceptExamined(step.examined) : Accept(step.path);
     if (!accepted) return;
     if (items_.size() + counted_ >= walkLimit)
-        FatalError("Too many files inside %s", (limitName.empty() ? folder : limitName).c_str());
+        throw FormatError("Too many files inside " + (limitName.empty() ? folder : limitName), folder);
     if (keepsPaths_)
         items_.push_back(std::move(step.path));
     else

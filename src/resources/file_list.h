@@ -98,7 +98,7 @@ protected:
     // Acceptance spread over threads, for a list whose test reads the files: before a walk
     // accepts any file, PrepareExamine gets every path that it may ask about, in walk order;
     // true when the list examines them. Examine(i) then runs for each on some thread (it must
-    // not log; a FatalError there ends the run when that file's turn comes), and
+    // not log; a FormatError there ends the run when that file's turn comes), and
     // AcceptExamined(i) decides on the walking thread, in walk order, in place of Accept.
     // By default nothing is examined and Accept decides.
     virtual bool PrepareExamine(const std::vector<std::string>& paths);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/format_error.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "platform/fs.h"
@@ -128,7 +129,7 @@ std::vector<TextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) 
     return blocks;
 }
 
-// Reads a mesh whole; ends the run when it cannot be read.
+// Reads a mesh whole; throws FormatError when it cannot be read.
 std::vector<std::uint8_t> LoadMesh(const std::string& path) {
     std::vector<std::uint8_t> data;
     bool read = false;
@@ -136,9 +137,9 @@ std::vector<std::uint8_t> LoadMesh(const std::string& path) {
         read = platform::ReadWholeFile(path, data);
     } catch (const std::bad_alloc&) {
         data = {};
-        FatalError("Not enough memory to read file %s", path.c_str());
+        throw FormatError("Not enough memory to read file " + path, path);
     }
-    if (!read) FatalError("Cannot open file %s", path.c_str());
+    if (!read) throw FormatError("Cannot open file " + path, path);
     return data;
 }
 
@@ -156,8 +157,8 @@ std::string NewStoredName(const CfgEntry& entry) {
     return std::string(TEXTURES_PREFIX) + std::string(newName);
 }
 
-// Writes the rewritten mesh beside the original, then replaces it; any failure ends the run
-// with the original intact.
+// Writes the rewritten mesh beside the original, then replaces it; any failure throws
+// FormatError with the original intact.
 class MeshRewriter {
 public:
     MeshRewriter(const std::string& path, std::span<const std::uint8_t> data)
@@ -192,7 +193,7 @@ private:
         copyPos_ = end;
     }
 
-    [[noreturn]] void Fail() { FatalError("Cannot open file %s", path_.c_str()); }
+    [[noreturn]] void Fail() { throw FormatError("Cannot open file " + path_, path_); }
 
     const std::string& path_;
     std::span<const std::uint8_t> data_;
@@ -261,7 +262,7 @@ struct MeshLook {
 
 MeshLook LookAtFile(const std::string& path, bool readNames) {
     FileHandle file(platform::OpenFile(path, "rb"));
-    if (!file) FatalError("Cannot read file %s", path.c_str());
+    if (!file) throw FormatError("Cannot read file " + path, path);
     std::uint8_t head[NIF_SIGNATURE.size()];
     const std::size_t got = std::fread(head, 1, sizeof head, file.get());
     const std::span<const std::uint8_t> read(head, got);

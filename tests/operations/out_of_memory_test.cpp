@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "operations/format_faults.h"
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "plugins/plugin_file.h"
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                         mesh.resize(BIG_FILE, 0);
                         return mesh;
                     },
-                    [] { RenameNifTextures("Meshes\\big.nif"); }, "Not enough memory to read file Meshes\\big.nif"},
+                    [] { ReportingFormatErrors([] { RenameNifTextures("Meshes\\big.nif"); }); }, "Not enough memory to read file Meshes\\big.nif"},
         BigFileCase{"Plugin", "Plugins/big.esp",
                     [] {
                         TestRecord record = NamedRecord("STAT", "big", "MODL", "big.nif");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/format_error_text.h"
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/scan_references.h"
@@ -127,8 +128,8 @@ TEST_F(ScanReferencesTest, EmptyFolderStillReadsTheMeshesAndPlugins) {
     const FileList textures("Textures", true);
     const FileList plugins("Plugins", false);
     SetUi(nullptr);
-    EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr), ::testing::ExitedWithCode(1),
-                "^Cannot open file Meshes\\\\m\\.nif\n$");
+    EXPECT_EQ(FormatErrorText([&] { ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr); }),
+              "Cannot open file Meshes\\m.nif");
     EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins), ::testing::ExitedWithCode(1),
                 "broken.esp");
 }

@@ -1,3 +1,4 @@
+#include "support/format_error_text.h"
 #include "resources/file_list.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST(MatchesPattern, Wildcards) {
 
 using FileListDeathTest = ::testing::Test;
 
-TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
+TEST(FileListTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
     const test::LowLimits limits;
     TempDir dir;
     dir.MakeDir("Textures/sub");
@@ -174,12 +175,12 @@ TEST(FileListDeathTest, AWalkStopsAtTheLimitNamingTheTopFolder) {
     };
     EXPECT_EQ(SkipsRejected().count(), test::TEST_LIST_FILES);
     // The plain list accepts that file too: one more than it holds.
-    EXPECT_EXIT(FileList("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside Textures\n$");
+    EXPECT_EQ(test::FormatErrorText([] { FileList("Textures", true); }), "Too many files inside Textures");
     // Counting a listing stops at the same file with the same message.
-    EXPECT_EXIT(FileList::CountListed(FileList::ListAhead("Textures", true)), ::testing::ExitedWithCode(1),
-                "^Too many files inside Textures\n$");
+    EXPECT_EQ(test::FormatErrorText([] { FileList::CountListed(FileList::ListAhead("Textures", true)); }),
+              "Too many files inside Textures");
     // A list made empty names no folder.
-    EXPECT_EXIT(FileList().AddFolder("Textures", true), ::testing::ExitedWithCode(1), "^Too many files inside \n$");
+    EXPECT_EQ(test::FormatErrorText([] { FileList().AddFolder("Textures", true); }), "Too many files inside ");
     std::filesystem::remove(dir.path() / "Textures/rejected");
     EXPECT_EQ(FileList::CountListed(FileList::ListAhead("Textures", true)), test::TEST_LIST_FILES);
 }

@@ -1,5 +1,6 @@
 // The NIF mesh list, the texture reference collector and the texture name rewriter.
 
+#include "support/format_error_text.h"
 #include "resources/nif_textures.h"
 
 #include <gtest/gtest.h>
@@ -100,10 +101,10 @@ TEST(IsNifFileTest, AcceptsExactlyTheSignatureAtTheStart) {
     }
 }
 
-TEST(IsNifFileDeathTest, UnreadableFileEndsTheRun) {
+TEST(IsNifFileTest, UnreadableFileIsAFormatErrorNamingIt) {
     test::TempDir dir;
-    EXPECT_EXIT(IsNifFile("Meshes\\missing.nif"), ::testing::ExitedWithCode(1),
-                "Cannot read file Meshes.missing\\.nif");
+    EXPECT_EQ(test::FormatErrorText([] { IsNifFile("Meshes\\missing.nif"); }), "Cannot read file Meshes\\missing.nif");
+    EXPECT_EQ(test::FormatErrorFile([] { IsNifFile("Meshes\\missing.nif"); }), "Meshes\\missing.nif");
 }
 
 TEST_F(NifTest, MeshListHoldsOnlyFilesWithTheSignature) {
@@ -278,11 +279,10 @@ TEST_F(NifTest, NonNifFileIsIgnoredByBoth) {
     EXPECT_EQ(Mesh(), text);
 }
 
-TEST_F(NifTest, MissingMeshEndsTheRun) {
-    EXPECT_EXIT(CollectNifTextureRefs("Meshes\\gone.nif", "gone.nif"),
-                ::testing::ExitedWithCode(1), "Cannot open file Meshes.gone\\.nif");
-    EXPECT_EXIT(RenameNifTextures("Meshes\\gone.nif"), ::testing::ExitedWithCode(1),
-                "Cannot open file Meshes.gone\\.nif");
+TEST_F(NifTest, MissingMeshIsAFormatErrorNamingIt) {
+    EXPECT_EQ(test::FormatErrorText([] { CollectNifTextureRefs("Meshes\\gone.nif", "gone.nif"); }),
+              "Cannot open file Meshes\\gone.nif");
+    EXPECT_EQ(test::FormatErrorText([] { RenameNifTextures("Meshes\\gone.nif"); }), "Cannot open file Meshes\\gone.nif");
 }
 
 // Every prefix of a mesh: blocks cut anywhere are passed over and nothing is read past the
@@ -461,8 +461,7 @@ TEST_F(NifTest, FailingWriteLeavesTheMeshAsItWas) {
         const test::FileSizeLimit limit(64);
         RenameNifTextures("Meshes\\x.nif");
     };
-    EXPECT_EXIT(renameWithSmallFiles(), ::testing::ExitedWithCode(1),
-                "Cannot open file Meshes.x\\.nif");
+    EXPECT_EQ(test::FormatErrorText(renameWithSmallFiles), "Cannot open file Meshes\\x.nif");
     EXPECT_EQ(dir.Snapshot(), before);  // same bytes, no temporary file left
 }
 
