@@ -261,7 +261,7 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     }
     OperationStatus status = OperationStatus::Refused;
     try {
-        status = ReportingFormatErrors([&] { return command->run(input); });
+        status = command->run(input);
     } catch (const std::exception& e) {
         FatalOnException(e);  // the last resort: nothing below caught it
     }

@@ -23,6 +23,7 @@
 #include "log/parallel_work.h"
 #include "log/progress.h"
 #include "operations/archive_sources.h"
+#include "operations/format_faults.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
 #include "platform/names.h"
@@ -376,52 +377,58 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
 }  // namespace
 
 OperationStatus ListBsaArchive(const std::string& path) {
-    const BsaImage image = ReadImage(path);
-    BsaHeader header;
-    std::vector<BsaFileEntry> entries;
-    const BsaReadResult result = DecodeArchive(image.bytes, header, entries);
-    if (result.status != BsaReadStatus::Valid) {
-        ShowMessage(MB_OK | MB_ICONERROR, "%s", WithoutLineEnd(BsaReadMessage(result, header, path)).c_str());
-        return OperationStatus::Refused;
-    }
-    for (const std::string& line : ContentLines(entries)) AddLogLine(line);
-    return OperationStatus::Completed;
+    return ReportingFormatErrors([&] {
+        const BsaImage image = ReadImage(path);
+        BsaHeader header;
+        std::vector<BsaFileEntry> entries;
+        const BsaReadResult result = DecodeArchive(image.bytes, header, entries);
+        if (result.status != BsaReadStatus::Valid) {
+            ShowMessage(MB_OK | MB_ICONERROR, "%s", WithoutLineEnd(BsaReadMessage(result, header, path)).c_str());
+            return OperationStatus::Refused;
+        }
+        for (const std::string& line : ContentLines(entries)) AddLogLine(line);
+        return OperationStatus::Completed;
+    });
 }
 
 OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<std::string>& against) {
-    if (against && !platform::IsDirectory(*against)) {
-        ShowMessage(MB_OK | MB_ICONERROR, "Cannot find folder %s", against->c_str());
-        return OperationStatus::Refused;
-    }
-    const platform::ResolvedFolders folders;  // verifying creates no folder
-    const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
-    std::vector<std::string> problems = check.problems;
-    if (against && check.directoryRead) CompareWithFolder(path, *against, check, problems);
-    ReportProblems(problems);
-    AddLogLine(std::to_string(check.entries.size()) + " files checked, " + std::to_string(problems.size()) +
-               " problems found");
-    return problems.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+    return ReportingFormatErrors([&] {
+        if (against && !platform::IsDirectory(*against)) {
+            ShowMessage(MB_OK | MB_ICONERROR, "Cannot find folder %s", against->c_str());
+            return OperationStatus::Refused;
+        }
+        const platform::ResolvedFolders folders;  // verifying creates no folder
+        const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
+        std::vector<std::string> problems = check.problems;
+        if (against && check.directoryRead) CompareWithFolder(path, *against, check, problems);
+        ReportProblems(problems);
+        AddLogLine(std::to_string(check.entries.size()) + " files checked, " + std::to_string(problems.size()) +
+                   " problems found");
+        return problems.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+    });
 }
 
 OperationStatus ExtractBsaArchive(const std::string& path, const std::string& folder, bool overwrite) {
-    const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
-    // An archive in the writer's order is not needed; one that the reader refuses, or whose data
-    // lies past its end, cannot be extracted.
-    ExtractPlan plan;
-    if (!check.directoryRead || !check.namesSound || !check.dataInside) {
-        plan.problems = check.problems;
-    } else {
-        const platform::ResolvedFolders folders;  // planning creates no folder; writing does
-        plan = ExtractionPlanner(check, folder, overwrite).Plan();
-    }
-    if (!plan.problems.empty()) {
-        ReportProblems(plan.problems);
-        AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
-        return OperationStatus::Refused;
-    }
-    ExtractFiles(path, check, folder, plan);
-    AddLogLine(std::to_string(plan.targets.size()) + " files extracted to " + folder);
-    return OperationStatus::Completed;
+    return ReportingFormatErrors([&] {
+        const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
+        // An archive in the writer's order is not needed; one that the reader refuses, or whose data
+        // lies past its end, cannot be extracted.
+        ExtractPlan plan;
+        if (!check.directoryRead || !check.namesSound || !check.dataInside) {
+            plan.problems = check.problems;
+        } else {
+            const platform::ResolvedFolders folders;  // planning creates no folder; writing does
+            plan = ExtractionPlanner(check, folder, overwrite).Plan();
+        }
+        if (!plan.problems.empty()) {
+            ReportProblems(plan.problems);
+            AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
+            return OperationStatus::Refused;
+        }
+        ExtractFiles(path, check, folder, plan);
+        AddLogLine(std::to_string(plan.targets.size()) + " files extracted to " + folder);
+        return OperationStatus::Completed;
+    });
 }
 
 }  // namespace zv

@@ -11,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "log/message_log.h"
-#include "log/progress.h"
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_data.h"
 #include "bsa/bsa_threads.h"
+#include "log/message_log.h"
+#include "log/progress.h"
 #include "operations/archive_sources.h"
 #include "operations/content_hash.h"
-#include "operations/operations.h"
 #include "operations/format_faults.h"
+#include "operations/operations.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
 

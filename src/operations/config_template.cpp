@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log/message_log.h"
+#include "operations/format_faults.h"
 #include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
@@ -63,33 +64,35 @@ void WriteConfigSection(const char* name, platform::TextFile& file) {
 }
 
 OperationStatus GenerateConfigTemplate(const std::string& path) {
-    // Read first, so that a keep file with errors leaves no template.
-    const std::optional<KeepList> keep = LoadKeepFile();
-    if (!keep) return OperationStatus::Refused;
-    AddLogLine("Scanning files...");
-    ScanCache cache;
-    cache.ReadPluginsAhead("Plugins");
-    const CountXrefRowsOnly counting;  // each line gives only how often its file is used
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    return ReportingFormatErrors([&] {
+        // Read first, so that a keep file with errors leaves no template.
+        const std::optional<KeepList> keep = LoadKeepFile();
+        if (!keep) return OperationStatus::Refused;
+        AddLogLine("Scanning files...");
+        ScanCache cache;
+        cache.ReadPluginsAhead("Plugins");
+        const CountXrefRowsOnly counting;  // each line gives only how often its file is used
+        const FileList icons("Icons", true);
+        const FileList textures("Textures", true);
+        const NifFileList meshes("Meshes", true);
+        const FileList plugins("Plugins", false);
 
-    platform::TextFile file;
-    if (!file.Open(path, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path.c_str());
-    for (const char* text : TEMPLATE_HEADER) file.Write(text);
+        platform::TextFile file;
+        if (!file.Open(path, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path.c_str());
+        for (const char* text : TEMPLATE_HEADER) file.Write(text);
 
-    AddLogLine("Scanning references...");
-    ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
-    WriteConfigSection("Icons", file);
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
-    WriteConfigSection("Textures", file);
-    ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
-    WriteConfigSection("Meshes", file);
+        AddLogLine("Scanning references...");
+        ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
+        WriteConfigSection("Icons", file);
+        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
+        WriteConfigSection("Textures", file);
+        ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
+        WriteConfigSection("Meshes", file);
 
-    if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
-    PrintMessage("!Configuration file %s has been created", path.c_str());
-    return OperationStatus::Completed;
+        if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
+        PrintMessage("!Configuration file %s has been created", path.c_str());
+        return OperationStatus::Completed;
+    });
 }
 
 }  // namespace zv

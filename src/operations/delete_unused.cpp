@@ -5,10 +5,10 @@
 #include <string>
 
 #include "log/message_log.h"
+#include "operations/format_faults.h"
 #include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
-#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"

@@ -8,6 +8,7 @@
 #include "bsa/bsa_archive.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
+#include "operations/format_faults.h"
 #include "operations/path_text.h"
 #include "operations/report_json.h"
 #include "platform/fs.h"
@@ -412,15 +413,17 @@ std::string CheckSummary(const MissingReferences& result) {
 }
 
 OperationStatus CheckMissingReferences(const GameData& game, bool json) {
-    MissingReferences result;
-    if (!CheckMod(game, result)) return OperationStatus::Refused;
-    if (json) {
-        AddDocumentLines(MissingReferencesDocument(platform::CurrentDirectory(), result));
-    } else {
-        for (const ResourceReference& reference : result.missing) AddLogLine(MissingLine(reference));
-        AddLogLine(CheckSummary(result));
-    }
-    return result.missing.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+    return ReportingFormatErrors([&] {
+        MissingReferences result;
+        if (!CheckMod(game, result)) return OperationStatus::Refused;
+        if (json) {
+            AddDocumentLines(MissingReferencesDocument(platform::CurrentDirectory(), result));
+        } else {
+            for (const ResourceReference& reference : result.missing) AddLogLine(MissingLine(reference));
+            AddLogLine(CheckSummary(result));
+        }
+        return result.missing.empty() ? OperationStatus::Completed : OperationStatus::ProblemsFound;
+    });
 }
 
 }  // namespace zv

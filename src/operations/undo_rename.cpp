@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "operations/format_faults.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
-#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 
@@ -174,21 +174,23 @@ OperationStatus UndoLastRename() {
 }
 
 OperationStatus PreviewUndo() {
-    const auto journal = JournalToUndo();
-    if (!journal) return OperationStatus::Refused;
-    try {
-        RefusalScope beforeChange;
-        const UndoPlan plan = PlanUndo(*journal);
-        for (const UndoRestore& restore : plan.restores) PrintMessage("!RESTORE %s", restore.path.c_str());
-        for (const UndoMove& move : plan.moves) PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.to.c_str());
-        for (const std::string& temp : plan.temporaries) PrintMessage("!REMOVE %s", temp.c_str());
-        for (const std::string& folder : plan.folders) PrintMessage("!REMOVE FOLDER %s", folder.c_str());
-        PrintMessage("!Plan: %zu files to restore, %zu to move back, %zu temporary files and %zu folders to remove",
-                     plan.restores.size(), plan.moves.size(), plan.temporaries.size(), plan.folders.size());
-    } catch (const OperationRefused&) {
-        return OperationStatus::Refused;
-    }
-    return OperationStatus::Completed;
+    return ReportingFormatErrors([&] {
+        const auto journal = JournalToUndo();
+        if (!journal) return OperationStatus::Refused;
+        try {
+            RefusalScope beforeChange;
+            const UndoPlan plan = PlanUndo(*journal);
+            for (const UndoRestore& restore : plan.restores) PrintMessage("!RESTORE %s", restore.path.c_str());
+            for (const UndoMove& move : plan.moves) PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.to.c_str());
+            for (const std::string& temp : plan.temporaries) PrintMessage("!REMOVE %s", temp.c_str());
+            for (const std::string& folder : plan.folders) PrintMessage("!REMOVE FOLDER %s", folder.c_str());
+            PrintMessage("!Plan: %zu files to restore, %zu to move back, %zu temporary files and %zu folders to remove",
+                         plan.restores.size(), plan.moves.size(), plan.temporaries.size(), plan.folders.size());
+        } catch (const OperationRefused&) {
+            return OperationStatus::Refused;
+        }
+        return OperationStatus::Completed;
+    });
 }
 
 }  // namespace zv

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "operations/format_faults.h"
 #include "operations/keep_list.h"
+#include "operations/missing_references.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
-#include "operations/missing_references.h"
 #include "operations/report_json.h"
 #include "operations/scan_references.h"
-#include "operations/format_faults.h"
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -179,63 +179,65 @@ OperationStatus CreateUsageReport(const std::string& path) {
 }
 
 OperationStatus CreateUsageReportJson(const std::string& path, const GameData& game) {
-    // Read before the report is started, so that a keep file with errors leaves no report.
-    const std::optional<KeepList> keep = LoadKeepFile();
-    if (!keep) return OperationStatus::Refused;
-    // Started first, like the text report: a path that cannot take the report ends the run
-    // before any scan.
-    platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
-    if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
-    AddLogLine("Scanning files...");
-    // The scans and the check of missing references read each plugin and mesh once.
-    std::optional<ScanCache> cache(std::in_place, true);
-    cache->ReadPluginsAhead("Plugins");
-    const KeepXrefSources sources;  // the rows' files, records and fields go into the document
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
-    const FileList allMeshes("Meshes", true);
-    ResourceIndex index;
-    if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
-    AddLogLine("Checking references...");
-    // The report's way to the disk starts every so many bytes, so that the flush of its commit
-    // finds little left to do.
-    constexpr std::size_t WRITEBACK_STEP = 16 << 20;
-    std::size_t unflushed = 0;
-    const auto write = [&report, &unflushed](std::string_view piece) {
-        if (!report.Write(piece.data(), piece.size())) return false;
-        unflushed += piece.size();
-        if (unflushed >= WRITEBACK_STEP) {
-            report.StartFlush();  // a failure fails the next write, as an unflushed one would
-            unflushed = 0;
-        }
-        return true;
-    };
-    // The meshes are checked for missing textures while the folders are scanned.
-    MeshChecksAhead meshChecks(allMeshes, index);
-    UsageFacts facts;
-    // The icons' part of the document is written while the meshes and textures are scanned, and
-    // the plugins are checked meanwhile: the icons' scan has read them all.
-    UsageReportDocument document(write, platform::CurrentDirectory());
-    std::optional<PluginChecksAhead> pluginChecks;
-    GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] {
-        document.StartWithIcons(facts.icons);
-        pluginChecks.emplace(plugins, index);
+    return ReportingFormatErrors([&] {
+        // Read before the report is started, so that a keep file with errors leaves no report.
+        const std::optional<KeepList> keep = LoadKeepFile();
+        if (!keep) return OperationStatus::Refused;
+        // Started first, like the text report: a path that cannot take the report ends the run
+        // before any scan.
+        platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
+        if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
+        AddLogLine("Scanning files...");
+        // The scans and the check of missing references read each plugin and mesh once.
+        std::optional<ScanCache> cache(std::in_place, true);
+        cache->ReadPluginsAhead("Plugins");
+        const KeepXrefSources sources;  // the rows' files, records and fields go into the document
+        const FileList icons("Icons", true);
+        const FileList textures("Textures", true);
+        const NifFileList meshes("Meshes", true);
+        const FileList plugins("Plugins", false);
+        const FileList allMeshes("Meshes", true);
+        ResourceIndex index;
+        if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
+        AddLogLine("Checking references...");
+        // The report's way to the disk starts every so many bytes, so that the flush of its commit
+        // finds little left to do.
+        constexpr std::size_t WRITEBACK_STEP = 16 << 20;
+        std::size_t unflushed = 0;
+        const auto write = [&report, &unflushed](std::string_view piece) {
+            if (!report.Write(piece.data(), piece.size())) return false;
+            unflushed += piece.size();
+            if (unflushed >= WRITEBACK_STEP) {
+                report.StartFlush();  // a failure fails the next write, as an unflushed one would
+                unflushed = 0;
+            }
+            return true;
+        };
+        // The meshes are checked for missing textures while the folders are scanned.
+        MeshChecksAhead meshChecks(allMeshes, index);
+        UsageFacts facts;
+        // The icons' part of the document is written while the meshes and textures are scanned, and
+        // the plugins are checked meanwhile: the icons' scan has read them all.
+        UsageReportDocument document(write, platform::CurrentDirectory());
+        std::optional<PluginChecksAhead> pluginChecks;
+        GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] {
+            document.StartWithIcons(facts.icons);
+            pluginChecks.emplace(plugins, index);
+        });
+        // The other folders' resources are written while the missing references are checked.
+        document.StartWithResources(facts);
+        const MissingReferences missing =
+            FindMissingReferences(allMeshes, plugins, index, &meshChecks, pluginChecks ? &*pluginChecks : nullptr);
+        // The rest is written from the facts alone: what the scans kept goes first (the check ahead
+        // views the plugins' names).
+        pluginChecks.reset();
+        cache.reset();
+        ReleaseTables();
+        AddLogLine("Generating usage report...");
+        if (!document.Finish(facts, missing) || !report.Commit()) FatalError("Cannot write file %s", path.c_str());
+        PrintMessage("!Report file %s has been created", path.c_str());
+        return OperationStatus::Completed;
     });
-    // The other folders' resources are written while the missing references are checked.
-    document.StartWithResources(facts);
-    const MissingReferences missing =
-        FindMissingReferences(allMeshes, plugins, index, &meshChecks, pluginChecks ? &*pluginChecks : nullptr);
-    // The rest is written from the facts alone: what the scans kept goes first (the check ahead
-    // views the plugins' names).
-    pluginChecks.reset();
-    cache.reset();
-    ReleaseTables();
-    AddLogLine("Generating usage report...");
-    if (!document.Finish(facts, missing) || !report.Commit()) FatalError("Cannot write file %s", path.c_str());
-    PrintMessage("!Report file %s has been created", path.c_str());
-    return OperationStatus::Completed;
 }
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "formats/format_error.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "platform/fs.h"
@@ -16,6 +17,23 @@ namespace {
 
 // Message arguments are 32-bit, as the record format's own offsets and sizes are.
 unsigned AsU32(std::uint64_t value) { return static_cast<unsigned>(value); }
+
+// The number as the messages show it: 32-bit, in decimal.
+std::string Number(std::uint64_t value) { return std::to_string(AsU32(value)); }
+
+// A record whose data ends before its size says: at is where the file (or the read) ended.
+[[noreturn]] void CutRecord(const std::string& fileName, std::uint64_t at, std::uint64_t got, std::uint64_t size,
+                            const RecordType& type) {
+    throw FormatError("Invalid record in file " + fileName + " at offset " + Number(at) + " (" + Number(got) + " vs " +
+                          Number(size) + ")",
+                      fileName, at, TypeText(type));
+}
+
+// A record whose sub-records do not fill its data exactly; at is the record's header.
+[[noreturn]] void BadSubRecord(const std::string& fileName, std::uint64_t at, const RecordType& type) {
+    throw FormatError("Invalid subrecord in file " + fileName + " at offset " + Number(at), fileName, at,
+                      TypeText(type));
+}
 
 // The record header in the 16 bytes at bytes.
 ObjectHeader HeaderAt(const std::uint8_t* bytes) {
@@ -32,9 +50,9 @@ ObjectHeader HeaderAt(const std::uint8_t* bytes) {
 PluginFile::PluginFile(std::string_view folder, std::string_view fileName)
     : path_(std::string(folder) + std::string(fileName)), fileName_(fileName) {
     // Names are refused rather than cut: a cut name would read or write another file.
-    if (fileName_.size() > MAX_PLUGIN_FILE_NAME) FatalError("File name too long: %s", fileName_.c_str());
-    if (path_.size() > MAX_PLUGIN_PATH) FatalError("Path too long: %s", path_.c_str());
-    if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
+    if (fileName_.size() > MAX_PLUGIN_FILE_NAME) throw FormatError("File name too long: " + fileName_, fileName_);
+    if (path_.size() > MAX_PLUGIN_PATH) throw FormatError("Path too long: " + path_, path_);
+    if (!platform::Exists(path_)) throw FormatError("Cannot find file " + fileName_, path_);
     ReadFirstObject();
 }
 
@@ -42,7 +60,7 @@ PluginFile::~PluginFile() = default;
 
 void PluginFile::OpenFile() {
     if (stream_) {
-        if (std::fseek(stream_.get(), 0, SEEK_SET) != 0) FatalError("Cannot open file %s", path_.c_str());
+        if (std::fseek(stream_.get(), 0, SEEK_SET) != 0) throw FormatError("Cannot open file " + path_, path_);
         position_ = 0;
         return;
     }
@@ -50,7 +68,7 @@ void PluginFile::OpenFile() {
     const auto size = platform::FileSize(path_);
     if (!stream_ || !size) {
         stream_.reset();
-        FatalError("Cannot open file %s", path_.c_str());
+        throw FormatError("Cannot open file " + path_, path_);
     }
     streamSize_ = *size;
     position_ = 0;
@@ -60,7 +78,7 @@ void PluginFile::CloseStream() { stream_.reset(); }
 
 bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
     out = ObjectHeader{};
-    if (!stream_) FatalError("ReadObjectHeader(): Call OpenFile() first");
+    if (!stream_) throw FormatError("ReadObjectHeader(): Call OpenFile() first", path_);
     std::uint8_t bytes[OBJECT_HEADER_SIZE];
     const std::size_t got = std::fread(bytes, 1, sizeof bytes, stream_.get());
     if (got != sizeof bytes) {
@@ -75,15 +93,13 @@ bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
 }
 
 std::unique_ptr<PluginRecord> PluginFile::ReadObject(const ObjectHeader& header) {
-    if (!stream_) FatalError("ReadObjectHeader(): Call OpenFile() first");
+    if (!stream_) throw FormatError("ReadObjectHeader(): Call OpenFile() first", path_);
     std::unique_ptr<PluginRecord> record = CreateRecord(header);
     std::vector<std::uint8_t> block;
     ReadBlock(header, block);
     // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
     record->SetData(std::move(block));
-    if (!record->Parse()) {
-        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
-    }
+    if (!record->Parse()) BadSubRecord(fileName_, headerOffset_, header.type);
     return record;
 }
 
@@ -93,10 +109,7 @@ void PluginFile::ReadBlock(const ObjectHeader& header, std::vector<std::uint8_t>
     block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(header.size, remaining)));
     const std::size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), stream_.get());
     position_ += got;
-    if (got < header.size) {
-        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(position_),
-                   AsU32(got), header.size);
-    }
+    if (got < header.size) CutRecord(fileName_, position_, got, header.size, header.type);
 }
 
 void PluginFile::VisitAllObjects(const RecordVisitor& visit) {
@@ -108,13 +121,13 @@ void PluginFile::VisitAllObjects(const RecordVisitor& visit) {
         while (ReadObjectHeader(header)) {
             ReadBlock(header, block);
             if (!WalkSubRecords(block, [](const SubRecordHeader&, std::size_t) {}))
-                FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
+                BadSubRecord(fileName_, headerOffset_, header.type);
             visit(header, block);
         }
     } catch (const std::bad_alloc&) {
         block = {};
         CloseStream();
-        FatalError("Not enough memory to read file %s", path_.c_str());
+        throw FormatError("Not enough memory to read file " + path_, path_);
     }
     CloseStream();
 }
@@ -183,7 +196,7 @@ void PluginFile::VisitAllObjectsInParts(const std::function<void(std::size_t)>& 
     }
     CloseStream();
     const platform::PositionalFile file(path_);
-    if (!file.IsOpen()) FatalError("Cannot open file %s", path_.c_str());
+    if (!file.IsOpen()) throw FormatError("Cannot open file " + path_, path_);
     try {
         // The headers first, cheaply; a record cut short is reported after every part before it.
         std::optional<std::array<std::uint64_t, 2>> cut;
@@ -200,23 +213,19 @@ void PluginFile::VisitAllObjectsInParts(const std::function<void(std::size_t)>& 
                     const std::uint8_t* data = bytes != nullptr ? reader.At(at + OBJECT_HEADER_SIZE, header.size) : nullptr;
                     if (data == nullptr) {
                         // The file got shorter since its headers were read.
-                        FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(),
-                                   AsU32(at + OBJECT_HEADER_SIZE), 0u, header.size);
+                        CutRecord(fileName_, at + OBJECT_HEADER_SIZE, 0, header.size, header.type);
                     }
                     const std::span<const std::uint8_t> block(data, header.size);
                     if (!WalkSubRecords(block, [](const SubRecordHeader&, std::size_t) {}))
-                        FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(at));
+                        BadSubRecord(fileName_, at, header.type);
                     visit(part, header, block);
                     at += OBJECT_HEADER_SIZE + header.size;
                 }
             },
             nullptr, take);
-        if (cut) {
-            FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(streamSize_),
-                       AsU32((*cut)[0]), AsU32((*cut)[1]));
-        }
+        if (cut) CutRecord(fileName_, streamSize_, (*cut)[0], (*cut)[1], RecordType{});
     } catch (const std::bad_alloc&) {
-        FatalError("Not enough memory to read file %s", path_.c_str());
+        throw FormatError("Not enough memory to read file " + path_, path_);
     }
 }
 
@@ -241,7 +250,7 @@ void PluginFile::ReadObjects(std::size_t most) {
         // What was read is given back first, so that the fatal exit has memory to work with.
         FreeObjects();
         CloseStream();
-        FatalError("Not enough memory to read file %s", path_.c_str());
+        throw FormatError("Not enough memory to read file " + path_, path_);
     }
     CloseStream();
 }
@@ -275,16 +284,11 @@ void PluginFile::ReadWholeFile() {
         headerOffset_ = p;
         p += OBJECT_HEADER_SIZE;
         const std::size_t remaining = got - p;
-        if (header.size > remaining) {
-            FatalError("Invalid record in file %s at offset %u (%u vs %u)", fileName_.c_str(), AsU32(got),
-                       AsU32(remaining), header.size);
-        }
+        if (header.size > remaining) CutRecord(fileName_, got, remaining, header.size, header.type);
         PluginRecord& record = AddRecord(header);
         // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
         record.BorrowData(buffer_.get() + p, header.size);
-        if (!record.Parse()) {
-            FatalError("Invalid subrecord in file %s at offset %u", fileName_.c_str(), AsU32(headerOffset_));
-        }
+        if (!record.Parse()) BadSubRecord(fileName_, headerOffset_, header.type);
         p += header.size;
     }
     // A trailing piece shorter than a header is no record: reading stops before it.
@@ -309,11 +313,12 @@ SubRecord* PluginFile::FindHedr() const {
 void PluginFile::SaveFile(const RecordHook& prepare, const RecordHook& release) {
     // Checked before anything is written, so a model that is no plugin leaves the file alone.
     SubRecord* hedr = FindHedr();
-    if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
+    if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE)
+        throw FormatError("Invalid HEDR field data length", path_, std::nullopt, "TES3", "HEDR");
     // The count leaves out the TES3 record itself.
     WriteU32Le(hedr->data() + HEDR_RECORD_COUNT_OFFSET, static_cast<std::uint32_t>(records_.size() - 1));
-    if (!WriteRecords(prepare, release)) FatalError("Cannot write file %s", path_.c_str());
-    if (!platform::Exists(path_)) FatalError("Cannot find file %s", fileName_.c_str());
+    if (!WriteRecords(prepare, release)) throw FormatError("Cannot write file " + path_, path_);
+    if (!platform::Exists(path_)) throw FormatError("Cannot find file " + fileName_, path_);
 }
 
 bool PluginFile::WriteRecords(const RecordHook& prepare, const RecordHook& release) const {

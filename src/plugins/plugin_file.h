@@ -98,10 +98,10 @@ public:
 private:
     // Closes the read stream if it is open.
     void CloseStream();
-    // Reads the data block of a header just read into block; a block cut short ends the run.
+    // Reads the data block of a header just read into block; a block cut short throws FormatError.
     void ReadBlock(const ObjectHeader& header, std::vector<std::uint8_t>& block);
     // Reads at most that many records from the start, each into a block of its own; a file
-    // too large for memory ends the run.
+    // too large for memory throws FormatError.
     void ReadObjects(std::size_t most);
     // Where each part of the records starts (the last entry where they end), found by reading
     // the headers alone; cut gets the remaining bytes and the declared size of a record that

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/format_error.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
 #include "log/parallel_work.h"
 #include "plugins/book_art.h"
 #include "plugins/plugin_file.h"
@@ -251,11 +251,12 @@ const PluginNames& NamesOf(const std::string& folderPrefix, const std::string& f
     return kept->second;
 }
 
-// The HEDR subrecord that takes the note and the record count; ends the run when it is not
+// The HEDR subrecord that takes the note and the record count; throws FormatError when it is not
 // there with its 300 bytes.
 SubRecord& RequireHedr(const PluginFile& plugin) {
     SubRecord* hedr = plugin.FindHedr();
-    if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE) FatalError("Invalid HEDR field data length");
+    if (hedr == nullptr || hedr->length() != HEDR_DATA_SIZE)
+        throw FormatError("Invalid HEDR field data length", plugin.path(), std::nullopt, "TES3", "HEDR");
     return *hedr;
 }
 
@@ -610,7 +611,7 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
     PluginUpdatePlan plan{plugin->path(), fileName, ChangesOf(*plugin)};
     if (plan.changes.empty()) return plan;
     RequireHedr(*plugin);
-    if (!platform::CanReplace(plugin->path())) FatalError("Cannot write file %s", plugin->path().c_str());
+    if (!platform::CanReplace(plugin->path())) throw FormatError("Cannot write file " + plugin->path(), plugin->path());
     if (read) read(plugin->bytes());
     if (keep) plan.model = std::move(plugin);
     return plan;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "operations/format_faults.h"
 #include "log/message_log.h"
 #include "mod_fixture.h"
+#include "operations/format_faults.h"
 #include "plugins/plugin_file.h"
 #include "resources/nif_textures.h"
 #include "support/process.h"
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                         record.subs.push_back({"DATA", std::string(BIG_FILE, 'd')});
                         return BuildPlugin({record});
                     },
-                    [] { PluginFile("Plugins\\", "big.esp").ReadAllObjects(); },
+                    [] { ReportingFormatErrors([] { PluginFile("Plugins\\", "big.esp").ReadAllObjects(); }); },
                     "Not enough memory to read file Plugins\\big.esp"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -130,8 +130,7 @@ TEST_F(ScanReferencesTest, EmptyFolderStillReadsTheMeshesAndPlugins) {
     SetUi(nullptr);
     EXPECT_EQ(FormatErrorText([&] { ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr); }),
               "Cannot open file Meshes\\m.nif");
-    EXPECT_EXIT(ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins), ::testing::ExitedWithCode(1),
-                "broken.esp");
+    EXPECT_EQ(FormatErrorFile([&] { ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins); }), "broken.esp");
 }
 
 TEST_F(ScanReferencesTest, ReadsEveryFileDirectlyInPluginsInListOrder) {
@@ -151,8 +150,8 @@ TEST_F(ScanReferencesTest, ReadsEveryFileDirectlyInPluginsInListOrder) {
     dir.WriteFile("Plugins\\a.esp", cut);
     dir.WriteFile("Plugins\\b.esm", cut);
     SetUi(nullptr);
-    EXPECT_EXIT(ScanReferences(icons, KIND_ICONS, nullptr, &plugins), ::testing::ExitedWithCode(1),
-                "Invalid record in file a\\.esp");
+    EXPECT_EQ(FormatErrorText([&] { ScanReferences(icons, KIND_ICONS, nullptr, &plugins); }).rfind("Invalid record in file a.esp", 0),
+              0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/format_error_text.h"
 #include "plugin_test_util.h"
 
 namespace zv {
@@ -310,15 +311,15 @@ std::vector<FatalCase> ReadFailures() {
 
 class PluginReadFailure : public ::testing::TestWithParam<FatalCase> {};
 
-TEST_P(PluginReadFailure, EndsTheRunWithTheExactMessage) {
+TEST_P(PluginReadFailure, IsAFormatErrorWithTheExactMessage) {
     TempDir dir;
     dir.WriteFile("Plugins/a.esp", GetParam().bytes);
-    EXPECT_EXIT(
-        {
-            PluginFile plugin(PLUGINS, "a.esp");
-            plugin.ReadAllObjects();
-        },
-        ::testing::ExitedWithCode(1), Literal(GetParam().message));
+    const auto read = [] {
+        PluginFile plugin(PLUGINS, "a.esp");
+        plugin.ReadAllObjects();
+    };
+    EXPECT_EQ(test::FormatErrorText(read), GetParam().message);
+    EXPECT_EQ(test::FormatErrorFile(read), "a.esp");
     EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), AsString(GetParam().bytes));
 }
 
@@ -344,36 +345,38 @@ class PluginSaveRefusal : public ::testing::TestWithParam<FatalCase> {};
 TEST_P(PluginSaveRefusal, LeavesTheFileAsItWas) {
     TempDir dir;
     dir.WriteFile("Plugins/a.esp", GetParam().bytes);
-    EXPECT_EXIT(
-        {
-            PluginFile plugin(PLUGINS, "a.esp");
-            plugin.ReadAllObjects();
-            plugin.SaveFile();
-        },
-        ::testing::ExitedWithCode(1), Literal(GetParam().message));
+    EXPECT_EQ(test::FormatErrorText([] {
+                  PluginFile plugin(PLUGINS, "a.esp");
+                  plugin.ReadAllObjects();
+                  plugin.SaveFile();
+              }),
+              GetParam().message);
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(AsString(GetParam().bytes)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, PluginSaveRefusal, ::testing::ValuesIn(SaveRefusals()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(PluginFile, NamesThatCannotBeUsedEndTheRun) {
+// What opening a plugin by folder and name throws.
+std::string OpenError(const std::string& folder, const std::string& name) {
+    return test::FormatErrorText([&] { PluginFile(folder, name); });
+}
+
+TEST(PluginFile, NamesThatCannotBeUsedAreFormatErrors) {
     TempDir dir;
     dir.WriteFile("Plugins/a.esp", BuildPlugin({}));
-    EXPECT_EXIT(PluginFile(PLUGINS, "missing.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file missing.esp"));
+    EXPECT_EQ(OpenError(PLUGINS, "missing.esp"), "Cannot find file missing.esp");
     // 255 characters are the most a file name may have, 999 the most a path may have.
     const std::string name255 = std::string(251, 'n') + ".esp";
-    EXPECT_EXIT(PluginFile(PLUGINS, name255), ::testing::ExitedWithCode(1), Literal("Cannot find file " + name255));
+    EXPECT_EQ(OpenError(PLUGINS, name255), "Cannot find file " + name255);
     const std::string longName = std::string(252, 'n') + ".esp";  // 256 characters
-    EXPECT_EXIT(PluginFile(PLUGINS, longName), ::testing::ExitedWithCode(1), Literal("File name too long: " + longName));
+    EXPECT_EQ(OpenError(PLUGINS, longName), "File name too long: " + longName);
     const std::string longFolder = std::string(990, 'f') + "\\";  // with "a.esp": 996
-    EXPECT_EXIT(PluginFile(longFolder, "a.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file a.esp"));
-    EXPECT_EXIT(PluginFile(longFolder + "abc", "a.esp"), ::testing::ExitedWithCode(1), Literal("Cannot find file a.esp"));
-    EXPECT_EXIT(PluginFile(longFolder + "abcd", "a.esp"), ::testing::ExitedWithCode(1),
-                Literal("Path too long: " + longFolder + "abcda.esp"));
+    EXPECT_EQ(OpenError(longFolder, "a.esp"), "Cannot find file a.esp");
+    EXPECT_EQ(OpenError(longFolder + "abc", "a.esp"), "Cannot find file a.esp");
+    EXPECT_EQ(OpenError(longFolder + "abcd", "a.esp"), "Path too long: " + longFolder + "abcda.esp");
     dir.MakeDir("Plugins/folder.esp");
-    EXPECT_EXIT(PluginFile(PLUGINS, "folder.esp"), ::testing::ExitedWithCode(1),
-                Literal("Cannot open file Plugins\\folder.esp"));
+    EXPECT_EQ(OpenError(PLUGINS, "folder.esp"), "Cannot open file Plugins\\folder.esp");
 }
 
 TEST(PluginFile, ReadingWithoutAnOpenStreamIsABug) {
@@ -381,8 +384,7 @@ TEST(PluginFile, ReadingWithoutAnOpenStreamIsABug) {
     dir.WriteFile("Plugins/a.esp", BuildPlugin({}));
     PluginFile plugin(PLUGINS, "a.esp");
     ObjectHeader header;
-    EXPECT_EXIT(plugin.ReadObjectHeader(header), ::testing::ExitedWithCode(1),
-                Literal("ReadObjectHeader(): Call OpenFile() first"));
+    EXPECT_EQ(test::FormatErrorText([&] { plugin.ReadObjectHeader(header); }), "ReadObjectHeader(): Call OpenFile() first");
     plugin.OpenFile();
     ASSERT_TRUE(plugin.ReadObjectHeader(header));
     EXPECT_TRUE(TypeIs(header.type, "TES3"));
@@ -412,13 +414,12 @@ TEST(PluginFile, EveryTruncatedPrefixIsHandled) {
             plugin.ReadAllObjects();
             EXPECT_EQ(plugin.records().size(), whole) << length;
         } else {
-            EXPECT_EXIT(
-                {
-                    PluginFile plugin(PLUGINS, "a.esp");
-                    plugin.ReadAllObjects();
-                },
-                ::testing::ExitedWithCode(1), "Invalid record in file a\\.esp at offset " + std::to_string(length))
-                << length;
+            const std::string error = test::FormatErrorText([] {
+                PluginFile plugin(PLUGINS, "a.esp");
+                plugin.ReadAllObjects();
+            });
+            EXPECT_EQ(error.rfind("Invalid record in file a.esp at offset " + std::to_string(length) + " (", 0), 0u)
+                << length << ": " << error;
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/format_error_text.h"
 #include "log/parallel_work.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
@@ -160,7 +161,7 @@ struct DamageCase {
 
 class PluginPartsDamage : public ::testing::TestWithParam<std::tuple<DamageCase, unsigned>> {};
 
-TEST_P(PluginPartsDamage, EndsTheRunWithTheFaultThatComesFirstInTheFile) {
+TEST_P(PluginPartsDamage, ThrowsTheFaultThatComesFirstInTheFile) {
     const auto& [damage, threads] = GetParam();
     TempDir dir;
     std::vector<std::size_t> offsets;
@@ -179,12 +180,12 @@ TEST_P(PluginPartsDamage, EndsTheRunWithTheFaultThatComesFirstInTheFile) {
                       std::to_string(declared - 3) + " vs " + std::to_string(declared) + ")";
     }
     dir.WriteFile("Plugins/big.esp", bytes);
-    EXPECT_EXIT(
-        {
-            SetWorkerThreads(threads);
-            ReadPluginResourceNames({{PLUGINS, "big.esp"}}, [](std::size_t, const PluginResourceNames&) {});
-        },
-        ::testing::ExitedWithCode(1), Literal(message));
+    SetWorkerThreads(threads);
+    EXPECT_EQ(test::FormatErrorText([] {
+                  ReadPluginResourceNames({{PLUGINS, "big.esp"}}, [](std::size_t, const PluginResourceNames&) {});
+              }),
+              message);
+    SetWorkerThreads(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

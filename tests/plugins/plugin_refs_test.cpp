@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/format_error_text.h"
 #include "log/message_log.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
@@ -396,10 +397,8 @@ class PluginBadHeader : public PluginRefs, public ::testing::WithParamInterface<
 TEST_P(PluginBadHeader, FoundNamesWithoutAHeaderAreNeverSaved) {
     dir.WriteFile("Plugins/a.esp", GetParam().bytes);
     const std::string bytes = AsString(GetParam().bytes);
-    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
-                Literal("Invalid HEDR field data length"));
-    EXPECT_EXIT(UpdatePluginReferences(PLUGINS, "a.esp"), ::testing::ExitedWithCode(1),
-                Literal("Invalid HEDR field data length"));
+    EXPECT_EQ(test::FormatErrorText([] { PlanPluginUpdate(PLUGINS, "a.esp"); }), "Invalid HEDR field data length");
+    EXPECT_EQ(test::FormatErrorText([] { UpdatePluginReferences(PLUGINS, "a.esp"); }), "Invalid HEDR field data length");
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(bytes));
     // Without a known name the same file is fine: nothing would be written.
     Cfg.count = 0;
@@ -449,12 +448,11 @@ TEST_F(PluginRefs, CheckBeforeUpdateChangesNothing) {
     EXPECT_EQ(dir.ReadFile(LOG_FILE_NAME), "");
     EXPECT_EQ(dir.ReadFile("Plugins/a.esp"), bytes);
     EXPECT_EQ(RefCount(KIND_MESHES, "m\\a.nif"), 0u);
-    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "missing.esp"), ::testing::ExitedWithCode(1),
-                Literal("Cannot find file missing.esp"));
+    EXPECT_EQ(test::FormatErrorText([] { PlanPluginUpdate(PLUGINS, "missing.esp"); }), "Cannot find file missing.esp");
     std::string damaged = bytes.substr(0, bytes.size() - 2);
     dir.WriteFile("Plugins/b.esp", damaged);
-    EXPECT_EXIT(PlanPluginUpdate(PLUGINS, "b.esp"), ::testing::ExitedWithCode(1),
-                Literal("Invalid record in file b.esp at offset"));
+    EXPECT_EQ(test::FormatErrorText([] { PlanPluginUpdate(PLUGINS, "b.esp"); }).rfind("Invalid record in file b.esp at offset", 0),
+              0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A save that fails part-way: the process may write only a few hundred bytes to any file.
 #include <gtest/gtest.h>
 
+#include "support/format_error_text.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "support/process.h"
@@ -8,7 +9,6 @@
 namespace zv {
 namespace {
 
-using test::Literal;
 using test::TestRecord;
 using test::Zstring;
 
@@ -19,15 +19,14 @@ TEST(PluginSaveFailure, LeavesTheOriginalByteForByte) {
         {TestRecord{"MISC", {{"NAME", Zstring("bowl")}, {"MODL", Zstring("m\\a.nif")}, {"DESC", std::string(3000, 'd')}}}});
     bytes[test::BUILT_COUNT_OFFSET] = 5;  // a save would change the count
     dir.WriteFile("Plugins/a.esp", bytes);
-    EXPECT_EXIT(
-        {
-            PluginFile plugin(test::PLUGINS, "a.esp");
-            plugin.ReadAllObjects();
-            plugin.records()[1]->FindSubRecord("MODL")->SetString("a longer name.nif");
-            const test::FileSizeLimit limit(400);
-            plugin.SaveFile();
-        },
-        ::testing::ExitedWithCode(1), Literal("Cannot write file Plugins\\a.esp"));
+    EXPECT_EQ(test::FormatErrorText([] {
+                  PluginFile plugin(test::PLUGINS, "a.esp");
+                  plugin.ReadAllObjects();
+                  plugin.records()[1]->FindSubRecord("MODL")->SetString("a longer name.nif");
+                  const test::FileSizeLimit limit(400);
+                  plugin.SaveFile();
+              }),
+              "Cannot write file Plugins\\a.esp");
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(test::AsString(bytes)));
 }
 
