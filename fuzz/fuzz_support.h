@@ -1,12 +1,13 @@
 #pragma once
 // What the file-reading fuzz targets share: a scratch folder to work in, the tables, and a fatal
-// error that ends one input instead of the process.
+// error (or a format error) that ends one input instead of the process.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
+#include "formats/format_error.h"
 #include "tables/resource_kind.h"
 
 namespace zv::fuzz {
@@ -30,12 +31,14 @@ void FillRenameTable(std::initializer_list<Rename> renames);
 // Writes the input to a file of the scratch folder (path with backslashes).
 void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size);
 
-// Runs one input's work; a fatal error ends only that input.
+// Runs one input's work; a fatal error, or a format error of a damaged file, ends only that
+// input.
 template <typename Work>
 void RunInput(Work work) {
     try {
         work();
     } catch (const FatalStop&) {
+    } catch (const FormatError&) {
     }
 }
 

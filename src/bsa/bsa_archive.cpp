@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "formats/format_error.h"
 #include "log/message_log.h"
 #include "log/progress.h"
 #include "bsa/bsa_layout.h"
@@ -30,12 +31,12 @@ constexpr std::size_t READ_CHUNK = std::size_t{1} << 20;
 // Bytes written between two starts of the archive's way to the disk.
 constexpr std::uint64_t FLUSH_STRETCH = std::uint64_t{16} << 20;
 
-// The shared buffer; a size the machine cannot give ends the run with a message, not an abort.
+// The shared buffer; a size the machine cannot give throws FormatError, not an abort.
 std::vector<std::uint8_t> AllocateBuffer(std::uint32_t size) {
     try {
         return std::vector<std::uint8_t>(size);
     } catch (const std::bad_alloc&) {
-        FatalError("Cannot allocate %u bytes for the buffer\n", static_cast<unsigned>(size));
+        throw FormatError("Cannot allocate " + std::to_string(size) + " bytes for the buffer\n");
     }
 }
 
@@ -183,9 +184,10 @@ private:
 void CopyFile(const BsaFileEntry& e, SourceState state, const std::uint8_t* bytes, platform::ReplaceWriter& archive) {
     PrintMessage("!Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     PrintMessage("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
-    if (state == SourceState::CannotOpen) FatalError("Can not open file %s\n", e.name.c_str());
-    if (state == SourceState::CannotRead) FatalError("Cannot read file %s\n", e.name.c_str());
-    if (!archive.Write(bytes, e.size)) FatalError("Cannot write file %s into the BSA archive\n", e.name.c_str());
+    if (state == SourceState::CannotOpen) throw FormatError("Can not open file " + e.name + "\n", e.sourcePath);
+    if (state == SourceState::CannotRead) throw FormatError("Cannot read file " + e.name + "\n", e.sourcePath);
+    if (!archive.Write(bytes, e.size))
+        throw FormatError("Cannot write file " + e.name + " into the BSA archive\n", e.sourcePath);
 }
 
 // Appends up to size bytes of the file to out, growing out only as the bytes arrive, so a
@@ -203,7 +205,7 @@ bool ReadAppend(std::FILE* file, std::uint64_t size, std::vector<std::uint8_t>& 
     return true;
 }
 
-// Lists every two files whose names hash to the same pair, then ends the run with the first
+// Lists every two files whose names hash to the same pair, then throws FormatError with the first
 // pair: all of them are known before anything is read or written.
 void StopOnCollisions(const std::vector<BsaFileEntry>& entries) {
     const auto collisions = HashCollisions(entries);
@@ -213,8 +215,7 @@ void StopOnCollisions(const std::vector<BsaFileEntry>& entries) {
         PrintMessage("ERROR: Hash collision between %s and %s\n", entries[a].name.c_str(), entries[b].name.c_str());
     }
     const auto& [a, b] = collisions.front();
-    FatalError("Hash map collision between %s and %s. Please rename one of the files.", entries[a].name.c_str(),
-               entries[b].name.c_str());
+    throw FormatError(CollisionMessage(entries[a], entries[b]));
 }
 
 }  // namespace
@@ -238,10 +239,10 @@ void BsaArchive::BuildEntries(const std::vector<std::string>& files) {
     }
     StopOnCollisions(entries);
     const std::uint64_t directoryEnd = BSA_HEADER_SIZE + 12 * std::uint64_t{fileCount} + names + 8 * std::uint64_t{fileCount};
-    if (directoryEnd >= ARCHIVE_LIMIT) FatalError("BSA archive would exceed 4 GiB");
+    if (directoryEnd >= ARCHIVE_LIMIT) throw FormatError("BSA archive would exceed 4 GiB", archivePath);
     hashTableOffset = static_cast<std::uint32_t>(12 * std::uint64_t{fileCount} + names);
     SortByName(entries);
-    // Every size taken on a few threads at once; the first fault in name order ends the run.
+    // Every size taken on a few threads at once; the first fault in name order is thrown.
     std::vector<std::optional<std::uint64_t>> sizes(entries.size());
     ForEachInParallel(entries.size(), ArchiveThreads(),
                       [&](unsigned, std::size_t i) { sizes[i] = platform::FileSize(entries[i].sourcePath); });
@@ -249,12 +250,12 @@ void BsaArchive::BuildEntries(const std::vector<std::string>& files) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         BsaFileEntry& e = entries[i];
         const std::optional<std::uint64_t>& size = sizes[i];
-        if (!size) FatalError("Cannot read file %s\n", e.name.c_str());
-        if (*size >= ARCHIVE_LIMIT - directoryEnd - running) FatalError("BSA archive would exceed 4 GiB");
+        if (!size) throw FormatError("Cannot read file " + e.name + "\n", e.sourcePath);
+        if (*size >= ARCHIVE_LIMIT - directoryEnd - running) throw FormatError("BSA archive would exceed 4 GiB", archivePath);
         e.SetSizeAndOffset(static_cast<std::uint32_t>(*size), static_cast<std::uint32_t>(running));
         running += *size;
     }
-    SortByHash(entries);  // a collision ends the run here, before the archive is opened
+    SortByHash(entries);  // a collision is thrown here, before the archive is opened
 }
 
 void BsaArchive::FillDirectory(std::vector<std::uint8_t>& buffer) const {
@@ -272,15 +273,15 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     // A folder or a read-only file cannot be replaced by the archive: refused now, before any
     // file is copied.
     if (platform::IsDirectory(archivePath) || !platform::CanReplace(archivePath))
-        FatalError("Cannot open file %s\n", archivePath.c_str());
+        throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     // The old archive stays as it was until the new one is complete.
     platform::ReplaceWriter archive(archivePath, platform::LinkPolicy::FollowLink);
-    if (!archive.IsOpen()) FatalError("Cannot open file %s\n", archivePath.c_str());
+    if (!archive.IsOpen()) throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     FillDirectory(buffer);
     if (!archive.Write(EncodeHeader(header)))
-        FatalError("Cannot write the header of BSA archive %s\n", archivePath.c_str());
+        throw FormatError("Cannot write the header of BSA archive " + archivePath + "\n", archivePath);
     if (!archive.Write(buffer.data(), directorySize))
-        FatalError("Cannot write the directory of BSA archive %s\n", archivePath.c_str());
+        throw FormatError("Cannot write the directory of BSA archive " + archivePath + "\n", archivePath);
 
     buffer = std::vector<std::uint8_t>();  // the sources are read ahead into buffers of their own
 
@@ -300,11 +301,11 @@ void BsaArchive::Write(const CopiedBytes& copied) {
         sources.Release(b);
         // The disk starts on what is written while the rest is copied.
         if (sinceFlush >= FLUSH_STRETCH) {
-            archive.StartFlush();  // a failure ends the run at the next write, as it would unflushed
+            archive.StartFlush();  // a failure is thrown at the next write, as it would be unflushed
             sinceFlush = 0;
         }
     }
-    if (!archive.Commit()) FatalError("Cannot write BSA archive %s\n", archivePath.c_str());
+    if (!archive.Commit()) throw FormatError("Cannot write BSA archive " + archivePath + "\n", archivePath);
 }
 
 bool ReadBsaImage(const std::string& path, BsaImage& image) {
@@ -340,11 +341,11 @@ std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header,
 
 void BsaArchive::ReadArchive() {
     BsaImage image;
-    if (!ReadBsaImage(archivePath, image)) FatalError("Cannot open file %s\n", archivePath.c_str());
+    if (!ReadBsaImage(archivePath, image)) throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     BsaHeader decoded;
     const BsaReadResult result = DecodeArchive(image.bytes, decoded, entries);
     if (result.status != BsaReadStatus::Valid)
-        FatalError("%s", BsaReadMessage(result, decoded, archivePath).c_str());
+        throw FormatError(BsaReadMessage(result, decoded, archivePath), archivePath);
     version = decoded.version;
     hashTableOffset = decoded.hashTableOffset;
     fileCount = decoded.fileCount;

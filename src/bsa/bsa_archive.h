@@ -40,9 +40,9 @@ class BsaArchive {
 public:
     // The writing archive: builds the entries of the listed files (paths relative to the working
     // directory, folder first). A hash collision, a file without a readable size or data that
-    // would not fit the format's 32-bit offsets ends the run here, before anything is written.
+    // would not fit the format's 32-bit offsets throws FormatError here, before anything is written.
     BsaArchive(std::string path, const std::vector<std::string>& files);
-    // The reading archive: reads and validates the archive at the path; any fault ends the run.
+    // The reading archive: reads and validates the archive at the path; any fault throws FormatError.
     explicit BsaArchive(std::string path);
 
     // Fills the entries in directory order, each with its size and data offset.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "log/message_log.h"
+#include "formats/format_error.h"
 #include "platform/names.h"
 
 namespace zv {
@@ -49,11 +49,14 @@ void BsaFileEntry::SetSizeAndOffset(std::uint32_t dataSize, std::uint32_t dataOf
     offset = dataOffset;
 }
 
+std::string CollisionMessage(const BsaFileEntry& a, const BsaFileEntry& b) {
+    return "Hash map collision between " + a.name + " and " + b.name + ". Please rename one of the files.";
+}
+
 int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b) {
     if (a.hash1 != b.hash1) return a.hash1 < b.hash1 ? -1 : 1;
     if (a.hash2 != b.hash2) return a.hash2 < b.hash2 ? -1 : 1;
-    FatalError("Hash map collision between %s and %s. Please rename one of the files.",
-               a.name.c_str(), b.name.c_str());
+    throw FormatError(CollisionMessage(a, b));
 }
 
 int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b) { return CompareNoCase(a.name, b.name); }

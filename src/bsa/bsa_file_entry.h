@@ -28,8 +28,11 @@ struct BsaFileEntry {
     std::string sourcePath;      // the listed spelling that reaches the file; writer only
 };
 
+// The message that two entries whose names hash to the same pair are reported with.
+std::string CollisionMessage(const BsaFileEntry& a, const BsaFileEntry& b);
+
 // The hash order: hash1, then hash2, as unsigned numbers. Two entries with the same pair cannot
-// share an archive: that ends the run with the collision message. Never returns 0.
+// share an archive: that throws FormatError with the collision message. Never returns 0.
 int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b);
 
 // The name order: names compared without regard to case, bytes unsigned.
@@ -40,7 +43,7 @@ int CompareByName(const BsaFileEntry& a, const BsaFileEntry& b);
 // every platform names the same pairs in the same order.
 std::vector<std::pair<std::size_t, std::size_t>> HashCollisions(const std::vector<BsaFileEntry>& entries);
 
-// Sorts entries into the hash order (the directory order); a collision ends the run.
+// Sorts entries into the hash order (the directory order); a collision throws FormatError.
 void SortByHash(std::vector<BsaFileEntry>& entries);
 
 // Sorts entries into the name order (the data order).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bsa/bsa_file_entry.h"
+#include "support/format_error_text.h"
 
 namespace zv {
 namespace {
@@ -129,21 +130,21 @@ TEST(BsaFileEntry, SortByHashGivesAscendingPairs) {
                                [](const auto& a, const auto& b) { return a.name < b.name; }));
 }
 
-TEST(BsaFileEntryDeathTest, EqualPairsEndTheRunWithTheCollisionMessage) {
+TEST(BsaFileEntryTest, EqualPairsThrowTheCollisionMessage) {
     // The colliding pair among other names, so the sort meets it wherever it lands.
     std::vector<BsaFileEntry> entries(40);
     for (std::size_t i = 0; i < entries.size(); ++i) entries[i].SetName("icons\\i" + std::to_string(i) + ".tga");
     entries[3].SetName("meshes\\wallrock_tile_001_big.nif");
     entries[31].SetName("meshes\\rockwall_tile_001_big.nif");
-    EXPECT_EXIT(SortByHash(entries), ::testing::ExitedWithCode(1),
+    EXPECT_THAT(test::FormatErrorText([&] { SortByHash(entries); }),
                 AllOf(HasSubstr("Hash map collision between meshes\\"),
                       HasSubstr("meshes\\wallrock_tile_001_big.nif"),
                       HasSubstr("meshes\\rockwall_tile_001_big.nif"),
                       HasSubstr(". Please rename one of the files.")));
 }
 
-TEST(BsaFileEntryDeathTest, CompareByHashOfEqualPairsNamesBothInOrder) {
-    EXPECT_EXIT(CompareByHash(WithPair(1, 2, "first"), WithPair(1, 2, "second")), ::testing::ExitedWithCode(1),
+TEST(BsaFileEntryTest, CompareByHashOfEqualPairsNamesBothInOrder) {
+    EXPECT_THAT(test::FormatErrorText([] { CompareByHash(WithPair(1, 2, "first"), WithPair(1, 2, "second")); }),
                 HasSubstr("Hash map collision between first and second. Please rename one of the files."));
 }
 

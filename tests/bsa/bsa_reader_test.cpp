@@ -12,6 +12,7 @@
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"
+#include "support/format_error_text.h"
 #include "support/corpus.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +20,6 @@ namespace zv {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using test::AppendU32;
 using test::ExampleArchive;
@@ -206,29 +206,29 @@ TEST_F(BsaReader, ReadsTheRealArchive) {
               12u + archive.hashTableOffset + 8u * archive.fileCount + 574u + 254u);
 }
 
-TEST_F(BsaReader, RealDamagedArchivesEndTheRun) {
+TEST_F(BsaReader, RealDamagedArchivesAreFormatErrors) {
     ZV_REQUIRE_CORPUS("archives/invalid_exhausted.bsa");
     ZV_REQUIRE_CORPUS("archives/invalid_magic.bsa");
     CopyCorpus("invalid_exhausted.bsa");
-    EXPECT_EXIT(BsaArchive("test.bsa"), ExitedWithCode(1), HasSubstr("BSA archive test.bsa is damaged"));
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("test.bsa"); }), HasSubstr("BSA archive test.bsa is damaged"));
     std::filesystem::remove(dir.path() / "test.bsa");
     CopyCorpus("invalid_magic.bsa");
-    EXPECT_EXIT(BsaArchive("test.bsa"), ExitedWithCode(1), HasSubstr("Unsupported version 200 of the BSA file\n"));
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("test.bsa"); }), HasSubstr("Unsupported version 200 of the BSA file\n"));
 }
 
-TEST_F(BsaReader, FaultsEndTheRunWithTheirMessage) {
+TEST_F(BsaReader, FaultsAreFormatErrorsWithTheirMessage) {
     std::vector<std::uint8_t> image = ExampleArchive();
     image[12 + 76 + 8 + 4] ^= 0x80;
     WriteArchive(image);
-    EXPECT_EXIT(BsaArchive("test.bsa"), ExitedWithCode(1), HasSubstr("Hash failed validation for icons\\b.tga\n"));
-    EXPECT_EXIT(BsaArchive("missing.bsa"), ExitedWithCode(1), HasSubstr("Cannot open file missing.bsa\n"));
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("test.bsa"); }), HasSubstr("Hash failed validation for icons\\b.tga\n"));
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("missing.bsa"); }), HasSubstr("Cannot open file missing.bsa\n"));
 }
 
 TEST_F(BsaReader, TruncatedFilesAreDamaged) {
     const std::vector<std::uint8_t> full = ExampleArchive();
     for (std::size_t length : {0, 4, 11, 12, 40, 100, 111}) {
         WriteArchive(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
-        EXPECT_EXIT(BsaArchive("test.bsa"), ExitedWithCode(1), HasSubstr("BSA archive test.bsa is damaged"))
+        EXPECT_THAT(test::FormatErrorText([] { BsaArchive("test.bsa"); }), HasSubstr("BSA archive test.bsa is damaged"))
             << length << " bytes";
     }
 }

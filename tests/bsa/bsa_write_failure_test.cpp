@@ -1,5 +1,5 @@
 // Writes that fail part-way (the file size limit of the process stands in for a full disk):
-// the run ends with the failed write's message and the previous archive stays as it was.
+// the writer throws the failed write's message and the previous archive stays as it was.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,13 +10,13 @@
 
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
+#include "support/format_error_text.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
-using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ void WriteWithLimit(const std::vector<std::string>& files, std::uint64_t bytes) 
     archive.Write();
 }
 
-TEST(BsaWriteFailure, EndsTheRunWithTheFailedWriteAndKeepsThePreviousArchive) {
+TEST(BsaWriteFailure, ThrowsTheFailedWriteAndKeepsThePreviousArchive) {
     if (!test::FileSizeLimit::Supported()) GTEST_SKIP() << test::NO_FILE_SIZE_LIMIT;
     test::TempDir dir;
     std::vector<std::string> manyFiles;  // a directory larger than the C runtime's buffer
@@ -48,7 +48,7 @@ TEST(BsaWriteFailure, EndsTheRunWithTheFailedWriteAndKeepsThePreviousArchive) {
     };
     for (const Case& c : cases) {
         dir.WriteFile("out.bsa", "previous archive");
-        EXPECT_EXIT(WriteWithLimit(c.files, c.limit), ExitedWithCode(1), HasSubstr(c.message)) << c.message;
+        EXPECT_THAT(test::FormatErrorText([&] { WriteWithLimit(c.files, c.limit); }), HasSubstr(c.message)) << c.message;
         EXPECT_EQ(dir.ReadFile("out.bsa"), "previous archive");
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".zvtmp"), std::string::npos) << entry.path();

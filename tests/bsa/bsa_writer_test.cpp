@@ -13,6 +13,7 @@
 #include "bsa/bsa_archive.h"
 #include "bsa/bsa_fixture.h"
 #include "bsa/bsa_layout.h"
+#include "support/format_error_text.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
-using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
@@ -163,7 +163,7 @@ TEST_F(BsaWriter, FaultsBeforeTheArchiveIsOpenedWriteNothing) {
         {{"Icons\\b.tga", "Icons"}, "Cannot read file icons\n"},  // a folder has no file size
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(BsaArchive("out.bsa", c.files).Write(), ExitedWithCode(1), HasSubstr(c.message)) << c.message;
+        EXPECT_THAT(test::FormatErrorText([&] { BsaArchive("out.bsa", c.files).Write(); }), HasSubstr(c.message)) << c.message;
         ExpectOldArchiveKept(dir);
     }
 }
@@ -172,30 +172,28 @@ TEST_F(BsaWriter, FaultsWhileCopyingKeepThePreviousArchive) {
     test::WriteExampleFiles(dir);
     dir.WriteFile("out.bsa", "previous archive");
     // The file disappears between the listing and the copy.
-    EXPECT_EXIT(
-        {
-            BsaArchive archive("out.bsa", test::ExampleList());
-            fs::remove(dir.path() / "Textures/a.dds");
-            archive.Write();
-        },
-        ExitedWithCode(1), HasSubstr("Can not open file textures\\a.dds\n"));
+    EXPECT_THAT(test::FormatErrorText([&] {
+                    BsaArchive archive("out.bsa", test::ExampleList());
+                    fs::remove(dir.path() / "Textures/a.dds");
+                    archive.Write();
+                }),
+                HasSubstr("Can not open file textures\\a.dds\n"));
     ExpectOldArchiveKept(dir);
     // The file shrinks between the listing and the copy.
     test::WriteExampleFiles(dir);
-    EXPECT_EXIT(
-        {
-            BsaArchive archive("out.bsa", test::ExampleList());
-            dir.WriteFile("Meshes/x.nif", "short");
-            archive.Write();
-        },
-        ExitedWithCode(1), HasSubstr("Cannot read file meshes\\x.nif\n"));
+    EXPECT_THAT(test::FormatErrorText([&] {
+                    BsaArchive archive("out.bsa", test::ExampleList());
+                    dir.WriteFile("Meshes/x.nif", "short");
+                    archive.Write();
+                }),
+                HasSubstr("Cannot read file meshes\\x.nif\n"));
     ExpectOldArchiveKept(dir);
     // The archive's folder does not exist.
-    EXPECT_EXIT(BsaArchive("missing/out.bsa", test::ExampleList()).Write(), ExitedWithCode(1),
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("missing/out.bsa", test::ExampleList()).Write(); }),
                 HasSubstr("Cannot open file missing/out.bsa\n"));
     // The archive's path is a folder: nothing is copied, the folder stays as it was.
     dir.WriteFile("Plugins/mod.esp", "TES3");
-    EXPECT_EXIT(BsaArchive("Plugins", test::ExampleList()).Write(), ExitedWithCode(1),
+    EXPECT_THAT(test::FormatErrorText([] { BsaArchive("Plugins", test::ExampleList()).Write(); }),
                 AllOf(HasSubstr("Cannot open file Plugins\n"), Not(HasSubstr("Adding"))));
     EXPECT_EQ(dir.ReadFile("Plugins/mod.esp"), "TES3");
     ExpectOldArchiveKept(dir);
@@ -215,9 +213,9 @@ TEST_F(BsaWriter, DataReachingFourGibibytesIsRefusedBeforeWriting) {
         EXPECT_EQ(fits.entries.size(), 2u);
     }
     fs::resize_file(dir.path() / "Textures/b.dds", limit - directoryEnd - 1000);
-    EXPECT_EXIT(BsaArchive("out.bsa", files), ExitedWithCode(1), HasSubstr("BSA archive would exceed 4 GiB"));
+    EXPECT_THAT(test::FormatErrorText([&] { BsaArchive("out.bsa", files); }), HasSubstr("BSA archive would exceed 4 GiB"));
     fs::resize_file(dir.path() / "Textures/a.dds", limit);  // one file alone too large for 32 bits
-    EXPECT_EXIT(BsaArchive("out.bsa", files), ExitedWithCode(1), HasSubstr("BSA archive would exceed 4 GiB"));
+    EXPECT_THAT(test::FormatErrorText([&] { BsaArchive("out.bsa", files); }), HasSubstr("BSA archive would exceed 4 GiB"));
     EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
 }
 
