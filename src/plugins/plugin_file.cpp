@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "formats/format_error.h"
-#include "log/message_log.h"
 #include "log/parallel_work.h"
 #include "platform/fs.h"
 
