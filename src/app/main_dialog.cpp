@@ -1,5 +1,6 @@
 #include "app/main_dialog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -56,12 +57,7 @@ const char* KindWord(ResourceKind kind) {
 }
 
 // The folders that the start-up lines count, in the order of the lines.
-struct CountedFolder {
-    ResourceKind kind;
-    const char* name;
-};
-constexpr std::array<CountedFolder, 4> COUNTED_FOLDERS = {
-    {{KIND_ICONS, "Icons"}, {KIND_TEXTURES, "Textures"}, {KIND_MESHES, "Meshes"}, {KIND_PLUGINS, "Plugins"}}};
+constexpr const auto& COUNTED_FOLDERS = MOD_FOLDERS;
 
 // The threads that list the counted folders while the window is made: enough to be done by
 // then, few enough to leave the window's thread a core.
@@ -73,10 +69,10 @@ class StartupListings {
 public:
     StartupListings() {
         for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
-            const CountedFolder& folder = COUNTED_FOLDERS[i];
+            const ModFolder& folder = COUNTED_FOLDERS[i];
             firstPart_[i] = parts_.size();
             if (!platform::Exists(folder.name)) continue;
-            listings_[i].emplace(folder.name, folder.kind != KIND_PLUGINS);
+            listings_[i].emplace(folder.name, folder.walked);
             for (std::size_t part = 0; part < listings_[i]->Parts(); ++part) parts_.push_back({i, part});
         }
         firstPart_.back() = parts_.size();
@@ -164,7 +160,7 @@ void WriteStartupLines() {
     AddLogLine("");
     const std::unique_ptr<StartupListings> listed = std::move(startupListings);
     for (std::size_t i = 0; i < COUNTED_FOLDERS.size(); ++i) {
-        const CountedFolder& folder = COUNTED_FOLDERS[i];
+        const ModFolder& folder = COUNTED_FOLDERS[i];
         ReportingFormatErrors([&] {
             if (listed)
                 ShowListedCount(folder.kind, folder.name, listed->Take(i));
@@ -225,8 +221,8 @@ WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, boo
         // The archive commands work on any archive: no mod folder, no lock in one.
         ClearLog();
         result = RunCommand(id, options, ask);
-    } else if (CheckSubfolder("Textures") && CheckSubfolder("Meshes") && CheckSubfolder("Icons") &&
-               CheckSubfolder("Plugins")) {
+    } else if (std::all_of(CHECKED_FOLDERS.begin(), CHECKED_FOLDERS.end(),
+                           [](const ModFolder* folder) { return !folder->required || CheckSubfolder(folder->name); })) {
         // Held for the command's whole run, so that two commands never change one folder at once.
         platform::FolderLock lock;
         if (TakeFolderLock(lock) && CheckNoInterruptedRename(id)) {
@@ -275,7 +271,7 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
 
 std::size_t PresentSubfolders() {
     std::size_t present = 0;
-    for (const char* name : MANDATORY_SUBFOLDERS) present += platform::Exists(name) ? 1 : 0;
+    for (const ModFolder* folder : MANDATORY_SUBFOLDERS) present += platform::Exists(folder->name) ? 1 : 0;
     return present;
 }
 

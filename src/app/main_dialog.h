@@ -11,6 +11,7 @@
 #include "log/ui.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
+#include "tables/mod_layout.h"
 #include "tables/resource_kind.h"
 
 namespace zv {
@@ -94,8 +95,8 @@ bool TakeFolderLock(platform::FolderLock& lock);
 // Whether an entry of that name exists; else shows the subfolder error box.
 bool CheckSubfolder(const char* name);
 
-// The four mandatory subfolders of a mod folder, in the order the worker checks them.
-inline constexpr std::array<const char*, 4> MANDATORY_SUBFOLDERS = {"Textures", "Meshes", "Icons", "Plugins"};
+// The mandatory subfolders of a mod folder, in the order the worker checks them.
+inline constexpr const auto& MANDATORY_SUBFOLDERS = CHECKED_FOLDERS;
 
 // How many of the four mandatory subfolders the working directory holds.
 std::size_t PresentSubfolders();

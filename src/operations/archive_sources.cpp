@@ -4,11 +4,12 @@
 #include "platform/names.h"
 #include "platform/path_within.h"
 #include "resources/file_list.h"
+#include "tables/resource_names.h"
 
 namespace zv {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return IsNameSeparator(c); }
 
 // The folder's part of a path below it, with its separator; empty for ".".
 std::string FolderPrefix(std::string_view folder) {
@@ -35,7 +36,7 @@ std::string SourcePath(std::string_view folder, std::string_view storedName) {
 
 std::vector<std::string> ListSourceFiles(const std::string& folder) {
     FileList list;
-    list.limitName = "Icons, Textures and Meshes";
+    list.limitName = PackedFoldersText();
     for (const char* packed : PACKED_FOLDERS) list.AddFolder(FolderPrefix(folder) + packed, true);
     std::vector<std::string> files;
     files.reserve(list.count());

@@ -2,6 +2,7 @@
 // their capitals, found without regard to case.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,11 +11,19 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "tables/mod_layout.h"
 
 namespace zv {
 
-// The folders that an archive packs, in the order their files are listed.
-inline constexpr const char* PACKED_FOLDERS[] = {"Icons", "Textures", "Meshes"};
+// The folders that an archive packs (those with an archive prefix), in the order their files are
+// listed.
+inline constexpr auto PACKED_FOLDERS = [] {
+    std::array<const char*, RESOURCE_FOLDER_COUNT> names{};
+    std::size_t count = 0;
+    for (const ModFolder& folder : MOD_FOLDERS)
+        if (*folder.archivePrefix != '\0') names[count++] = folder.name;
+    return names;
+}();
 
 // The path below a folder that a stored name stands for, its packed folder with capitals
 // (textures\sub\a.dds below x: x\Textures\sub\a.dds); the folder "." is left out.

@@ -8,6 +8,7 @@
 #include "log/message_log.h"
 #include "operations/format_faults.h"
 #include "operations/keep_list.h"
+#include "operations/mod_lists.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "resources/file_list.h"
@@ -70,12 +71,10 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
         if (!keep) return OperationStatus::Refused;
         AddLogLine("Scanning files...");
         ScanCache cache;
-        cache.ReadPluginsAhead("Plugins");
+        cache.ReadPluginsAhead(PLUGIN_FOLDER.name);
         const CountXrefRowsOnly counting;  // each line gives only how often its file is used
-        const FileList icons("Icons", true);
-        const FileList textures("Textures", true);
-        const NifFileList meshes("Meshes", true);
-        const FileList plugins("Plugins", false);
+        const ModLists lists;
+        const auto& [icons, textures, meshes, plugins] = lists;
 
         platform::TextFile file;
         if (!file.Open(path, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path.c_str());
@@ -83,11 +82,11 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
 
         AddLogLine("Scanning references...");
         ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
-        WriteConfigSection("Icons", file);
+        WriteConfigSection(FolderOf(KIND_ICONS).name, file);
         ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
-        WriteConfigSection("Textures", file);
+        WriteConfigSection(FolderOf(KIND_TEXTURES).name, file);
         ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
-        WriteConfigSection("Meshes", file);
+        WriteConfigSection(FolderOf(KIND_MESHES).name, file);
 
         if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
         PrintMessage("!Configuration file %s has been created", path.c_str());

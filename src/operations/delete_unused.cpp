@@ -7,6 +7,7 @@
 #include "log/message_log.h"
 #include "operations/format_faults.h"
 #include "operations/keep_list.h"
+#include "operations/mod_lists.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "platform/fs.h"
@@ -33,30 +34,30 @@ OperationStatus DeleteUnusedFiles() {
     if (!keep) return OperationStatus::Refused;
     CurrentFileScope log;
     return ReportingFormatErrors([&] {
-        const FileList plugins("Plugins", false);
+        const FileList plugins = ListFolder(KIND_PLUGINS);
         PrintMessage("Deleting unreferenced resource files:\n");
         ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
         const CountXrefRowsOnly counting;  // only whether each file is used counts
-        cache.ReadPluginsAhead("Plugins");
-        cache.ReadMeshesAhead("Meshes");  // read while the icons are scanned
+        cache.ReadPluginsAhead(PLUGIN_FOLDER.name);
+        cache.ReadMeshesAhead(FolderOf(KIND_MESHES).name);  // read while the icons are scanned
 
         AddLogLine("Deleting unused icons...");
-        const FileList icons("Icons", true);
+        const FileList icons = ListFolder(KIND_ICONS);
         ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
-        DeleteUnreferenced("Icons");
+        DeleteUnreferenced(FolderOf(KIND_ICONS).name);
 
         AddLogLine("Deleting unused meshes...");
-        auto meshes = std::make_unique<NifFileList>("Meshes", true);
+        auto meshes = std::make_unique<NifFileList>(FolderOf(KIND_MESHES).name, FolderOf(KIND_MESHES).walked);
         ScanReferences(*meshes, KIND_MESHES, nullptr, &plugins, &*keep);
-        DeleteUnreferenced("Meshes");
+        DeleteUnreferenced(FolderOf(KIND_MESHES).name);
 
         AddLogLine("Deleting unused textures...");
         // Listed anew, without the meshes just deleted, so that a texture only they used goes too.
         meshes.reset();
-        meshes = std::make_unique<NifFileList>("Meshes", true);
-        const FileList textures("Textures", true);
+        meshes = std::make_unique<NifFileList>(FolderOf(KIND_MESHES).name, FolderOf(KIND_MESHES).walked);
+        const FileList textures = ListFolder(KIND_TEXTURES);
         ScanReferences(textures, KIND_TEXTURES, meshes.get(), &plugins, &*keep);
-        DeleteUnreferenced("Textures");
+        DeleteUnreferenced(FolderOf(KIND_TEXTURES).name);
 
         log.Finish();
         PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);

@@ -7,14 +7,14 @@
 #include "platform/fs.h"
 #include "platform/names.h"
 #include "tables/config_reader.h"
+#include "tables/mod_layout.h"
+#include "tables/resource_names.h"
 #include "tables/text_lines.h"
 
 namespace zv {
 namespace {
 
-constexpr std::string_view RESOURCE_FOLDERS[] = {"Icons", "Textures", "Meshes"};
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return IsNameSeparator(c); }
 
 // A line as a pattern: up to a NUL, without the white space around it.
 std::string_view TrimmedLine(std::string_view piece) {
@@ -28,7 +28,7 @@ std::string_view TrimmedLine(std::string_view piece) {
 bool NamesResourceFolder(std::string_view pattern) {
     const std::string_view first = pattern.substr(0, pattern.find_first_of("\\/"));
     return std::any_of(std::begin(RESOURCE_FOLDERS), std::end(RESOURCE_FOLDERS),
-                       [first](std::string_view folder) { return EqualNoCase(first, folder); });
+                       [first](const ModFolder& folder) { return EqualNoCase(first, folder.name); });
 }
 
 // Lists the error of a pattern line, if it has one (at most one a line).

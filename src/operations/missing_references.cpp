@@ -10,6 +10,8 @@
 #include "log/parallel_work.h"
 #include "operations/format_faults.h"
 #include "operations/path_text.h"
+#include "operations/mod_lists.h"
+#include "tables/resource_names.h"
 #include "operations/report_json.h"
 #include "platform/fs.h"
 #include "platform/names.h"
@@ -19,29 +21,24 @@
 namespace zv {
 namespace {
 
-// The prefix a texture name may carry in front of its path below Textures.
-constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
+// The resource folders' kinds, in the order the report and the check list them.
+constexpr std::array<ResourceKind, RESOURCE_FOLDER_COUNT> RESOURCE_KINDS = [] {
+    std::array<ResourceKind, RESOURCE_FOLDER_COUNT> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] = RESOURCE_FOLDERS[i].kind;
+    return kinds;
+}();
 
-// The three resource folders, in the order the report and the check list them.
-constexpr ResourceKind RESOURCE_KINDS[] = {KIND_ICONS, KIND_TEXTURES, KIND_MESHES};
-
-int KindRank(ResourceKind kind) {
-    switch (kind) {
-        case KIND_ICONS: return 0;
-        case KIND_TEXTURES: return 1;
-        default: return 2;
-    }
+// A kind's place in that order; a kind that is no resource folder's goes with the last.
+std::size_t KindRank(ResourceKind kind) {
+    std::size_t rank = 0;
+    while (rank + 1 < RESOURCE_KINDS.size() && RESOURCE_KINDS[rank] != kind) ++rank;
+    return rank;
 }
-
-bool HasStemRule(ResourceKind kind) { return kind == KIND_ICONS || kind == KIND_TEXTURES; }
 
 // The name with "/" taken for "\" and, for a texture, one leading "Textures\" dropped.
 std::string LookupForm(ResourceKind kind, std::string_view name) {
-    std::string form(name);
-    std::replace(form.begin(), form.end(), '/', '\\');
-    if (kind == KIND_TEXTURES && form.size() >= TEXTURES_PREFIX.size() &&
-        CompareNoCasePrefix(form, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0)
-        form.erase(0, TEXTURES_PREFIX.size());
+    std::string form = WithBackslashes(name);
+    if (kind == KIND_TEXTURES && HasTexturesPrefix(form)) form.erase(0, TEXTURES_PREFIX.size());
     return form;
 }
 
@@ -306,8 +303,8 @@ void ResourceIndex::Add(ResourceKind kind, std::string_view name) {
     ++added_;
     const std::string form = LookupForm(kind, name);
     names_.insert(KindNameKey(kind, form));
-    if (HasStemRule(kind) && EndsWithNoCase(form, ".dds"))
-        stems_.insert(KindNameKey(kind, std::string_view(form).substr(0, form.size() - 3)));
+    if (const std::int32_t stem = HasStemRule(kind) ? StemLength(form) : 0; stem > 0)
+        stems_.insert(KindNameKey(kind, std::string_view(form).substr(0, static_cast<std::size_t>(stem))));
 }
 
 void ResourceIndex::AddList(ResourceKind kind, const FileList& list) {
@@ -379,10 +376,10 @@ bool IndexResources(const GameData& game, const FileList& icons, const FileList&
 }
 
 bool CheckMod(const GameData& game, MissingReferences& result) {
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
-    const FileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    const FileList icons = ListFolder(KIND_ICONS);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const FileList meshes = ListFolder(KIND_MESHES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     ResourceIndex index;
     if (!IndexResources(game, icons, textures, meshes, index)) return false;
     result = FindMissingReferences(meshes, plugins, index);

@@ -328,9 +328,10 @@ void PlanMeshRewrites(const FileList& meshes, RenamePlan& plan, const std::funct
 // read whole and checked, one after the other (one plugin held at a time). The last one is kept
 // as read for its write: no plugin is read after it.
 void PlanPluginRewrites(const FileList& plugins, RenamePlan& plan) {
+    const std::string folderPrefix(FolderPathPrefix(KIND_PLUGINS));  // as the plugin updater is handed it
     for (std::uint32_t i = 0; i < plugins.count(); ++i) {
         PluginUpdatePlan update = PlanPluginUpdate(
-            PLUGIN_FOLDER_PREFIX, FileNameOf(*plugins.Item(i)),
+            folderPrefix, FileNameOf(*plugins.Item(i)),
             [&plan](std::span<const std::uint8_t> bytes) { plan.pluginHashes.push_back(HashBytes(bytes)); },
             i + 1 == plugins.count());
         if (!update.changes.empty()) plan.pluginRewrites.push_back(std::move(update));
@@ -427,9 +428,6 @@ void WarnUnmatchedEntries(const RenameLists& lists) {
 }
 
 }  // namespace
-
-RenameLists::RenameLists()
-    : icons("Icons", true), textures("Textures", true), meshes("Meshes", true), plugins("Plugins", false) {}
 
 namespace {
 

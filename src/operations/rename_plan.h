@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "operations/content_hash.h"
+#include "operations/mod_lists.h"
 #include "plugins/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
@@ -16,13 +17,7 @@ namespace zv {
 
 // The four folder lists of a rename, walked once before anything moves: they keep the paths
 // the files have before the run.
-struct RenameLists {
-    RenameLists();
-    FileList icons;
-    FileList textures;
-    NifFileList meshes;
-    FileList plugins;
-};
+using RenameLists = ModLists;
 
 // One file of a folder list that the rename table moves. An animation companion of a mesh moves
 // with its mesh, right after it, to the name derived from the mesh's new name.
@@ -65,9 +60,6 @@ struct RenamePlan {
     std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written
     std::vector<ContentHash> pluginHashes;         // each rewritten plugin's content hash before the rename
 };
-
-// The plugin folder as the plugin updater is handed it.
-inline constexpr const char* PLUGIN_FOLDER_PREFIX = "Plugins\\";
 
 // Plans a rename by the loaded rename table over the lists, running the pre-change check as it
 // goes: any refusal ends the run (through FatalError) before anything has changed. With

@@ -18,6 +18,7 @@
 #include "operations/keep_list.h"
 #include "platform/fs.h"
 #include "platform/names.h"
+#include "tables/mod_layout.h"
 
 namespace zv {
 namespace {
@@ -320,7 +321,7 @@ void WriteDependant(JsonStream& out, const XrefTable& xref, const XrefEntry& row
     // The referencing file; for a row made without its source, what its text tells.
     out.Key(KEY_FILE);
     if (!source.file.empty()) out.Text(source.file, memos.file);
-    else if (row.sourceKind == KIND_MESHES) out.Text(std::string("Meshes\\") + row.text);
+    else if (row.sourceKind == KIND_MESHES) out.Text(std::string(FolderPathPrefix(KIND_MESHES)) + row.text);
     else out.Null();
     WriteRecord(out, source.recordType, source.recordId, source.field, memos);
     out.Key(KEY_TEXT);

@@ -9,6 +9,7 @@
 #include "operations/format_faults.h"
 #include "operations/keep_list.h"
 #include "operations/missing_references.h"
+#include "operations/mod_lists.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "operations/report_json.h"
@@ -41,7 +42,7 @@ bool UsedByPlugin(std::uint32_t index, const std::unordered_set<std::string>& li
          row < Xref.count && Xref.rows[row].entryIndex == index; ++row) {
         const XrefEntry& r = Xref.rows[row];
         if (r.sourceKind == KIND_PLUGINS) return true;
-        if (!listed.contains(FoldedName(std::string("Meshes\\") + r.text))) return true;
+        if (!listed.contains(FoldedName(std::string(FolderPathPrefix(KIND_MESHES)) + r.text))) return true;
     }
     return false;
 }
@@ -143,11 +144,9 @@ OperationStatus CreateUsageReport(const std::string& path) {
         WriteReportHeader();
         AddLogLine("Scanning files...");
         ScanCache cache;
-        cache.ReadPluginsAhead("Plugins");
-        const FileList icons("Icons", true);
-        const FileList textures("Textures", true);
-        const NifFileList meshes("Meshes", true);
-        const FileList plugins("Plugins", false);
+        cache.ReadPluginsAhead(PLUGIN_FOLDER.name);
+        const ModLists lists;
+        const auto& [icons, textures, meshes, plugins] = lists;
         FileList unused;
         AddLogLine("Checking references...");
 
@@ -190,13 +189,11 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         AddLogLine("Scanning files...");
         // The scans and the check of missing references read each plugin and mesh once.
         std::optional<ScanCache> cache(std::in_place, true);
-        cache->ReadPluginsAhead("Plugins");
+        cache->ReadPluginsAhead(PLUGIN_FOLDER.name);
         const KeepXrefSources sources;  // the rows' files, records and fields go into the document
-        const FileList icons("Icons", true);
-        const FileList textures("Textures", true);
-        const NifFileList meshes("Meshes", true);
-        const FileList plugins("Plugins", false);
-        const FileList allMeshes("Meshes", true);
+        const ModLists lists;
+        const auto& [icons, textures, meshes, plugins] = lists;
+        const FileList allMeshes = ListFolder(KIND_MESHES);
         ResourceIndex index;
         if (!IndexResources(game, icons, textures, allMeshes, index)) return OperationStatus::Refused;
         AddLogLine("Checking references...");

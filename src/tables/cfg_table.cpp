@@ -6,15 +6,9 @@
 #include <cstring>
 
 #include "platform/names.h"
+#include "tables/resource_names.h"
 
 namespace zv {
-
-std::int32_t StemLength(const char* originalName) {
-    const std::string_view name(originalName);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || !EqualNoCase(name.substr(dot), ".dds")) return 0;
-    return static_cast<std::int32_t>(name.size() - 3);
-}
 
 bool IsIdentityEntry(const CfgEntry& entry) {
     return std::strncmp(entry.originalName, entry.newName, CFG_NAME_SIZE) == 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tables/resource_kind.h"
+#include "tables/resource_names.h"
 #include "tables/table_store.h"
 
 namespace zv {
@@ -33,9 +34,6 @@ struct CfgTable {
 
 // The process-wide rename table.
 extern CfgTable Cfg;
-
-// The stem length of a name: its length minus 3 when it ends in ".dds" (any case), else 0.
-std::int32_t StemLength(const char* originalName);
 
 // Whether an entry renames nothing: its new name is its original name, byte for byte as the
 // table holds them. An entry that changes only the case is no identity.

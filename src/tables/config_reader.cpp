@@ -14,13 +14,13 @@
 #include "platform/fs.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
+#include "tables/mod_layout.h"
+#include "tables/resource_names.h"
 #include "tables/text_lines.h"
 
 namespace zv {
 namespace {
 
-// The prefix that an unquoted new texture name may carry and loses.
-constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
 // Meshes and icons keep new names shorter than this.
 constexpr std::size_t SHORT_NAME_LIMIT = 32;
 // The longest name that fits an entry of the rename table.
@@ -28,9 +28,10 @@ constexpr std::size_t LONGEST_NAME = CFG_NAME_SIZE - 1;
 
 // The kind that a cleaned line names as a section header, if it is one.
 std::optional<ResourceKind> SectionHeader(std::string_view line) {
-    if (EqualNoCase(line, "[Textures]")) return KIND_TEXTURES;
-    if (EqualNoCase(line, "[Meshes]")) return KIND_MESHES;
-    if (EqualNoCase(line, "[Icons]")) return KIND_ICONS;
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+    const std::string_view name = line.substr(1, line.size() - 2);
+    for (const ModFolder& folder : RESOURCE_FOLDERS)
+        if (EqualNoCase(name, folder.name)) return folder.kind;
     return std::nullopt;
 }
 
@@ -152,8 +153,7 @@ void ConfigReader::ReadLine(char* line) {
         failed_ = true;
         return;
     }
-    if (section_ == KIND_TEXTURES && std::strlen(rest) >= TEXTURES_PREFIX.size() &&
-        EqualNoCase(std::string_view(rest, TEXTURES_PREFIX.size()), TEXTURES_PREFIX)) {
+    if (section_ == KIND_TEXTURES && HasTexturesPrefix(rest)) {
         rest += TEXTURES_PREFIX.size();
     }
     rest = CleanLine(ReadToken(rest, &newName));
@@ -235,18 +235,6 @@ void ConfigReader::Append(const std::string& original, const std::string& newNam
 }
 
 }  // namespace
-
-bool LeavesFolder(std::string_view name) {
-    if (name.find(':') != std::string_view::npos) return true;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("\\/", start);
-        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
-        if (part.empty() || part == "." || part == "..") return true;
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
-    }
-}
 
 char* ReadToken(char* position, std::string* name) {
     char* start = position;

@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "tables/resource_names.h"  // LeavesFolder, which the reader applies to every name
+
 namespace zv {
 
 // Reads a configuration file into the rename table, listing every error in the list. True
 // when the file was read without errors. The table is sorted whatever the result.
 bool LoadConfigFile(const std::string& path);
-
-// Whether a name, used below its folder, could reach outside it: an empty part (a leading,
-// doubled or trailing separator), a part "." or "..", or a colon (a drive or a stream).
-bool LeavesFolder(std::string_view name);
 
 // Reads one name of a cleaned line at `position`: a text in double quotes (without the quotes,
 // up to the closing quote or the end of the line), or else the run of characters up to the

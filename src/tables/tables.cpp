@@ -2,6 +2,7 @@
 
 #include "platform/names.h"
 #include "tables/cfg_table.h"
+#include "tables/mod_layout.h"
 #include "tables/xref_table.h"
 
 namespace zv {
@@ -10,13 +11,7 @@ CfgTable Cfg;
 XrefTable Xref;
 
 const char* KindFolder(ResourceKind kind) {
-    switch (kind) {
-        case KIND_PLUGINS: return "Plugins";
-        case KIND_ICONS: return "Icons";
-        case KIND_MESHES: return "Meshes";
-        case KIND_TEXTURES: return "Textures";
-    }
-    return "";
+    return FolderOf(kind).name;
 }
 
 std::string KindNameKey(ResourceKind kind, std::string_view name) {

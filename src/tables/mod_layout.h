@@ -1,0 +1,66 @@
+#pragma once
+// The layout of a mod folder: its resource folders and the plugin folder beside them. Adding a
+// resource folder is one row of MOD_FOLDERS.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "tables/resource_kind.h"
+
+namespace zv {
+
+// One folder of a mod folder.
+struct ModFolder {
+    const char* name;           // as the texts spell it: "Icons"
+    ResourceKind kind;          // the kind of its files and of its rename table entries
+    bool walked;                // whether its subfolders are walked
+    const char* archivePrefix;  // how an archive's names below it begin ("icons\\"); "" when not packed
+    bool stemRule;              // whether a ".dds" name is found by its stem, whatever its extension
+    unsigned checkRank;         // when a command checks that the folder exists, 0 first
+    bool required;              // a command refuses a mod folder without it
+};
+
+// The folders of a mod folder, in the order the commands scan them and the texts list them:
+// the resource folders, then the plugins.
+inline constexpr std::array<ModFolder, 4> MOD_FOLDERS = {{
+    {"Icons", KIND_ICONS, true, "icons\\", true, 2, true},
+    {"Textures", KIND_TEXTURES, true, "textures\\", true, 0, true},
+    {"Meshes", KIND_MESHES, true, "meshes\\", false, 1, true},
+    {"Plugins", KIND_PLUGINS, false, "", false, 3, true},
+}};
+
+// How many of the folders are resource folders (the first ones of MOD_FOLDERS).
+inline constexpr std::size_t RESOURCE_FOLDER_COUNT = MOD_FOLDERS.size() - 1;
+
+// The resource folders, in scan order.
+inline constexpr std::array<ModFolder, RESOURCE_FOLDER_COUNT> RESOURCE_FOLDERS = [] {
+    std::array<ModFolder, RESOURCE_FOLDER_COUNT> folders{};
+    for (std::size_t i = 0; i < folders.size(); ++i) folders[i] = MOD_FOLDERS[i];
+    return folders;
+}();
+
+// The plugin folder.
+inline constexpr const ModFolder& PLUGIN_FOLDER = MOD_FOLDERS.back();
+
+// The folders that a command checks exist, in the order it checks them.
+inline constexpr std::array<const ModFolder*, MOD_FOLDERS.size()> CHECKED_FOLDERS = [] {
+    std::array<const ModFolder*, MOD_FOLDERS.size()> order{};
+    for (const ModFolder& folder : MOD_FOLDERS) order[folder.checkRank] = &folder;
+    return order;
+}();
+
+// The folder of a kind.
+constexpr const ModFolder& FolderOf(ResourceKind kind) {
+    for (const ModFolder& folder : MOD_FOLDERS)
+        if (folder.kind == kind) return folder;
+    return PLUGIN_FOLDER;
+}
+
+// The folder's name followed by a backslash: how a path below it begins ("Plugins\\").
+std::string_view FolderPathPrefix(ResourceKind kind);
+
+// The packed folders' names joined for a message: "Icons, Textures and Meshes".
+const char* PackedFoldersText();
+
+}  // namespace zv
