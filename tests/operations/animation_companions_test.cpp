@@ -8,6 +8,7 @@
 
 #include "mod_fixture.h"
 #include "operations/operations.h"
+#include "operations/mod_lists.h"
 #include "operations/scan_references.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -78,8 +79,8 @@ TEST_P(CompanionScanTest, CompanionOfAMeshWithAPluginRowGetsARowNamingTheMesh) {
     std::vector<TestRecord> records;
     for (const std::string& name : c.pluginNames) records.push_back(NamedRecord("STAT", name, "MODL", name));
     WritePlugin("Plugins\\mod.esp", records);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    const NifFileList meshes = ListFolder<NifFileList>(KIND_MESHES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
 
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins);
 
@@ -96,8 +97,8 @@ TEST_F(OtherKindScanTest, TexturesNamedLikeCompanionsGetNoRows) {
     dir.WriteFile("Textures\\a.nif", "t");
     dir.WriteFile("Textures\\xa.nif", "t");
     WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "a", "PTEX", "a.nif")});
-    const FileList textures("Textures", true);
-    const FileList plugins("Plugins", false);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
 
     ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins);
 

@@ -10,6 +10,7 @@
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/delete_unused.h"
+#include "operations/mod_lists.h"
 #include "operations/operations.h"
 #include "operations/scan_references.h"
 #include "tables/xref_table.h"
@@ -194,7 +195,7 @@ TEST_F(DeleteUnusedTest, FileThatCannotBeRemovedIsFatal) {
     // An entry whose file went away after the scan: the removal fails.
     dir.WriteFile("Icons\\a.tga", "i");
     dir.WriteFile("Icons\\b.tga", "i");
-    const FileList icons("Icons", true);
+    const FileList icons = ListFolder(KIND_ICONS);
     ScanReferences(icons, KIND_ICONS, nullptr, nullptr);
     fs::remove(dir.path() / "Icons" / "b.tga");
     SetUi(nullptr);

@@ -12,6 +12,7 @@
 #include "log/parallel_work.h"
 #include "mod_fixture.h"
 #include "operations/missing_references.h"
+#include "operations/mod_lists.h"
 #include "operations/operations.h"
 
 namespace zv::test {
@@ -165,8 +166,8 @@ TEST_F(CheckTest, NothingMissingCompletes) {
 }
 
 TEST_F(CheckTest, EveryNameCountsOncePerMeshOrRecord) {
-    const FileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    const FileList meshes = ListFolder(KIND_MESHES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     const std::vector<ResourceReference> references = CollectResourceReferences(meshes, plugins);
     ASSERT_EQ(references.size(), 13u);
     EXPECT_EQ(references[0].name, "wood.dds");  // WOOD.DDS later in the same mesh is the same name

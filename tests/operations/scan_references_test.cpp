@@ -11,6 +11,7 @@
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/scan_references.h"
+#include "operations/mod_lists.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -45,9 +46,9 @@ TEST_F(ScanReferencesTest, CountsMeshAndPluginReferencesPluginRowsFirst) {
     WritePlugin("Plugins\\mod.esp", {NamedRecord("LTEX", "stone", "DATA", "sub\\rock.tga")});
     WritePlugin("Plugins\\sub\\ignored.esp", {NamedRecord("LTEX", "wood", "DATA", "wood.dds")});
 
-    const FileList textures("Textures", true);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const NifFileList meshes = ListFolder<NifFileList>(KIND_MESHES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
 
     ASSERT_EQ(Cfg.count, 3u);
@@ -74,9 +75,9 @@ TEST_F(ScanReferencesTest, ReportsProgressThroughTheMeshesAndThePlugins) {
     WriteMesh("Meshes\\a.nif", {"a.dds"});
     WriteMesh("Meshes\\b.nif", {"a.dds"});
     WritePlugin("Plugins\\mod.esp", {NamedRecord("LTEX", "stone", "DATA", "a.dds")});
-    const FileList textures("Textures", true);
-    const NifFileList meshes("Meshes", true);
-    const FileList plugins("Plugins", false);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const NifFileList meshes = ListFolder<NifFileList>(KIND_MESHES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
     EXPECT_EQ(ui.progress, (std::vector<std::string>{"Scanning meshes 1/2", "Scanning meshes 2/2", "(end)",
                                                      "Scanning plugins 1/1", "(end)"}));
@@ -87,9 +88,9 @@ TEST_F(ScanReferencesTest, FindsOnlyTheScannedKindAndStartsOverEachTime) {
     dir.WriteFile("Icons\\a.dds", "i");
     dir.WriteFile("Textures\\a.dds", "t");
     WritePlugin("Plugins\\mod.esp", {NamedRecord("MISC", "cup", "ITEX", "a.dds")});
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
-    const FileList plugins("Plugins", false);
+    const FileList icons = ListFolder(KIND_ICONS);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
 
     ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
     ASSERT_EQ(Cfg.count, 1u);
@@ -109,7 +110,7 @@ TEST_F(ScanReferencesTest, LeavesOutNamesTooLongForAnEntry) {
     const std::string tooLong = "sub\\" + std::string(96, 'g');  // 100 characters
     dir.WriteFile("Textures\\" + fits, "f");
     dir.WriteFile("Textures\\" + tooLong, "g");
-    const FileList textures("Textures", true);
+    const FileList textures = ListFolder(KIND_TEXTURES);
     ScanReferences(textures, KIND_TEXTURES, nullptr, nullptr);
 
     ASSERT_EQ(Cfg.count, 1u);
@@ -120,13 +121,13 @@ TEST_F(ScanReferencesTest, LeavesOutNamesTooLongForAnEntry) {
 
 TEST_F(ScanReferencesTest, EmptyFolderStillReadsTheMeshesAndPlugins) {
     WriteMesh("Meshes\\m.nif", {"a.dds"});
-    const NifFileList meshes("Meshes", true);
+    const NifFileList meshes = ListFolder<NifFileList>(KIND_MESHES);
     std::filesystem::remove(dir.path() / "Meshes" / "m.nif");  // listed, but it cannot be read
     std::vector<std::uint8_t> cut = BuildPlugin({NamedRecord("STAT", "x", "MODL", "x.nif")});
     cut.resize(cut.size() - 5);  // the last record ends past the end of the file
     dir.WriteFile("Plugins\\broken.esp", cut);
-    const FileList textures("Textures", true);
-    const FileList plugins("Plugins", false);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     SetUi(nullptr);
     EXPECT_EQ(FormatErrorText([&] { ScanReferences(textures, KIND_TEXTURES, &meshes, nullptr); }),
               "Cannot open file Meshes\\m.nif");
@@ -138,8 +139,8 @@ TEST_F(ScanReferencesTest, ReadsEveryFileDirectlyInPluginsInListOrder) {
     WritePlugin("Plugins\\b.esm", {NamedRecord("MISC", "cup", "ITEX", "x.tga")});
     WritePlugin("Plugins\\a.esp", {NamedRecord("MISC", "bowl", "ITEX", "X.TGA")});
     WritePlugin("Plugins\\sub\\c.esp", {NamedRecord("MISC", "jug", "ITEX", "x.tga")});
-    const FileList icons("Icons", true);
-    const FileList plugins("Plugins", false);
+    const FileList icons = ListFolder(KIND_ICONS);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     ScanReferences(icons, KIND_ICONS, nullptr, &plugins);
     ASSERT_EQ(Cfg.count, 1u);
     EXPECT_EQ(RowsOf(0), (std::vector<std::string>{PluginRow("a.esp", "MISC", "bowl"), PluginRow("b.esm", "MISC", "cup")}));

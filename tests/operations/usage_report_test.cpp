@@ -10,6 +10,7 @@
 #include "log/message_log.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
+#include "operations/mod_lists.h"
 #include "operations/scan_references.h"
 #include "operations/usage_report.h"
 #include "tables/cfg_table.h"
@@ -146,8 +147,8 @@ void AddUnreferencedEntry(const std::string& name) {
 
 TEST_F(UsageReportTest, UnusedListGrowsPastOneWalksLimit) {
     const test::LowLimits limits;
-    const FileList icons("Icons", true);
-    const FileList textures("Textures", true);
+    const FileList icons = ListFolder(KIND_ICONS);
+    const FileList textures = ListFolder(KIND_TEXTURES);
     FileList unused;
     Xref.count = 0;
     Cfg.count = 0;
@@ -169,13 +170,13 @@ TEST_F(UsageReportTest, RowWalksStopAtTheLastRow) {
     dir.WriteFile("Textures\\a.dds", "t");
     WritePlugin("Plugins\\mod.esp",
                 {NamedRecord("LTEX", "one", "DATA", "a.dds"), NamedRecord("LTEX", "two", "DATA", "a.dds")});
-    const FileList textures("Textures", true);
-    const FileList plugins("Plugins", false);
+    const FileList textures = ListFolder(KIND_TEXTURES);
+    const FileList plugins = ListFolder(KIND_PLUGINS);
     ScanReferences(textures, KIND_TEXTURES, nullptr, &plugins);
     ASSERT_EQ(Xref.count, 2u);
     WritePlugin("Plugins\\mod.esp", {});
     WriteMesh("Meshes\\lamp.nif", {"a.dds"});
-    const NifFileList meshes("Meshes", true);
+    const NifFileList meshes = ListFolder<NifFileList>(KIND_MESHES);
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins);
     ASSERT_EQ(Xref.count, 1u);
 
