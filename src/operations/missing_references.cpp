@@ -15,7 +15,7 @@
 #include "operations/report_json.h"
 #include "platform/fs.h"
 #include "platform/names.h"
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 #include "resources/nif_textures.h"
 
 namespace zv {

@@ -13,7 +13,7 @@
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
-#include "resources/companions.h"
+#include "references/companions.h"
 #include "tables/cfg_table.h"
 
 namespace zv {

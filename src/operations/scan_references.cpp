@@ -10,8 +10,8 @@
 #include "log/progress.h"
 #include "operations/keep_list.h"
 #include "operations/path_text.h"
-#include "plugins/plugin_refs.h"
-#include "resources/companions.h"
+#include "references/companions.h"
+#include "references/plugin_refs.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 

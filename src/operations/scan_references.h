@@ -3,7 +3,7 @@
 // table filled with one folder's files, and where each of them is used.
 
 #include "platform/fs.h"
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"

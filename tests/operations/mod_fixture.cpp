@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 
 namespace zv::test {
 

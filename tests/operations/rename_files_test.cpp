@@ -11,7 +11,7 @@
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "platform/names.h"
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 #include "tables/cfg_table.h"
 
 namespace zv::test {

@@ -10,7 +10,7 @@
 #include "log/message_log.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 #include "support/corpus.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/format_error_text.h"
 #include "log/parallel_work.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
+#include "support/format_error_text.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "tables/xref_table.h"

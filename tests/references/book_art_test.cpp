@@ -1,6 +1,6 @@
 // Image names inside a book's text: which tags are read and where their names lie.
 
-#include "plugins/book_art.h"
+#include "references/book_art.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 
 #include <cstring>
 #include <filesystem>
@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/format_error_text.h"
 #include "log/message_log.h"
-#include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
+#include "plugins/plugin_test_util.h"
+#include "support/format_error_text.h"
+#include "support/low_limits.h"
 #include "support/recording_ui.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "tables/xref_table.h"
-#include "support/low_limits.h"
 
 namespace zv {
 namespace {

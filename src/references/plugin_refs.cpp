@@ -1,4 +1,4 @@
-#include "plugins/plugin_refs.h"
+#include "references/plugin_refs.h"
 
 #include "platform/fs.h"
 
@@ -15,8 +15,8 @@
 #include "formats/format_error.h"
 #include "log/message_log.h"
 #include "log/parallel_work.h"
-#include "plugins/book_art.h"
 #include "plugins/plugin_file.h"
+#include "references/book_art.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 

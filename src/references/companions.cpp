@@ -1,4 +1,4 @@
-#include "resources/companions.h"
+#include "references/companions.h"
 
 #include "platform/names.h"
 #include "resources/file_list.h"

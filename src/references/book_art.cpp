@@ -1,4 +1,4 @@
-#include "plugins/book_art.h"
+#include "references/book_art.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The animation companions of a mesh: the names spelled from a mesh's name, and the index that
 // finds them among a folder's meshes.
 
-#include "resources/companions.h"
+#include "references/companions.h"
 
 #include <gtest/gtest.h>
 
