@@ -31,6 +31,8 @@ namespace {
 std::atomic<bool> busy{false};
 std::mutex idleMutex;
 std::condition_variable idle;
+// What a request to stop does while no operation runs; none: the same as while one runs.
+std::atomic<void (*)()> idleInterrupt{nullptr};
 // The command the worker is to run; written before the worker starts.
 std::uint16_t pendingCommand = 0;
 bool pendingAsks = true;  // whether the pending command asks its question
@@ -123,9 +125,20 @@ std::string UsingLine(const std::string& currentDirectory) {
     return line;
 }
 
-void InstallProcessHandlers() {
+void InstallProcessHandlers(void (*onIdleInterrupt)()) {
     platform::TuneAllocator();
-    platform::HandleInterrupts([] { FatalError("Interrupted"); });
+    idleInterrupt.store(onIdleInterrupt);
+    platform::HandleInterrupts([] {
+        // Idle: the busy mark is taken for good, so that no command starts while the front end
+        // closes; at work: the command ends as a fatal error.
+        bool idleNow = false;
+        void (*const onIdle)() = idleInterrupt.load();
+        if (onIdle != nullptr && busy.compare_exchange_strong(idleNow, true)) {
+            onIdle();
+            return;
+        }
+        FatalError("Interrupted");
+    });
     std::set_terminate([] {
         try {
             if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);

@@ -28,8 +28,10 @@ enum class WorkerResult {
 // For the front ends' main, before any other thread starts: Ctrl-C, a termination request or a
 // closed terminal ends the run as the fatal error "Interrupted" (unfinished files removed, the
 // log's abort block written, exit code 1); an exception that nothing caught, as "Internal error".
-// The allocator is set for many threads first.
-void InstallProcessHandlers();
+// The allocator is set for many threads first. With onIdleInterrupt, such a request while no
+// operation runs calls it instead, on a thread of its own, with the busy mark taken so that no
+// command starts: the dialog closes quietly.
+void InstallProcessHandlers(void (*onIdleInterrupt)() = nullptr);
 
 // Begins listing the folders that the start-up lines count, on threads of their own, so that
 // the listing goes on while the window is made; InitDialog then takes the listings (and lists

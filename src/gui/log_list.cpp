@@ -1,21 +1,25 @@
 #include "gui/log_list.h"
 
+#include <QFontMetrics>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace zv::gui {
 
-// Lays each line out as wide as the extent, so the list scrolls sideways exactly that far.
+// Lays each line out as wide as the list says, so the list scrolls sideways exactly that far.
 class LineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (extent > 0) size.setWidth(extent);
+        if (width > 0) size.setWidth(width);
         return size;
     }
 
-    int extent = 0;
+    int width = 0;
 };
 
 LogList::LogList(QWidget* parent) : QListWidget(parent), lines_(new LineDelegate(this)) {
@@ -31,18 +35,44 @@ LogList::LogList(QWidget* parent) : QListWidget(parent), lines_(new LineDelegate
 
 void LogList::SetHorizontalExtent(int pixels) {
     const int extent = pixels > 0 ? pixels : 0;
-    if (extent == lines_->extent) return;
-    lines_->extent = extent;
-    // Lines as wide as the extent are all of one size: the list then lays out a new line without
-    // asking every line for its size again.
-    setUniformItemSizes(extent > 0);
-    // With an extent the sideways bar stays, also while the list is emptied for the next
-    // command; a bar shown and hidden by the lines' width would come and go with every clear.
-    setHorizontalScrollBarPolicy(extent > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    if (extent == extent_) return;
+    extent_ = extent;
+    LayOutWidth();
+}
+
+int LogList::HorizontalExtent() const { return extent_; }
+
+int LogList::ScrollWidth() const { return extent_ > 0 ? std::max(extent_, widest_) : 0; }
+
+void LogList::LayOutWidth() {
+    const int width = ScrollWidth();
+    if (width == lines_->width) return;
+    lines_->width = width;
+    // Lines of one width are all of one size: the list then lays out a new line without asking
+    // every line for its size again.
+    setUniformItemSizes(width > 0);
     doItemsLayout();
 }
 
-int LogList::HorizontalExtent() const { return lines_->extent; }
+void LogList::AddLines(const QStringList& lines) {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    // The item's text margin on either side, as the style draws it.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    addItems(lines);
+    if (widest + margins <= widest_) return;
+    widest_ = widest + margins;
+    LayOutWidth();
+}
+
+void LogList::AddLine(const QString& line) { AddLines(QStringList{line}); }
+
+void LogList::ClearLines() {
+    clear();
+    widest_ = 0;
+    LayOutWidth();
+}
 
 void LogList::SetTopLine(int line) {
     if (line < 0 || line >= count()) return;

@@ -1,8 +1,10 @@
 #pragma once
-// The Execution log list: unsorted lines, a horizontal scroll extent in pixels, and a first
-// visible line that can be set.
+// The Execution log list: unsorted lines, a horizontal scroll extent in pixels that grows to the
+// widest line, and a first visible line that can be set. The sideways bar shows only where the
+// lines are wider than the list.
 
 #include <QListWidget>
+#include <QStringList>
 
 namespace zv::gui {
 
@@ -14,10 +16,17 @@ class LogList : public QListWidget {
 public:
     explicit LogList(QWidget* parent);
 
-    // Lets the lines scroll sideways up to this width in pixels, and no further: every line is
-    // laid out that wide (0: each line as wide as its text).
+    // Lets the lines scroll sideways up to this width in pixels, or as far as the widest line
+    // when that is wider: every line is laid out that wide (0: each line as wide as its text).
     void SetHorizontalExtent(int pixels);
     int HorizontalExtent() const;
+    // How far the lines scroll sideways: the extent, or the widest line's width beyond it.
+    int ScrollWidth() const;
+
+    // Appends lines, and removes every line; the widest line is measured as lines come.
+    void AddLines(const QStringList& lines);
+    void AddLine(const QString& line);
+    void ClearLines();
 
     // Makes a line (from 0) the first visible one, as far as the scroll range allows.
     void SetTopLine(int line);
@@ -25,7 +34,12 @@ public:
     int TopLine() const;
 
 private:
+    // Lays every line out as wide as the extent and the widest line say.
+    void LayOutWidth();
+
     LineDelegate* lines_;  // owned by the list
+    int extent_ = 0;
+    int widest_ = 0;  // the widest line's width with its margins, since the list was last emptied
 };
 
 }  // namespace zv::gui

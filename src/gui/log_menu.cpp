@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
+#include "app/menu_bar.h"
 #include "gui/game_data.h"
 #include "gui/log_list.h"
 
@@ -18,10 +19,10 @@ CommandOptions AskMenuOptions(const Command& command) {
 
 std::unique_ptr<QMenu> MakeLogMenu(QWidget* parent, const MenuOptionsAsker& ask) {
     auto menu = std::make_unique<QMenu>(parent);
-    const bool idle = !IsBusy();
+    const DialogState state = CurrentDialogState();
     for (const Command* command : LogMenuCommands()) {
         QAction* item = menu->addAction(QString::fromLatin1(command->menuText));  // owned by the menu
-        item->setEnabled(idle);
+        item->setEnabled(ItemEnabled(*FindMenuItem(command->id), state));
         QObject::connect(item, &QAction::triggered, [command, ask] {
             if (!IsBusy()) StartCommand(command->id, true, ask(*command));
         });

@@ -1,6 +1,6 @@
 #pragma once
-// The Execution log's context menu: one item for every command of the command table that has a
-// menu text, in table order, opened by a right click and by the keyboard's menu key.
+// The Execution log's context menu: the commands of the menu bar's Tools menu, in its order,
+// opened by a right click and by the keyboard's menu key.
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ using MenuOptionsAsker = std::function<CommandOptions(const Command& command)>;
 CommandOptions AskMenuOptions(const Command& command);
 
 // A new menu with the items; each starts its command as a button press does, with the options
-// that ask gives, and all are disabled while an operation runs.
+// that ask gives, and each is on or off by its rule in the menu bar's Tools menu.
 std::unique_ptr<QMenu> MakeLogMenu(QWidget* parent, const MenuOptionsAsker& ask = AskMenuOptions);
 
 // Makes the list open the menu where it is asked for.

@@ -64,12 +64,13 @@ void QtUi::ApplyQueued() {
     }
     if (!batch.lines.empty()) lastApplied_ = Clock::now().time_since_epoch().count();
     LogList& list = window_.List();
-    if (batch.clear) list.clear();
-    if (!batch.lines.empty()) list.addItems(QStringList(batch.lines.begin(), batch.lines.end()));
+    if (batch.clear) list.ClearLines();
+    if (!batch.lines.empty()) list.AddLines(QStringList(batch.lines.begin(), batch.lines.end()));
     if (batch.extent) list.SetHorizontalExtent(*batch.extent);
     if (batch.topLine) list.SetTopLine(*batch.topLine);
     if (batch.title) window_.setWindowTitle(*batch.title);
     for (const std::uint16_t id : batch.disabled) SetButtonEnabled(id, false);
+    if (!batch.disabled.empty()) window_.SetMenuBusy(true);
 }
 
 void QtUi::SetButtonEnabled(std::uint16_t id, bool enabled) {
@@ -79,7 +80,7 @@ void QtUi::SetButtonEnabled(std::uint16_t id, bool enabled) {
 void QtUi::AddListLine(std::string_view text) {
     QString line = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     if (OnGuiThread()) {
-        Call([this, &line] { window_.List().addItem(line); });
+        Call([this, &line] { window_.List().AddLine(line); });
         return;
     }
     Queue([&line](Queued& q) { q.lines.push_back(std::move(line)); }, true);
@@ -93,7 +94,7 @@ int QtUi::ListLineCount() {
 
 void QtUi::ClearList() {
     if (OnGuiThread()) {
-        Call([this] { window_.List().clear(); });
+        Call([this] { window_.List().ClearLines(); });
         return;
     }
     // What was queued for the list before goes with it; the extent stays the list's own.
@@ -128,7 +129,10 @@ void QtUi::EnableButton(std::uint16_t id, bool enabled) {
         Queue([id](Queued& q) { q.disabled.push_back(id); });
         return;
     }
-    Call([this, id, enabled] { SetButtonEnabled(id, enabled); });
+    Call([this, id, enabled] {
+        SetButtonEnabled(id, enabled);
+        window_.SetMenuBusy(!enabled);
+    });
 }
 
 void QtUi::EnableButtons(std::span<const std::uint16_t> ids, bool enabled) {
@@ -138,6 +142,7 @@ void QtUi::EnableButtons(std::span<const std::uint16_t> ids, bool enabled) {
     }
     Call([this, ids, enabled] {
         for (const std::uint16_t id : ids) SetButtonEnabled(id, enabled);
+        window_.SetMenuBusy(!enabled);
     });
 }
 

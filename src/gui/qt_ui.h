@@ -47,6 +47,8 @@ public:
     // The progress goes into the window's title, after the dialog's caption.
     void ShowProgress(const std::string& text) override;
     void EndProgress() override;
+    // The dialog has the menu bar: messages may name its items.
+    bool OffersMenuBar() const override { return true; }
 
     // Applies the queued lines and view changes; GUI thread only.
     void ApplyQueued();

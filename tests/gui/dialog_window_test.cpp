@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -60,9 +61,12 @@ TEST_F(GuiTest, EveryControlSitsWhereTheLayoutPutsIt) {
     EXPECT_EQ(window.List().geometry(), QRect(list.x, list.y, list.width, list.height));
     EXPECT_TRUE(window.findChildren<QLabel*>().front()->alignment() & Qt::AlignHCenter);
 
+    // The controls' area below the menu bar has the layout's size, by default and at least.
     const DialogRect size = ToPixels(DIALOG_UNITS, base);
-    EXPECT_EQ(window.size(), QSize(size.width, size.height));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());  // fixed size
+    EXPECT_EQ(window.Content().geometry(), QRect(0, window.MenuBar().height(), size.width, size.height));
+    EXPECT_EQ(window.size(), QSize(size.width, size.height + window.MenuBar().height()));
+    EXPECT_EQ(window.minimumSize(), window.size());
+    EXPECT_GT(window.maximumSize().width(), window.size().width());  // it grows
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zorvalith"));
 }
 
@@ -116,26 +120,36 @@ TEST_F(GuiTest, TheStartUpLinesNameTheFolderAndItsCounts) {
     EXPECT_EQ(ListLines(), expected);
 }
 
-TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsFromItsFirstLine) {
+TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsOrItsWidestLineAndShowsTheBarOnlyWhenNeeded) {
     StartDialog();
+    LogList& list = window.List();
+    QScrollBar& bar = *list.horizontalScrollBar();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
-    // Emptying the list keeps the extent: the bar stays while the list waits for new lines.
+    EXPECT_EQ(list.HorizontalExtent(), 768);
+    EXPECT_EQ(bar.maximum(), 768 - list.viewport()->width());
+    EXPECT_TRUE(bar.isVisible());  // the layout's list is narrower than 768 pixels
+    // Emptying the list keeps the extent; the bar goes with the lines.
     ClearLog();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
-    window.List().SetHorizontalExtent(0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list.HorizontalExtent(), 768);
+    EXPECT_FALSE(bar.isVisible());
+    list.SetHorizontalExtent(0);
     AddLogLine("a short line");
-    EXPECT_EQ(window.List().HorizontalExtent(), 768);
-    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
+    EXPECT_EQ(list.HorizontalExtent(), 768);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.List().horizontalScrollBar()->isVisible());
-    // A line wider than the extent scrolls no further.
-    AddLogLine(std::string(400, 'W'));
+    EXPECT_TRUE(bar.isVisible());
+    // A line wider than the extent scrolls as far as its end.
+    const std::string wide(200, 'W');
+    AddLogLine(wide);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.List().horizontalScrollBar()->maximum(), 768 - window.List().viewport()->width());
+    const int wideWidth = list.fontMetrics().horizontalAdvance(QString::fromStdString(wide));
+    ASSERT_GT(wideWidth, 768);
+    EXPECT_GE(bar.maximum(), wideWidth - list.viewport()->width());
+    EXPECT_LE(bar.maximum(), wideWidth + 20 - list.viewport()->width());
+    // A window wide enough for every line needs no bar.
+    window.resize(wideWidth + 100, window.height());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(GuiTest, TheNewestLineStaysInViewAsTheThirteenth) {

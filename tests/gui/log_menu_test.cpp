@@ -61,7 +61,9 @@ TEST_F(GuiTest, TheLogMenuHoldsThePreviewAndTheUndoAmongTheTablesMenuCommands) {
     EXPECT_EQ(Texts(*menu), TableMenuTexts());
     EXPECT_TRUE(Texts(*menu).contains("Preview rename..."));
     EXPECT_TRUE(Texts(*menu).contains("Undo last change"));
-    for (const QAction* item : menu->actions()) EXPECT_TRUE(item->isEnabled());
+    // On by the Tools menu's rules: nothing to take back yet.
+    for (const QAction* item : menu->actions())
+        EXPECT_EQ(item->isEnabled(), item->text() != "Undo last change") << item->text().toStdString();
 }
 
 TEST_F(GuiTest, ARightClickAndTheMenuKeyOpenTheLogMenu) {
