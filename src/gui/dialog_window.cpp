@@ -110,6 +110,11 @@ void DialogWindow::resizeEvent(QResizeEvent* event) {
     LayOut();
 }
 
+void DialogWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    UpdateMenu();
+}
+
 void DialogWindow::LayOut() {
     const int menuHeight = menuBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, width(), menuHeight);

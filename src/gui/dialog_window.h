@@ -64,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Refuses to close while an operation runs.
     void closeEvent(QCloseEvent* event) override;
+    // The menu's items are set by the state when the window shows.
+    void showEvent(QShowEvent* event) override;
     // The Execution log takes what the window grew by.
     void resizeEvent(QResizeEvent* event) override;
 

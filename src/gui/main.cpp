@@ -3,11 +3,9 @@
 // print on the terminal instead.
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QSettings>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,28 +16,17 @@
 #include "gui/message_box.h"
 #include "gui/mod_folder.h"
 #include "gui/qt_ui.h"
+#include "gui/stop_request.h"
 #include "gui/window_place.h"
 #include "log/ui.h"
 #include "tables/tables.h"
-
-namespace {
-
-// A request to stop while the dialog is idle: the dialog closes as if closed, exit code 0. The
-// call waits for the event loop, which the dialog runs; before the toolkit is there nothing has
-// been done, and the process ends at once.
-void CloseQuietly() {
-    if (QCoreApplication::instance() == nullptr) std::_Exit(0);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (const auto reply = zv::gui::CommandLineReply(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fputs(reply->c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    zv::InstallProcessHandlers(CloseQuietly);
+    zv::InstallProcessHandlers(zv::gui::QuitQuietly);
     QApplication app(argc, argv);
     QApplication::setWindowIcon(zv::gui::AppIcon());
     QSettings settings(QStringLiteral("zorvalith"), QStringLiteral("zorvalith"));
