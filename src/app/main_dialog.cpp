@@ -14,7 +14,7 @@
 
 #include "app/commands.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/rename_journal.h"
 #include "platform/allocator.h"

@@ -1,14 +1,11 @@
 #include "bsa/bsa_archive.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "formats/format_error.h"
 #include "log/message_log.h"
@@ -16,6 +13,7 @@
 #include "bsa/bsa_layout.h"
 #include "bsa/bsa_threads.h"
 #include "platform/fs.h"
+#include "work/scheduler.h"
 
 namespace zv {
 namespace {
@@ -47,18 +45,21 @@ enum class SourceState { Read, CannotOpen, CannotRead };
 struct SourceBatch {
     std::size_t first = 0;  // the batch's entries: [first, end)
     std::size_t end = 0;
-    bool ready = false;     // every source of the batch is read (or failed)
     std::vector<SourceState> states;        // by entry, from first
     std::unique_ptr<std::uint8_t[]> bytes;  // the sources' bytes back to back
     std::size_t capacity = 0;
 };
 
-// Reads the entries' sources, in the entries' order, on a few threads ahead of the writer, a
-// batch of neighbouring sources at a time, and shows each one's bytes to copied on the thread
-// that read it. Only a few batches are read ahead; the writer takes them in order.
-class SourceReader {
+// The entries' sources in batches of neighbouring sources, each read into a buffer of its own
+// on a few threads ahead of the writer, which takes them in order (RunInOrder, with only a few
+// batches read ahead). Each source's bytes are shown to copied on the thread that read it.
+class SourceBatches {
 public:
-    SourceReader(const std::vector<BsaFileEntry>& entries, const CopiedBytes& copied) : entries_(entries), copied_(copied) {
+    // Batches read ahead at most: batch b is read into slot b % AHEAD.
+    static constexpr std::size_t AHEAD = 8;
+
+    SourceBatches(const std::vector<BsaFileEntry>& entries, const CopiedBytes& copied)
+        : entries_(entries), copied_(copied) {
         for (std::size_t first = 0; first < entries.size();) {
             std::size_t end = first;
             std::uint64_t bytes = 0;
@@ -69,69 +70,31 @@ public:
         }
         bounds_.push_back(entries.size());
         slots_.resize(AHEAD);
-        const unsigned threads = ArchiveThreads();
-        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     }
-    ~SourceReader() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        claimable_.notify_all();
-        workers_.clear();  // joins every reader
-    }
-    SourceReader(const SourceReader&) = delete;
-    SourceReader& operator=(const SourceReader&) = delete;
 
-    // The number of batches; batch b holds the entries [First(b), End(b)).
+    // The number of batches; batch b holds the entries [bounds_[b], bounds_[b + 1]).
     std::size_t Batches() const { return bounds_.size() - 1; }
 
-    // Waits for batch b, the one after the last one released.
-    const SourceBatch& Take(std::size_t b) {
-        std::unique_lock lock(mutex_);
-        SourceBatch& batch = slots_[b % AHEAD];
-        waitingFor_ = b;
-        ready_.wait(lock, [&] { return batch.ready && batch.first == bounds_[b]; });
-        waitingFor_ = SIZE_MAX;
-        return batch;
-    }
-    // Batch b is written: its slot may read a later one.
+    // Reads the sources of batch b into its slot; on a reader, while the slot holds no batch
+    // that is still to be written.
+    void Read(std::size_t b) { Fill(slots_[b % AHEAD], bounds_[b], bounds_[b + 1]); }
+
+    // Batch b, once read.
+    const SourceBatch& Batch(std::size_t b) const { return slots_[b % AHEAD]; }
+
+    // Batch b is written: its slot may read a later one, with a large buffer given back.
     void Release(std::size_t b) {
-        {
-            std::lock_guard lock(mutex_);
-            SourceBatch& batch = slots_[b % AHEAD];
-            if (batch.capacity > KEEP_BYTES) {
-                batch.bytes.reset();
-                batch.capacity = 0;
-            }
-            batch.ready = false;
-            released_ = b + 1;
+        SourceBatch& batch = slots_[b % AHEAD];
+        if (batch.capacity > KEEP_BYTES) {
+            batch.bytes.reset();
+            batch.capacity = 0;
         }
-        claimable_.notify_one();
     }
 
 private:
-    static constexpr std::size_t AHEAD = 8;                              // batches read ahead at most
     static constexpr std::size_t BATCH_FILES = 64;                       // sources of a batch at most
     static constexpr std::uint64_t BATCH_BYTES = std::uint64_t{4} << 20;  // and their bytes, unless one is larger
     static constexpr std::size_t KEEP_BYTES = std::size_t{8} << 20;      // a buffer kept for the next batch
-
-    void Work() {
-        const platform::ResolvedFolders folders;  // packing creates no folder
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            claimable_.wait(lock, [&] { return stopping_ || next_ == Batches() || next_ < released_ + AHEAD; });
-            if (stopping_ || next_ == Batches()) return;
-            const std::size_t b = next_++;
-            if (next_ < Batches() && next_ < released_ + AHEAD) claimable_.notify_one();  // the next one for another reader
-            SourceBatch& batch = slots_[b % AHEAD];
-            lock.unlock();
-            Fill(batch, bounds_[b], bounds_[b + 1]);
-            lock.lock();
-            batch.ready = true;
-            if (waitingFor_ == b) ready_.notify_one();
-        }
-    }
 
     // Reads the sources of entries [first, end) into a batch.
     void Fill(SourceBatch& batch, std::size_t first, std::size_t end) {
@@ -168,16 +131,8 @@ private:
 
     const std::vector<BsaFileEntry>& entries_;
     const CopiedBytes& copied_;
-    std::vector<std::size_t> bounds_;    // batch b: entries [bounds_[b], bounds_[b + 1])
-    std::mutex mutex_;
-    std::condition_variable claimable_;  // a batch may be claimed, or the readers stop
-    std::condition_variable ready_;      // the batch that the writer waits for is read
-    std::vector<SourceBatch> slots_;     // batch b in slot b % AHEAD
-    std::size_t next_ = 0;               // the next batch to claim
-    std::size_t released_ = 0;           // batches written so far
-    std::size_t waitingFor_ = SIZE_MAX;  // the batch the writer waits for
-    bool stopping_ = false;
-    std::vector<std::jthread> workers_;  // last: joined before the rest goes
+    std::vector<std::size_t> bounds_;  // batch b: entries [bounds_[b], bounds_[b + 1])
+    std::vector<SourceBatch> slots_;   // batch b in slot b % AHEAD
 };
 
 // Copies one file's data, read ahead, into the archive.
@@ -287,23 +242,29 @@ void BsaArchive::Write(const CopiedBytes& copied) {
 
     SortByName(entries);  // the order in which the data offsets were given out
     ProgressScope progress("Adding files", fileCount);
-    SourceReader sources(entries, copied);
+    SourceBatches sources(entries, copied);
     std::uint64_t sinceFlush = 0;
-    for (std::size_t b = 0; b < sources.Batches(); ++b) {
-        const SourceBatch& batch = sources.Take(b);
-        const std::uint8_t* bytes = batch.bytes.get();
-        for (std::size_t i = batch.first; i < batch.end; ++i) {
-            CopyFile(entries[i], batch.states[i - batch.first], bytes, archive);
-            bytes += entries[i].size;
-            sinceFlush += entries[i].size;
-            progress.Advance();
-        }
-        sources.Release(b);
-        // The disk starts on what is written while the rest is copied.
-        if (sinceFlush >= FLUSH_STRETCH) {
-            archive.StartFlush();  // a failure is thrown at the next write, as it would be unflushed
-            sinceFlush = 0;
-        }
+    {
+        const platform::ResolvedFolders folders;  // packing creates no folder: each reader resolves its own
+        RunInOrder(
+            sources.Batches(), [&sources](std::size_t b) { sources.Read(b); }, nullptr,
+            [&](std::size_t b) {
+                const SourceBatch& batch = sources.Batch(b);
+                const std::uint8_t* bytes = batch.bytes.get();
+                for (std::size_t i = batch.first; i < batch.end; ++i) {
+                    CopyFile(entries[i], batch.states[i - batch.first], bytes, archive);
+                    bytes += entries[i].size;
+                    sinceFlush += entries[i].size;
+                    progress.Advance();
+                }
+                sources.Release(b);
+                // The disk starts on what is written while the rest is copied.
+                if (sinceFlush >= FLUSH_STRETCH) {
+                    archive.StartFlush();  // a failure is thrown at the next write, as it would be unflushed
+                    sinceFlush = 0;
+                }
+            },
+            SourceBatches::AHEAD, ArchiveThreads());
     }
     if (!archive.Commit()) throw FormatError("Cannot write BSA archive " + archivePath + "\n", archivePath);
 }

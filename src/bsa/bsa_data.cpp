@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <optional>
 #include <tuple>
 
 #include "platform/fs.h"
+#include "work/scheduler.h"
 
 namespace zv {
 
@@ -107,11 +107,9 @@ bool ReadDataSideBySide(const std::string& path, std::uint64_t dataStart, const 
         if (running * threads >= total * bounds.size()) bounds.push_back(k + 1);
     }
     while (bounds.size() <= threads) bounds.push_back(order.size());
-    std::vector<std::jthread> others;
-    for (unsigned t = 1; t < threads; ++t)
-        others.emplace_back([&, t] { ReadStretch(file, dataStart, entries, order, bounds[t], bounds[t + 1], t, visitor); });
-    ReadStretch(file, dataStart, entries, order, bounds[0], bounds[1], 0, visitor);
-    others.clear();
+    RunOnThreads(threads, [&](unsigned t) {
+        ReadStretch(file, dataStart, entries, order, bounds[t], bounds[t + 1], t, visitor);
+    });
     return true;
 }
 

@@ -20,7 +20,7 @@
 #include "bsa/bsa_data.h"
 #include "bsa/bsa_threads.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "log/progress.h"
 #include "operations/archive_sources.h"
 #include "operations/format_faults.h"

@@ -7,7 +7,7 @@
 
 #include "bsa/bsa_archive.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/path_text.h"
 #include "operations/mod_lists.h"

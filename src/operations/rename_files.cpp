@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "log/progress.h"
 #include "operations/format_faults.h"
 #include "operations/operations.h"

@@ -22,7 +22,7 @@
 #include <charconv>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/content_hash.h"
 #include "operations/rename_plan.h"
 #include "platform/fs.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"

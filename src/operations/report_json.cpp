@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/keep_list.h"
 #include "platform/fs.h"
 #include "platform/names.h"

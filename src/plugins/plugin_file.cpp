@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "formats/format_error.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "platform/fs.h"
 
 namespace zv {

@@ -14,7 +14,7 @@
 
 #include "formats/format_error.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "plugins/plugin_file.h"
 #include "references/book_art.h"
 #include "tables/cfg_table.h"

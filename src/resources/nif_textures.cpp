@@ -17,7 +17,7 @@
 
 #include "formats/format_error.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "platform/fs.h"
 #include "platform/little_endian.h"
 #include "platform/names.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
 

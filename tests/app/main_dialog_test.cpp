@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "platform/fs.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bsa/bsa_archive.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "mod_fixture.h"
 #include "operations/missing_references.h"
 #include "operations/mod_lists.h"

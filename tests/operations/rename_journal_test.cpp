@@ -16,7 +16,7 @@
 #include "app/main_dialog.h"
 #include "generated_mod.h"
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "operations/operations.h"
 #include "operations/rename_journal.h"
 #include "support/cli_runner.h"

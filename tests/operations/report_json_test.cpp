@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 #include "operations/report_json.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "log/message_log.h"
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "mod_fixture.h"
 #include "operations/operations.h"
 

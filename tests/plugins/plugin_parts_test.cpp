@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "references/plugin_refs.h"

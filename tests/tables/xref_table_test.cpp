@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
 #include "support/low_limits.h"

@@ -1,4 +1,4 @@
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +15,9 @@ namespace zv {
 namespace {
 
 std::atomic<unsigned> chosenThreads{0};
+
+// Indices that ForEachInParallel hands to a thread at a time: files of one folder stay together.
+constexpr std::size_t STRETCH = 32;
 
 // The shared state of one batch of work: the next index to take up, and what is done.
 class WorkList {
@@ -150,9 +153,10 @@ void SetWorkerThreads(unsigned count) { chosenThreads.store(count); }
 
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take,
-                std::size_t ahead) {
+                std::size_t ahead, unsigned maxThreads) {
     // More threads than indices allowed ahead would only wait.
-    const unsigned threads = ThreadsFor(ahead == 0 ? count : std::min(count, ahead));
+    unsigned threads = ThreadsFor(ahead == 0 ? count : std::min(count, ahead));
+    if (maxThreads != 0) threads = std::min(threads, maxThreads);
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             if (before) before(i);
@@ -168,6 +172,24 @@ void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
         take(i);
         list.Taken(i);
     }
+}
+
+void RunOnThreads(unsigned threads, const std::function<void(unsigned worker)>& run) {
+    std::vector<std::jthread> others;
+    for (unsigned worker = 1; worker < threads; ++worker) others.emplace_back(run, worker);
+    run(0);
+}
+
+void ForEachInParallel(std::size_t n, unsigned threads, const std::function<void(unsigned worker, std::size_t i)>& work) {
+    std::atomic<std::size_t> next{0};
+    RunOnThreads(threads, [&](unsigned worker) {
+        const platform::ResolvedFolders folders;  // the callers create no folder meanwhile
+        for (;;) {
+            const std::size_t begin = next.fetch_add(STRETCH);
+            if (begin >= n) return;
+            for (std::size_t i = begin; i < std::min(n, begin + STRETCH); ++i) work(worker, i);
+        }
+    });
 }
 
 // The work of a WorkAhead: on workers, or (with one thread) none, each index done when waited for.

@@ -1,4 +1,8 @@
 #pragma once
+// The scheduler: every way the commands spread work over threads. Work in order (RunInOrder,
+// MakeInOrder), work started ahead (WorkAhead), and work split over a few threads side by side
+// (RunOnThreads, ForEachInParallel).
+//
 // Work on files spread over several threads while everything that the run reports stays on the
 // calling thread, in file order: workers make one result per file, the calling thread takes
 // them in index order, and a fault that a worker met is reported when its file's turn comes,
@@ -29,10 +33,11 @@ void SetWorkerThreads(unsigned count);
 // nothing later runs. While the calling thread keeps resolved folders, each worker keeps its
 // own. With one thread, before, work and take take turns on the calling thread. With ahead
 // given, the workers keep at most that many indices beyond the last one taken (done or under
-// way), so that only so many results wait at a time.
+// way), so that only so many results wait at a time. With maxThreads given, at most that many
+// workers.
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take,
-                std::size_t ahead = 0);
+                std::size_t ahead = 0, unsigned maxThreads = 0);
 
 // Work started on worker threads at once (in index order) and taken up later, while the
 // calling thread does other things meanwhile. The rules of RunInOrder hold for work; the
@@ -73,6 +78,15 @@ public:
 private:
     std::unordered_map<std::string, std::size_t> indices_;
 };
+
+// Calls run(worker) for every worker from 0 to threads - 1 at once, worker 0 on the calling
+// thread, and returns when every call is done. run must not throw.
+void RunOnThreads(unsigned threads, const std::function<void(unsigned worker)>& run);
+
+// Calls work(worker, i) for every i of [0, n) on that many threads at once (worker from 0 to
+// threads - 1), handing out neighbouring indices together, and returns when every call is done.
+// Each thread resolves the folders of its paths once for itself.
+void ForEachInParallel(std::size_t n, unsigned threads, const std::function<void(unsigned worker, std::size_t i)>& work);
 
 // RunInOrder with a result per index: make(i) on a worker, take(i, result) on the calling
 // thread, which may move from the result; at most `ahead` results beyond the last taken, when

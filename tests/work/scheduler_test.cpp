@@ -1,7 +1,7 @@
 // Work spread over threads: results taken in index order whatever the thread count, and a
 // fault met on a worker reported on the calling thread at its index's turn.
 
-#include "log/parallel_work.h"
+#include "work/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +171,39 @@ TEST_P(WorkAheadTest, KeepsToItsMostThreadsAndHasEveryIndexDoneWhenWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WorkAheadTest, ::testing::Values(1u, 2u, 8u));
+
+// Side by side on a given number of threads: every index once, each on one of those threads,
+// the worker numbers below the thread count, worker 0 on the calling thread.
+class SideBySideTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(SideBySideTest, VisitsEveryIndexOnceOnTheGivenThreads) {
+    const unsigned threads = GetParam();
+    constexpr std::size_t COUNT = 1000;  // several stretches for each thread
+    std::vector<std::atomic<int>> visits(COUNT);
+    std::vector<unsigned> workers(COUNT, 0);
+    std::vector<std::thread::id> ids(COUNT);
+    ForEachInParallel(COUNT, threads, [&](unsigned worker, std::size_t i) {
+        visits[i].fetch_add(1);
+        workers[i] = worker;
+        ids[i] = std::this_thread::get_id();
+    });
+    std::set<std::thread::id> distinct;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(visits[i].load(), 1) << i;
+        EXPECT_LT(workers[i], threads) << i;
+        if (workers[i] == 0) {
+            EXPECT_EQ(ids[i], std::this_thread::get_id()) << i;
+        }
+        distinct.insert(ids[i]);
+    }
+    EXPECT_LE(distinct.size(), threads);
+
+    std::vector<std::atomic<int>> runs(threads);
+    RunOnThreads(threads, [&](unsigned worker) { runs[worker].fetch_add(1); });
+    for (unsigned t = 0; t < threads; ++t) EXPECT_EQ(runs[t].load(), 1) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SideBySideTest, ::testing::Values(1u, 3u, 8u));
 
 }  // namespace
 }  // namespace zv
