@@ -37,7 +37,7 @@ inline constexpr std::size_t PLUGIN_PART_SIZE = 1u << 20;
 
 class PluginFile {
 public:
-    // Checks that folder + fileName exists and reads the first record. Ends the run when the
+    // Checks that folder + fileName exists and reads the first record. Throws FormatError when the
     // names are too long, the file is missing or it cannot be read.
     PluginFile(std::string_view folder, std::string_view fileName);
     ~PluginFile();

@@ -93,7 +93,7 @@ struct PluginUpdatePlan {
     std::shared_ptr<PluginFile> model = nullptr;
 };
 
-// Reads a plugin whole and lists the names the updater would change. Ends the run with the
+// Reads a plugin whole and lists the names the updater would change. Throws FormatError with the
 // message reading or updating the plugin would give when it cannot be read whole, or when it
 // names a resource of the rename table but has no TES3 record with a 300-byte HEDR or cannot be
 // replaced. Writes nothing; for a check of every plugin before any file is changed. A plugin
@@ -107,7 +107,7 @@ struct PluginUpdatePlan;
 
 // Reads a planned plugin (or takes the model the plan kept, which it lets go afterwards) and
 // writes it with every change the updater makes (the new names of the records the plan names,
-// the note in its header), crash-safely over the old one; logs nothing. Ends the run with the
+// the note in its header), crash-safely over the old one; logs nothing. Throws FormatError with the
 // updater's message when it cannot.
 void WritePluginUpdate(const PluginUpdatePlan& plan);
 

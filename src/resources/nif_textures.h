@@ -59,7 +59,7 @@ private:
     MeshesAhead* previousAhead_;
 };
 
-// Whether a file begins with the NIF signature. Ends the run when it cannot be read.
+// Whether a file begins with the NIF signature. Throws FormatError when it cannot be read.
 bool IsNifFile(const std::string& path);
 
 // A folder list that holds NIF files only.
@@ -96,7 +96,7 @@ void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText
 
 // The texture names of a mesh as its blocks store them ("Textures\" prefix kept), in file
 // order, for every block that the collector looks at; none for a file that is not a NIF file.
-// Ends the run when the mesh cannot be read.
+// Throws FormatError when the mesh cannot be read.
 std::vector<std::string> ReadNifTextureNames(const std::string& meshPath);
 
 // What ReadNifTextureNames gives for each mesh that a walk read whole while the MeshNamesCache
@@ -112,7 +112,7 @@ struct MeshNameChange {
 };
 
 // The names RenameNifTextures would rewrite in a mesh, in file order; empty when it would leave
-// the mesh as it is. Ends the run when the mesh cannot be read.
+// the mesh as it is. Throws FormatError when the mesh cannot be read.
 std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
 
 // One texture block of a mesh as the rename sees it: its name without the "Textures\" prefix
@@ -134,12 +134,12 @@ struct MeshTextures {
     std::vector<MeshNameChange> Changes() const;
 };
 
-// Reads a mesh whole into data and finds what the rename does to it. Ends the run when the mesh
+// Reads a mesh whole into data and finds what the rename does to it. Throws FormatError when the mesh
 // cannot be read.
 MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data);
 
 // Writes a mesh's bytes with the new names of the texture blocks the rename table renames,
-// crash-safely over the mesh (nothing when none is renamed). Ends the run when it cannot.
+// crash-safely over the mesh (nothing when none is renamed). Throws FormatError when it cannot.
 void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data);
 
 // Reads a mesh and writes it with its new texture names, as WriteMeshTextures does.
