@@ -32,7 +32,9 @@ struct CfgTable {
     std::uint32_t capacity = MAX_CONFIG;  // the most entries it takes (a test may set less)
 };
 
-// The process-wide rename table.
+// The process-wide rename table. A global because the configuration reader fills it once per
+// command and every lookup of a name (scans, plans, rewrites, reports) reads it, deep below the
+// command that could pass it.
 extern CfgTable Cfg;
 
 // Whether an entry renames nothing: its new name is its original name, byte for byte as the

@@ -102,7 +102,8 @@ struct XrefTable {
 // The source index of a row appended while the table kept no sources.
 inline constexpr std::uint32_t NO_XREF_SOURCE = UINT32_MAX;
 
-// The process-wide reference table.
+// The process-wide reference table. A global because every scan appends to it, deep below the
+// command, and the report, the delete and the dependants' lists read what the scans left.
 extern XrefTable Xref;
 
 // Sets one of the reference table's switches for its life; the one before comes back after.
