@@ -232,14 +232,12 @@ WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, boo
     const Command* command = FindCommand(id);
     if (command != nullptr && !command->needsModFolder) {
         // The archive commands work on any archive: no mod folder, no lock in one.
-        ClearLog();
         result = RunCommand(id, options, ask);
     } else if (std::all_of(CHECKED_FOLDERS.begin(), CHECKED_FOLDERS.end(),
                            [](const ModFolder* folder) { return !folder->required || CheckSubfolder(folder->name); })) {
         // Held for the command's whole run, so that two commands never change one folder at once.
         platform::FolderLock lock;
         if (TakeFolderLock(lock) && CheckNoInterruptedRename(id)) {
-            ClearLog();
             RemoveLeftoverTemporaries("");
             result = RunCommand(id, options, ask);
         } else {
@@ -254,6 +252,13 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     const Command* command = FindCommand(id);
     if (command == nullptr) return WorkerResult::Refused;
     CommandInput input{std::string(), options};
+    if (command->ask == CommandAsk::SaveFile || command->ask == CommandAsk::OpenFile) {
+        auto chosen = CurrentUi().AskFile(DialogRequest(*command));
+        if (!chosen) return WorkerResult::Cancelled;  // the list stays as it was
+        input.path = *chosen;
+    }
+    // The question's own lines (why it cannot run) come after the emptying.
+    ClearLog();
     if (command->ask == CommandAsk::Confirm) {
         std::string question = DELETE_QUESTION;
         if (command->question != nullptr && ask) {
@@ -263,10 +268,6 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
         }
         if (ask && ShowMessage(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, "%s", question.c_str()) != IDYES)
             return WorkerResult::Cancelled;
-    } else if (command->ask != CommandAsk::Nothing) {
-        auto chosen = CurrentUi().AskFile(DialogRequest(*command));
-        if (!chosen) return WorkerResult::Cancelled;
-        input.path = *chosen;
     }
     OperationStatus status = OperationStatus::Refused;
     try {

@@ -79,11 +79,12 @@ bool CanClose();
 void WaitUntilIdle();
 
 // The worker's steps for one command, on the calling thread: buttons off, subfolder check (for
-// the commands that work on the mod folder), list cleared, the file or confirmation asked for,
-// the operation with the command line's options, buttons on.
+// the commands that work on the mod folder), the file asked for, list cleared, the confirmation
+// asked for, the operation with the command line's options, buttons on. A cancelled file
+// question leaves the list as it was.
 WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options = {}, bool ask = true);
 
-// Asks for the file or (with `ask`) the confirmation and runs the operation.
+// Asks for the file, empties the list, asks (with `ask`) the confirmation and runs the operation.
 WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options = {}, bool ask = true);
 
 // True unless an interrupted rename is found and the command is not one that takes it back;

@@ -217,7 +217,8 @@ TEST(RunCommand, AsksWithEachCommandsFileTypesAndFlags) {
     ui.lines = {"start-up"};
     for (std::uint16_t id : {IDC_TEMPLATE, IDC_RENAME, IDC_REPORT, IDC_BSA})
         EXPECT_EQ(RunWorkerSteps(id), WorkerResult::Cancelled);
-    EXPECT_TRUE(ui.lines.empty());  // emptied before the dialog, cancelled after
+    EXPECT_EQ(ui.lines, std::vector<std::string>{"start-up"});  // a cancelled question keeps the list
+    EXPECT_EQ(ui.clears, 0);
     ASSERT_EQ(ui.dialogs.size(), 4u);
     const auto filters = [](const FileDialogRequest& r) {
         std::vector<std::string> out;

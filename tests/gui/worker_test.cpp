@@ -42,9 +42,9 @@ TEST_F(GuiTest, APressDisablesEveryButtonUntilTheOperationEnds) {
     EXPECT_TRUE(files.askedOnGuiThread);
     EXPECT_TRUE(disabledWhileAsked);
     EXPECT_TRUE(busyWhileAsked);
-    EXPECT_EQ(linesWhileAsked, 0);  // the list is emptied before the question
+    EXPECT_EQ(linesWhileAsked, 10);  // the start-up lines, while the file is asked for
     EXPECT_TRUE(AllButtonsEnabled(true));
-    EXPECT_EQ(window.List().count(), 0);  // cancelled: nothing more
+    EXPECT_EQ(window.List().count(), 10);  // cancelled: the list as it was
 }
 
 TEST_F(GuiTest, ASecondPressWhileBusyIsIgnoredAndClosingIsRefused) {
