@@ -66,13 +66,13 @@ constexpr CommandOption VERIFY_OPTIONS[] = {
 // and does not hold.
 constexpr CommandOption REPORT_OPTIONS[] = {
     {"--json", nullptr, "write the report as one JSON document, with the missing references"},
-    {"--data", "DIR", "with --json: a data folder of the game (Icons, Textures, Meshes); repeatable"},
-    {"--archive", "FILE.bsa", "with --json: a BSA archive of the game; repeatable"},
+    {"--data", "DIR", "with --json: a data folder of the game (Icons, Textures, Meshes); repeatable", true},
+    {"--archive", "FILE.bsa", "with --json: a BSA archive of the game; repeatable", true},
 };
 
 constexpr CommandOption CHECK_OPTIONS[] = {
-    {"--data", "DIR", "a data folder of the game (its Icons, Textures, Meshes in any case); repeatable"},
-    {"--archive", "FILE.bsa", "a BSA archive of the game; repeatable"},
+    {"--data", "DIR", "a data folder of the game (its Icons, Textures, Meshes in any case); repeatable", true},
+    {"--archive", "FILE.bsa", "a BSA archive of the game; repeatable", true},
     {"--json", nullptr, "print the missing references as one JSON document"},
 };
 
@@ -82,34 +82,46 @@ constexpr CommandOption EXTRACT_OPTIONS[] = {
 };
 
 const Command COMMANDS[] = {
-    {IDC_TEMPLATE, "template", "Generate configuration template",
-     "write a rename configuration that maps every resource to itself", CommandAsk::SaveFile,
-     "Configuration Files (*.cfg)", "*.cfg", OFN_OVERWRITEPROMPT, RunTemplate},
-    {IDC_RENAME, "rename", "Rename/move files",
-     "rename and move files by a configuration, rewriting meshes and plugins", CommandAsk::OpenFile,
-     "Configuration Files (*.cfg)", "*.cfg", OPEN_FLAGS, RunRename, true, "FILE", RENAME_OPTIONS},
+    {.id = IDC_TEMPLATE, .cliName = "template", .buttonText = "Generate configuration template",
+     .help = "write a rename configuration that maps every resource to itself", .ask = CommandAsk::SaveFile,
+     .filterDescription = "Configuration Files (*.cfg)", .filterPattern = "*.cfg", .dialogFlags = OFN_OVERWRITEPROMPT,
+     .run = RunTemplate, .fileHelp = "the configuration to write (replaced when it exists)",
+     .example = "zorvalith-cli -C ~/mods/stone-keep template rename.cfg"},
+    {.id = IDC_RENAME, .cliName = "rename", .buttonText = "Rename/move files",
+     .help = "rename and move files by a configuration, rewriting meshes and plugins", .ask = CommandAsk::OpenFile,
+     .filterDescription = "Configuration Files (*.cfg)", .filterPattern = "*.cfg", .dialogFlags = OPEN_FLAGS,
+     .run = RunRename, .options = RENAME_OPTIONS, .fileHelp = "the edited configuration to read",
+     .example = "zorvalith-cli rename --dry-run rename.cfg"},
     {.id = IDC_REPORT, .cliName = "report", .buttonText = "Create resource usage report",
      .help = "write the resource usage report", .ask = CommandAsk::SaveFile, .filterDescription = "Text Files (*.txt)",
-     .filterPattern = "*.txt", .dialogFlags = OFN_OVERWRITEPROMPT, .run = RunReport, .options = REPORT_OPTIONS},
-    {IDC_DELETE, "delete", "Delete unused files", "delete the resource files that nothing uses",
-     CommandAsk::Confirm, nullptr, nullptr, 0, RunDelete},
-    {IDC_BSA, "bsa", "Create BSA archive", "pack Icons, Textures and Meshes into a BSA archive",
-     CommandAsk::SaveFile, "BSA Files (*.bsa)", "*.bsa", OFN_OVERWRITEPROMPT, RunBsa},
+     .filterPattern = "*.txt", .dialogFlags = OFN_OVERWRITEPROMPT, .run = RunReport, .options = REPORT_OPTIONS,
+     .fileHelp = "the report to write (replaced when it exists)", .example = "zorvalith-cli report --json report.json"},
+    {.id = IDC_DELETE, .cliName = "delete", .buttonText = "Delete unused files",
+     .help = "delete the resource files that nothing uses", .ask = CommandAsk::Confirm, .filterDescription = nullptr,
+     .filterPattern = nullptr, .dialogFlags = 0, .run = RunDelete, .example = "zorvalith-cli delete --yes"},
+    {.id = IDC_BSA, .cliName = "bsa", .buttonText = "Create BSA archive",
+     .help = "pack Icons, Textures and Meshes into a BSA archive", .ask = CommandAsk::SaveFile,
+     .filterDescription = "BSA Files (*.bsa)", .filterPattern = "*.bsa", .dialogFlags = OFN_OVERWRITEPROMPT,
+     .run = RunBsa, .fileHelp = "the archive to write (replaced when it exists)",
+     .example = "zorvalith-cli bsa stone-keep.bsa"},
     // The archive commands work on any archive, in a mod folder or not.
     {.id = IDC_LIST, .cliName = "list", .buttonText = nullptr, .help = "list the content of a BSA archive",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
      .dialogFlags = OPEN_FLAGS, .run = RunList, .needsModFolder = false, .fileName = "ARCHIVE",
-     .menuText = "List BSA archive..."},
+     .menuText = "List BSA archive...", .fileHelp = "the archive to read",
+     .example = "zorvalith-cli list stone-keep.bsa"},
     {.id = IDC_VERIFY, .cliName = "verify", .buttonText = nullptr,
      .help = "check a BSA archive: its directory, its hashes and where every file's data lies",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
      .dialogFlags = OPEN_FLAGS, .run = RunVerify, .needsModFolder = false, .fileName = "ARCHIVE",
-     .options = VERIFY_OPTIONS, .menuText = "Verify BSA archive..."},
+     .options = VERIFY_OPTIONS, .menuText = "Verify BSA archive...", .fileHelp = "the archive to read",
+     .example = "zorvalith-cli verify stone-keep.bsa --against ~/mods/stone-keep"},
     {.id = IDC_EXTRACT, .cliName = "extract", .buttonText = nullptr,
      .help = "write every file of a BSA archive under its Icons, Textures or Meshes folder",
      .ask = CommandAsk::OpenFile, .filterDescription = "BSA Archives (*.bsa)", .filterPattern = "*.bsa",
      .dialogFlags = OPEN_FLAGS, .run = RunExtract, .needsModFolder = false, .fileName = "ARCHIVE",
-     .options = EXTRACT_OPTIONS, .menuText = "Extract BSA archive..."},
+     .options = EXTRACT_OPTIONS, .menuText = "Extract BSA archive...", .fileHelp = "the archive to read",
+     .example = "zorvalith-cli extract stone-keep.bsa --to unpacked"},
     // The rename's preview and undo: the Execution log's menu, and the command line through the
     // rename's --dry-run and the undo command.
     {.id = IDC_PREVIEW_RENAME, .cliName = nullptr, .buttonText = nullptr,
@@ -120,11 +132,12 @@ const Command COMMANDS[] = {
      .help = "take the last rename back, finished or interrupted", .ask = CommandAsk::Confirm,
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
      .options = UNDO_OPTIONS, .menuText = "Undo last change", .question = UndoQuestion, .cliAsks = false,
-     .runsAfterInterruption = true},
+     .runsAfterInterruption = true, .example = "zorvalith-cli undo --dry-run"},
     {.id = IDC_CHECK, .cliName = "check", .buttonText = nullptr,
      .help = "list the names that meshes and plugins use and no file holds (exit code 3 when any)",
      .ask = CommandAsk::Nothing, .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0,
-     .run = RunCheck, .options = CHECK_OPTIONS, .menuText = "Check missing references..."},
+     .run = RunCheck, .options = CHECK_OPTIONS, .menuText = "Check missing references...",
+     .example = "zorvalith-cli check --data ~/games/data --json"},
 };
 
 }  // namespace

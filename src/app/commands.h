@@ -27,6 +27,7 @@ struct CommandOption {
     const char* name;       // "--to"
     const char* valueName;  // "DIR"; nullptr for a flag
     const char* help;
+    bool repeatable = false;  // may be given more than once, each value counting
 };
 
 // The options that the command line gave one command, in the order given; the dialog gives none.
@@ -66,6 +67,8 @@ struct Command {
     std::optional<std::string> (*question)() = nullptr;
     bool cliAsks = true;                 // whether the command line asks the confirmation too
     bool runsAfterInterruption = false;  // runs while an interrupted rename is found
+    const char* fileHelp = nullptr;  // the command line's help on the file: what it is, read or written
+    const char* example = nullptr;   // one command line that runs it, for its help
 };
 
 // The question that the deletion asks first.

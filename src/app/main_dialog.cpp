@@ -283,6 +283,13 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     return WorkerResult::Refused;
 }
 
+std::vector<std::string> MissingSubfolders() {
+    std::vector<std::string> missing;
+    for (const ModFolder* folder : CHECKED_FOLDERS)
+        if (folder->required && !platform::Exists(folder->name)) missing.emplace_back(folder->name);
+    return missing;
+}
+
 std::size_t PresentSubfolders() {
     std::size_t present = 0;
     for (const ModFolder* folder : MANDATORY_SUBFOLDERS) present += platform::Exists(folder->name) ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "log/ui.h"
@@ -100,6 +101,9 @@ bool CheckSubfolder(const char* name);
 
 // The mandatory subfolders of a mod folder, in the order the worker checks them.
 inline constexpr const auto& MANDATORY_SUBFOLDERS = CHECKED_FOLDERS;
+
+// The mandatory subfolders that the working directory lacks, in the order the worker checks them.
+std::vector<std::string> MissingSubfolders();
 
 // How many of the four mandatory subfolders the working directory holds.
 std::size_t PresentSubfolders();

@@ -77,7 +77,7 @@ const char* ItemText(const MenuItem& item) {
 DialogState CurrentDialogState() {
     DialogState state;
     state.busy = IsBusy();
-    state.modFolder = PresentSubfolders() == MANDATORY_SUBFOLDERS.size();
+    state.modFolder = MissingSubfolders().empty();
     state.interruptedRename = state.modFolder && HasInterruptedRename();
     state.undoable = state.modFolder && platform::Exists(JOURNAL_PATH);
     state.logExists = platform::Exists(LOG_FILE_NAME);

@@ -8,6 +8,12 @@
 
 namespace zv::cli {
 
+void PrintError(const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%s\n", MESSAGE_PREFIX, text.c_str());
+    std::fflush(stderr);
+}
+
 void TerminalUi::AddListLine(std::string_view text) {
     EndProgress();  // the line takes the terminal's line; the next update shows the progress again
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -18,14 +24,12 @@ void TerminalUi::AddListLine(std::string_view text) {
 int TerminalUi::ShowMessageBox(unsigned type, const std::string& text, const std::string&) {
     EndProgress();
     if ((type & MB_BUTTONS_MASK) != MB_YESNO) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
+        PrintError(text);
         return IDOK;
     }
     if (assumeYes_) return IDYES;
     if (!platform::StdinIsTerminal()) {
-        std::fprintf(stderr, "Not deleting without confirmation: pass --yes\n");
+        PrintError("Not deleting without confirmation: pass --yes");
         notConfirmed_ = true;
         return IDNO;
     }
@@ -39,7 +43,7 @@ int TerminalUi::ShowMessageBox(unsigned type, const std::string& text, const std
 std::optional<std::string> TerminalUi::AskFile(const FileDialogRequest& request) {
     if (!file_) return std::nullopt;
     if ((request.flags & OFN_FILEMUSTEXIST) != 0 && !platform::Exists(*file_)) {
-        std::fprintf(stderr, "Cannot find file %s\n", file_->c_str());
+        PrintError("Cannot find file " + *file_);
         return std::nullopt;
     }
     return file_;

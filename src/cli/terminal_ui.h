@@ -10,6 +10,12 @@
 
 namespace zv::cli {
 
+// What every error and message on stderr begins with, so that it is known for the program's.
+inline constexpr const char* MESSAGE_PREFIX = "zorvalith-cli: ";
+
+// Writes a message on stderr: the prefix, the text, a line feed.
+void PrintError(const std::string& text);
+
 class TerminalUi : public Ui {
 public:
     // progress: where the progress line goes (a terminal), or none for no progress line.

@@ -85,8 +85,8 @@ TEST_F(BsaCli, RefusedRunsExitTwoAndFatalErrorsOne) {
         bool keepsLog;  // refused before the log is opened
     };
     const Case refused[] = {
-        {"bsa Textures/out.bsa", 2, "", "BSA archive cannot be created inside the Icons, Textures or Meshes folder\n", true},
-        {"bsa out.bsa", 2, "Creating BSA archive out.bsa:\n", "BSA archive cannot be create - no resource files found\n",
+        {"bsa Textures/out.bsa", 2, "", "zorvalith-cli: BSA archive cannot be created inside the Icons, Textures or Meshes folder\n", true},
+        {"bsa out.bsa", 2, "Creating BSA archive out.bsa:\n", "zorvalith-cli: BSA archive cannot be create - no resource files found\n",
          false},
     };
     dir.WriteFile("zorvalith.log", "the previous run's log");

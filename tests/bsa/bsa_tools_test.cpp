@@ -143,7 +143,7 @@ TEST_P(DamagedArchive, ListRefusesWhatTheReaderRefusesAndVerifyNamesTheProblem) 
     const test::CliRun list = Run("list test.bsa");
     if (d.listError != nullptr) {
         EXPECT_EQ(list.exitCode, 2);
-        EXPECT_EQ(list.err, std::string(d.listError) + "\n");
+        EXPECT_EQ(list.err, "zorvalith-cli: " + std::string(d.listError) + "\n");
         EXPECT_EQ(list.out, "");
     } else {
         EXPECT_EQ(list.exitCode, 0) << list.err;
@@ -183,7 +183,7 @@ TEST_F(ArchiveTools, ListShowsTheReadersListingAndMissingOrUnreadableArchivesFai
     dir.MakeDir("folder.bsa");
     const test::CliRun unreadable = Run("list folder.bsa");
     EXPECT_EQ(unreadable.exitCode, 1);
-    EXPECT_EQ(unreadable.err, "Cannot open file folder.bsa\n\n");
+    EXPECT_EQ(unreadable.err, "zorvalith-cli: Cannot open file folder.bsa\n\n");
 }
 
 // A packed tree with subfolders, capitals, empty files and a file larger than one read block.
@@ -249,7 +249,7 @@ TEST_F(RoundTrip, VerifyAgainstAFolderNamesChangedMissingAndExtraFiles) {
               "6 files checked, 3 problems found\n");
     const test::CliRun missing = Run("verify out.bsa --against nowhere");
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "Cannot find folder nowhere\n");
+    EXPECT_EQ(missing.err, "zorvalith-cli: Cannot find folder nowhere\n");
 }
 
 TEST_F(RoundTrip, ExtractNeverReplacesWithoutOverwriteAndListsEveryExistingFile) {

@@ -39,10 +39,13 @@ TEST(Cli, RefusesWithExitCodeTwo) {
     dir.MakeDir("Plugins");
     struct Case {
         const char* args;
-        const char* err;
+        std::string err;
     };
-    for (const Case& c : {Case{"template out.cfg", "Cannot find all mandatory subfolders in the working directory\n"},
-                          Case{"-C missing status", "Cannot change to directory missing\n"}}) {
+    const std::string missing = "zorvalith-cli: Cannot find all mandatory subfolders in the working directory\n"
+                                "zorvalith-cli: " + dir.path().string() +
+                                " has no Meshes; run it in a mod folder or name one with -C DIR\n";
+    for (const Case& c : {Case{"template out.cfg", missing},
+                          Case{"-C missing status", "zorvalith-cli: Cannot change to directory missing\n"}}) {
         const CliRun run = RunCli(c.args, dir);
         EXPECT_EQ(run.exitCode, 2) << c.args;
         EXPECT_EQ(run.err, c.err) << c.args;
@@ -77,9 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, CliManners,
     ::testing::Values(MannersCase{"--version", 0, "zorvalith-cli " ZV_VERSION "\n", ""},
                       MannersCase{"-V", 0, "zorvalith-cli " ZV_VERSION "\n", ""},
-                      MannersCase{"frobnicate", 2, "", "Unknown command frobnicate; run zorvalith-cli --help\n"},
-                      MannersCase{"-C . frobnicate FILE", 2, "", "Unknown command frobnicate; run zorvalith-cli --help\n"},
-                      MannersCase{"-- Status", 2, "", "Unknown command Status; run zorvalith-cli --help\n"}));
+                      MannersCase{"frobnicate", 2, "", "zorvalith-cli: Unknown command frobnicate; run zorvalith-cli --help\n"},
+                      MannersCase{"-C . frobnicate FILE", 2, "",
+                                  "zorvalith-cli: Unknown command frobnicate; run zorvalith-cli --help\n"},
+                      // A word close to a command's name suggests it.
+                      MannersCase{"-- Status", 2, "",
+                                  "zorvalith-cli: Unknown command Status (did you mean status?); run zorvalith-cli --help\n"},
+                      MannersCase{"renam x.cfg", 2, "",
+                                  "zorvalith-cli: Unknown command renam (did you mean rename?); run zorvalith-cli --help\n"},
+                      MannersCase{"lst a.bsa", 2, "",
+                                  "zorvalith-cli: Unknown command lst (did you mean list?); run zorvalith-cli --help\n"},
+                      // The parser's own errors carry the program's name too.
+                      MannersCase{"template", 2, "",
+                                  "zorvalith-cli: FILE is required\nRun with --help for more information.\n"}));
 
 TEST(Cli, HelpNamesTheFolderOptionAndEveryExitCode) {
     TempDir dir;
@@ -92,6 +105,45 @@ TEST(Cli, HelpNamesTheFolderOptionAndEveryExitCode) {
     for (const char* line : {"\n  0  the command ran to its end\n", "\n  1  fatal error",
                              "\n  2  the command did not run or refused", "\n  3  the command ran and found problems"})
         EXPECT_NE(run.out.find(line, codes), std::string::npos) << line;
+}
+
+// Each command's help says what its file is, shows one example and leaves the exit codes to the
+// program's help; an option that takes one value shows no "...".
+TEST(Cli, EachCommandsHelpNamesItsFileAndAnExampleAndPointsToTheExitCodes) {
+    TempDir dir;
+    std::vector<std::string> names{"status"};
+    for (const Command& command : Commands())
+        if (command.cliName != nullptr) names.emplace_back(command.cliName);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const CliRun run = RunCli(name + " --help", dir);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("\nExample:\n  zorvalith-cli "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(name + " "), std::string::npos) << run.out;
+        EXPECT_TRUE(run.out.ends_with("\nExit codes: see zorvalith-cli --help\n")) << run.out;
+        EXPECT_EQ(run.out.find("  0  the command ran"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("TEXT"), std::string::npos) << run.out;
+        const Command* command = FindCommand(name);
+        if (command != nullptr && command->fileHelp != nullptr) {
+            EXPECT_NE(run.out.find(command->fileHelp), std::string::npos) << run.out;
+        }
+    }
+    for (const char* single : {"--to DIR ", "--against DIR "}) {
+        const CliRun run = RunCli(std::string(single[2] == 't' ? "extract" : "verify") + " --help", dir);
+        const std::size_t at = run.out.find(single);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_NE(run.out.substr(at + std::string(single).size(), 3), "...") << run.out;
+    }
+    // The file's help says whether it is read or written.
+    EXPECT_STREQ(FindCommand("rename")->fileHelp, "the edited configuration to read");
+    EXPECT_STREQ(FindCommand("template")->fileHelp, "the configuration to write (replaced when it exists)");
+}
+
+TEST(Cli, AnOptionWithOneValueTakesTheLastGiven) {
+    TempDir dir;
+    dir.WriteFile("empty.bsa", std::string("\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12));
+    const CliRun run = RunCli("extract empty.bsa --to first --to second", dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 // status prints its lines whatever is missing, and exits 2 unless all four subfolders are there.
@@ -118,7 +170,7 @@ TEST(Cli, TheConfigurationToRenameByMustExist) {
     dir.WriteFile("Textures/a.dds", "x");
     const CliRun run = RunCli("rename 'Missing\\r.cfg'", dir);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "Cannot find file Missing\\r.cfg\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: Cannot find file Missing\\r.cfg\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "zorvalith.log"));
 }
@@ -129,7 +181,7 @@ TEST(Cli, DeleteWithoutATerminalNeedsYes) {
     dir.WriteFile("Textures/unused.dds", "x");
     const CliRun run = RunCli("delete", dir);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "Not deleting without confirmation: pass --yes\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: Not deleting without confirmation: pass --yes\n");
     EXPECT_EQ(dir.ReadFile("Textures/unused.dds"), "x");
 }
 

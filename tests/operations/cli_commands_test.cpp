@@ -53,7 +53,7 @@ TEST_F(CliCommandsTest, PreChangeRefusalExitsTwoWithTheMessageOnStderr) {
 
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "Scanning files...\n");
-    EXPECT_EQ(run.err, "Cannot rename Textures\\sky.dds into Textures\\wood.dds\n\n"
+    EXPECT_EQ(run.err, "zorvalith-cli: Cannot rename Textures\\sky.dds into Textures\\wood.dds\n\n"
                        "Do not forget to check log file zorvalith.log\n");
     EXPECT_EQ(ModSnapshot(dir), before);
     EXPECT_EQ(dir.ReadFile("zorvalith.log"), Crlf("Loaded 1 entries from r.cfg\n\n\nERROR: Cannot rename Textures\\sky.dds "
@@ -67,7 +67,7 @@ TEST_F(CliCommandsTest, FatalErrorExitsOneWithTheMessageOnStderr) {
     const CliRun run = Run("report Textures");  // a folder, not a file that can be written
 
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Cannot create file Textures\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: Cannot create file Textures\n");
 }
 
 TEST_F(CliCommandsTest, KeepFileWithErrorsExitsTwoAndAFolderInItsPlaceOne) {
@@ -92,7 +92,7 @@ TEST_F(CliCommandsTest, KeepFileWithErrorsExitsTwoAndAFolderInItsPlaceOne) {
     dir.MakeDir("zorvalith.keep");
     const CliRun run = Run("report u.txt");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Cannot open file zorvalith.keep\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: Cannot open file zorvalith.keep\n");
 }
 
 TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {
@@ -142,11 +142,11 @@ TEST_F(CliCommandsTest, CheckExitsZeroWhenNothingIsMissingThreeWhenSomethingIsAn
     const Case cases[] = {
         {"check", 0, "2 references checked, 0 missing\n", ""},
         {"check --data " + data, 0, "2 references checked, 0 missing\n", ""},
-        {"check --data missing --data " + data, 2, "", "Cannot read data folder missing\n"},
-        {"check --archive broken.bsa", 2, "", "BSA archive broken.bsa is damaged\n"},
-        {"check --archive none.bsa", 2, "", "Cannot open file none.bsa\n"},
-        {"check --archive other.bsa", 2, "", "Unsupported version 20415342 of the BSA file\n"},
-        {"report --data x u.txt", 2, "", "--data and --archive need --json\n"},
+        {"check --data missing --data " + data, 2, "", "zorvalith-cli: Cannot read data folder missing\n"},
+        {"check --archive broken.bsa", 2, "", "zorvalith-cli: BSA archive broken.bsa is damaged\n"},
+        {"check --archive none.bsa", 2, "", "zorvalith-cli: Cannot open file none.bsa\n"},
+        {"check --archive other.bsa", 2, "", "zorvalith-cli: Unsupported version 20415342 of the BSA file\n"},
+        {"report --data x u.txt", 2, "", "zorvalith-cli: --data and --archive need --json\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

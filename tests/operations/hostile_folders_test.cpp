@@ -107,7 +107,7 @@ const std::vector<HostileCase> CASES = {
          std::ofstream(mod / "r.cfg") << "[Textures]\nwood.dds shared\\wood.dds\n";
      },
      "rename r.cfg", 2, "Scanning files...\nWARNING! Skipped Textures\\shared - it is a link to a folder\n",
-     "Cannot rename Textures\\wood.dds into Textures\\shared\\wood.dds\n\nDo not forget to check log file zorvalith.log\n"},
+     "zorvalith-cli: Cannot rename Textures\\wood.dds into Textures\\shared\\wood.dds\n\nDo not forget to check log file zorvalith.log\n"},
     {"LeftoverTemporaryFiles",
      [](const fs::path& mod, const fs::path&) {
          fs::copy_file(mod / "Plugins/mod.esp", mod / "Plugins/.mod.esp.zvtmp1-0");
@@ -181,7 +181,7 @@ TEST_F(FolderLockTest, ASecondCommandRefusesWhileOneRuns) {
     const CliRun refused = RunCli("-C \"" + dir.path().string() + "\" delete --yes", scratch.path());
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "Another Zorvalith command is running in this folder\n");
+    EXPECT_EQ(refused.err, "zorvalith-cli: Another Zorvalith command is running in this folder\n");
     EXPECT_EQ(ModSnapshot(dir), before);
     EXPECT_EQ(RunCli("-C \"" + dir.path().string() + "\" status", scratch.path()).exitCode, 0);
 
@@ -219,7 +219,7 @@ TEST_P(UnwritableFolderTest, RefusesBeforeAnyChangeWithTheSystemsReason) {
 
     // A refusal before any change.
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, std::string(c.error) + "\n\nDo not forget to check log file zorvalith.log\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: " + std::string(c.error) + "\n\nDo not forget to check log file zorvalith.log\n");
     EXPECT_NE(Log().find(Crlf("\nERROR: " + std::string(c.error) + "\nReason: " + unwritable.reason() +
                               "\n\nOperation has been aborted.\nNothing has been changed.\n")),
               std::string::npos)

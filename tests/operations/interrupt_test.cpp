@@ -104,7 +104,7 @@ TEST_F(InterruptTest, TerminationDuringAPluginSaveLeavesEveryFileWhole) {
 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadBytes(scratch.path() / "err.txt"), "Interrupted\n\nDo not forget to check log file zorvalith.log\n");
+    EXPECT_EQ(ReadBytes(scratch.path() / "err.txt"), "zorvalith-cli: Interrupted\n\nDo not forget to check log file zorvalith.log\n");
     EXPECT_NE(Log().find(Crlf("\nERROR: Interrupted\n\nOperation has been aborted.\n")), std::string::npos);
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".zvtmp"), std::string::npos) << entry.path();

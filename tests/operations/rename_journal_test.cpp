@@ -334,7 +334,7 @@ TEST_F(RenameJournalTest, AnInterruptedRenameStopsEveryCommandButUndo) {
         const CliRun run = cli(command);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "An interrupted rename was found. Run undo to take it back first.\n");
+        EXPECT_EQ(run.err, "zorvalith-cli: An interrupted rename was found. Run undo to take it back first.\n");
         EXPECT_EQ(ModTree(dir), interrupted);
     }
     const CliRun preview = cli("undo --dry-run");

@@ -99,7 +99,7 @@ TEST_F(RenameKillTest, UndoRestoresTheModAfterAKillAtAnyPoint) {
                 const auto tree = ModTree(dir);
                 EXPECT_TRUE(tree == before || tree == finished);
             } else {
-                EXPECT_EQ(status.err, "An interrupted rename was found. Run undo to take it back first.\n");
+                EXPECT_EQ(status.err, "zorvalith-cli: An interrupted rename was found. Run undo to take it back first.\n");
             }
         }
         const CliRun undo = Run("undo");
