@@ -1,24 +1,36 @@
 #include "gui/mod_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QSettings>
 
-#include "app/main_dialog.h"
-#include "platform/fs.h"
+#include <utility>
+#include <vector>
 
 namespace zv::gui {
-namespace {
 
-// Enters a folder and remembers it; false when it cannot be entered.
-bool Enter(const QString& folder, QSettings& settings) {
-    if (!platform::ChangeDirectory(QFile::encodeName(folder).toStdString())) return false;
-    settings.setValue(QString::fromLatin1(LAST_FOLDER_KEY), QDir::currentPath());
-    return true;
+QtFolderChoices::QtFolderChoices(QSettings& settings, FolderAsker askFolder, ErrorShower showError)
+    : settings_(settings), askFolder_(std::move(askFolder)), showError_(std::move(showError)) {}
+
+std::optional<std::string> QtFolderChoices::Remembered(const char* key) {
+    const QString kept = settings_.value(QString::fromLatin1(key)).toString();
+    if (kept.isEmpty()) return std::nullopt;
+    return QFile::encodeName(kept).toStdString();
 }
 
-}  // namespace
+void QtFolderChoices::Remember(const char* key, const std::string& folder) {
+    settings_.setValue(QString::fromLatin1(key), QFile::decodeName(folder.c_str()));
+}
+
+std::optional<std::string> QtFolderChoices::AskFolder(const std::string& title, const std::string& offered) {
+    const std::optional<QString> chosen = askFolder_(QString::fromStdString(title), QFile::decodeName(offered.c_str()));
+    if (!chosen) return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
+}
+
+void QtFolderChoices::ShowError(const std::string& text) {
+    if (showError_) showError_(QString::fromLocal8Bit(text));
+}
 
 std::optional<QString> AskFolderWithDialog(const QString& title, const QString& offered) {
     QFileDialog dialog(nullptr, title, offered);
@@ -29,22 +41,12 @@ std::optional<QString> AskFolderWithDialog(const QString& title, const QString& 
     return dialog.selectedFiles().front();
 }
 
-QString OfferedFolder(const QSettings& settings) {
-    const QString last = settings.value(QString::fromLatin1(LAST_FOLDER_KEY)).toString();
-    if (!last.isEmpty() && QDir(last).exists()) return last;
-    return QDir::currentPath();
-}
-
 void EnterModFolder(const QStringList& arguments, QSettings& settings, const FolderAsker& askFolder,
                     const ErrorShower& showError) {
-    if (!arguments.isEmpty()) {
-        if (Enter(arguments.front(), settings)) return;
-        showError(QStringLiteral("Cannot change to directory %1").arg(arguments.front()));
-    }
-    if (PresentSubfolders() > 0) return;
-    const std::optional<QString> chosen = askFolder(QString::fromLatin1(CHOOSE_FOLDER_TITLE), OfferedFolder(settings));
-    if (chosen && !Enter(*chosen, settings))
-        showError(QStringLiteral("Cannot change to directory %1").arg(*chosen));
+    std::vector<std::string> names;
+    for (const QString& argument : arguments) names.push_back(QFile::encodeName(argument).toStdString());
+    QtFolderChoices choices(settings, askFolder, showError);
+    zv::EnterModFolder(names, choices);
 }
 
 }  // namespace zv::gui
