@@ -6,7 +6,7 @@ install(TARGETS zorvalith-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/zorvalith-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/zorvalith.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-if(ZORVALITH_GUI)
+if(ZORVALITH_DIALOG STREQUAL "qt")
   install(TARGETS zorvalith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES docs/zorvalith.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES src/gui/zorvalith.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
