@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "log/message_log.h"
+#include "references/mesh_textures.h"
 #include "work/scheduler.h"
 #include "log/progress.h"
 #include "operations/format_faults.h"

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "log/message_log.h"
+#include "references/mesh_textures.h"
 #include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/path_text.h"

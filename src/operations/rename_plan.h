@@ -9,6 +9,7 @@
 
 #include "operations/content_hash.h"
 #include "operations/mod_lists.h"
+#include "references/mesh_textures.h"
 #include "references/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"

@@ -11,6 +11,7 @@
 #include "operations/keep_list.h"
 #include "operations/path_text.h"
 #include "references/companions.h"
+#include "references/mesh_textures.h"
 #include "references/plugin_refs.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"

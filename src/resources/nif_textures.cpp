@@ -16,27 +16,21 @@
 #include <vector>
 
 #include "formats/format_error.h"
-#include "log/message_log.h"
 #include "work/scheduler.h"
 #include "platform/fs.h"
 #include "platform/little_endian.h"
 #include "platform/names.h"
-#include "tables/cfg_table.h"
-#include "tables/xref_table.h"
 
 namespace zv {
 namespace {
 
 // The type name that begins a texture block.
 constexpr std::string_view TEXTURE_BLOCK_TYPE = "NiSourceTexture";
-// The prefix a stored texture name may carry; removed before lookup.
-constexpr std::string_view TEXTURES_PREFIX = "Textures\\";
-// The longest texture name taken from a block once its prefix is removed (the rename table's
-// name limit).
-constexpr std::size_t MAX_BLOCK_NAME = CFG_NAME_SIZE - 1;
+// The longest texture name taken from a block once its prefix is removed.
+constexpr std::size_t MAX_BLOCK_NAME = MAX_NIF_TEXTURE_NAME;
 // The longest stored name: the rewriter writes a table name with the prefix in front, and the
 // next scan must find it again, or the texture would count as unused.
-constexpr std::size_t MAX_STORED_NAME = TEXTURES_PREFIX.size() + MAX_BLOCK_NAME;
+constexpr std::size_t MAX_STORED_NAME = NIF_TEXTURES_PREFIX.size() + MAX_BLOCK_NAME;
 
 // Offsets from the type name's first character; the later fields move by the object-name
 // length L stored at OBJECT_NAME_LENGTH.
@@ -47,22 +41,19 @@ constexpr std::uint64_t FILE_NAME = 32;
 
 using platform::FileHandle;
 
-// One external texture found by the block scan.
-struct TextureBlock {
-    std::size_t lengthField;  // offset of the file-name length
-    std::size_t nameEnd;      // offset just past the stored name
-    std::string lookupName;   // the stored name without a leading "Textures\"
-};
-
 // Reads a little-endian uint32 at an offset the caller has bounds-checked.
 std::uint32_t ReadU32(std::span<const std::uint8_t> data, std::uint64_t offset) {
     return ReadU32Le(data, static_cast<std::size_t>(offset));
 }
 
-bool HasSignature(std::span<const std::uint8_t> data) {
+}  // namespace
+
+bool HasNifSignature(std::span<const std::uint8_t> data) {
     return data.size() >= NIF_SIGNATURE.size() &&
            std::memcmp(data.data(), NIF_SIGNATURE.data(), NIF_SIGNATURE.size()) == 0;
 }
+
+namespace {
 
 // Whether the type name of a texture block starts at an offset.
 bool IsTextureBlockAt(std::span<const std::uint8_t> data, std::size_t at) {
@@ -72,21 +63,21 @@ bool IsTextureBlockAt(std::span<const std::uint8_t> data, std::size_t at) {
 
 // Whether a name begins with "Textures\" (case ignored).
 bool HasTexturesPrefix(std::string_view name) {
-    return name.size() >= TEXTURES_PREFIX.size() &&
-           CompareNoCasePrefix(name, TEXTURES_PREFIX, TEXTURES_PREFIX.size()) == 0;
+    return name.size() >= NIF_TEXTURES_PREFIX.size() &&
+           CompareNoCasePrefix(name, NIF_TEXTURES_PREFIX, NIF_TEXTURES_PREFIX.size()) == 0;
 }
 
 // The stored name as the tables see it: up to its first NUL, one "Textures\" prefix removed.
 std::string LookupName(std::span<const std::uint8_t> stored) {
     std::string name(stored.begin(), stored.end());
     name.resize(std::strlen(name.c_str()));
-    if (HasTexturesPrefix(name)) name.erase(0, TEXTURES_PREFIX.size());
+    if (HasTexturesPrefix(name)) name.erase(0, NIF_TEXTURES_PREFIX.size());
     return name;
 }
 
 // Reads the external texture of the block at `start`; nothing when the block is internal or
 // its fields do not fit inside the data, or its name (without the prefix) is over the limit.
-std::optional<TextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data, std::size_t start) {
+std::optional<NifTextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data, std::size_t start) {
     const std::uint64_t size = data.size();
     const std::uint64_t base = start;
     if (base + OBJECT_NAME_LENGTH + 4 > size) return std::nullopt;
@@ -101,14 +92,16 @@ std::optional<TextureBlock> ReadTextureBlock(std::span<const std::uint8_t> data,
     const auto length = static_cast<std::size_t>(nameLength);
     const std::span<const std::uint8_t> stored = data.subspan(from, length);
     const std::string_view storedText(reinterpret_cast<const char*>(stored.data()), length);
-    const std::size_t prefix = HasTexturesPrefix(storedText) ? TEXTURES_PREFIX.size() : 0;
+    const std::size_t prefix = HasTexturesPrefix(storedText) ? NIF_TEXTURES_PREFIX.size() : 0;
     if (length - prefix > MAX_BLOCK_NAME) return std::nullopt;
-    return TextureBlock{static_cast<std::size_t>(lengthField), from + length, LookupName(stored)};
+    return NifTextureBlock{static_cast<std::size_t>(lengthField), from + length, LookupName(stored)};
 }
 
+}  // namespace
+
 // Every external texture of a mesh, in file order.
-std::vector<TextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) {
-    std::vector<TextureBlock> blocks;
+std::vector<NifTextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) {
+    std::vector<NifTextureBlock> blocks;
     std::size_t pos = NIF_SIGNATURE.size();
     while (pos < data.size()) {
         const void* hit = std::memchr(data.data() + pos, TEXTURE_BLOCK_TYPE[0], data.size() - pos);
@@ -118,7 +111,7 @@ std::vector<TextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data) 
             pos = at + 1;
             continue;
         }
-        std::optional<TextureBlock> block = ReadTextureBlock(data, at);
+        std::optional<NifTextureBlock> block = ReadTextureBlock(data, at);
         if (!block) {
             pos = at + TEXTURE_BLOCK_TYPE.size();
             continue;
@@ -143,63 +136,7 @@ std::vector<std::uint8_t> LoadMesh(const std::string& path) {
     return data;
 }
 
-// The entry that renames a stored texture name, or Cfg.count: an entry that keeps the name as
-// it is renames nothing.
-std::uint32_t RenamingEntry(const std::string& lookupName) {
-    const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, lookupName.c_str());
-    return index < Cfg.count && IsIdentityEntry(Cfg.entries[index]) ? Cfg.count : index;
-}
-
-// The name a found texture gets in the mesh: with the prefix when it lies in a subfolder.
-std::string NewStoredName(const CfgEntry& entry) {
-    const std::string_view newName(entry.newName, strnlen(entry.newName, CFG_NAME_SIZE));
-    if (newName.find('\\') == std::string_view::npos) return std::string(newName);
-    return std::string(TEXTURES_PREFIX) + std::string(newName);
-}
-
-// Writes the rewritten mesh beside the original, then replaces it; any failure throws
-// FormatError with the original intact.
-class MeshRewriter {
-public:
-    MeshRewriter(const std::string& path, std::span<const std::uint8_t> data)
-        : path_(path), data_(data) {}
-
-    // Writes the stretch before a block's length field and the block's new name.
-    void Replace(const TextureBlock& block, std::string_view newName) {
-        if (!writer_) {
-            writer_ = std::make_unique<platform::ReplaceWriter>(path_);
-            if (!writer_->IsOpen()) Fail();
-        }
-        CopyUpTo(block.lengthField);
-        const auto length = static_cast<std::uint32_t>(newName.size());
-        std::uint8_t field[4];
-        WriteU32Le(field, length);
-        if (!writer_->Write(field, sizeof field) || !writer_->Write(newName.data(), newName.size()))
-            Fail();
-        copyPos_ = block.nameEnd;
-    }
-
-    // Writes the tail and replaces the mesh; nothing happens when no name was replaced.
-    void Finish() {
-        if (!writer_) return;
-        CopyUpTo(data_.size());
-        if (!writer_->Commit()) Fail();
-        writer_.reset();
-    }
-
-private:
-    void CopyUpTo(std::size_t end) {
-        if (!writer_->Write(data_.subspan(copyPos_, end - copyPos_))) Fail();
-        copyPos_ = end;
-    }
-
-    [[noreturn]] void Fail() { throw FormatError("Cannot open file " + path_, path_); }
-
-    const std::string& path_;
-    std::span<const std::uint8_t> data_;
-    std::size_t copyPos_ = 0;
-    std::unique_ptr<platform::ReplaceWriter> writer_;
-};
+namespace {
 
 // The texture names of the meshes read while a MeshNamesCache lives, by path; none when none
 // lives. An empty list for a mesh that names no texture.
@@ -213,12 +150,12 @@ std::unordered_set<std::string>* signedMeshes = nullptr;
 // The lookup names of a mesh's texture blocks, in file order.
 std::vector<std::string> LookupNames(std::span<const std::uint8_t> data) {
     std::vector<std::string> names;
-    for (TextureBlock& block : ScanTextureBlocks(data)) names.push_back(std::move(block.lookupName));
+    for (NifTextureBlock& block : ScanTextureBlocks(data)) names.push_back(std::move(block.lookupName));
     return names;
 }
 
 // A block's texture name as the file stores it, up to its first NUL ("Textures\" kept).
-std::string StoredName(std::span<const std::uint8_t> data, const TextureBlock& block) {
+std::string StoredName(std::span<const std::uint8_t> data, const NifTextureBlock& block) {
     const std::size_t from = block.lengthField + 4;
     std::string stored(data.begin() + static_cast<std::ptrdiff_t>(from),
                        data.begin() + static_cast<std::ptrdiff_t>(block.nameEnd));
@@ -229,7 +166,7 @@ std::string StoredName(std::span<const std::uint8_t> data, const TextureBlock& b
 // Both lists of a mesh's texture names, from one block scan.
 MeshTextureNameLists NameLists(std::span<const std::uint8_t> data) {
     MeshTextureNameLists names;
-    for (TextureBlock& block : ScanTextureBlocks(data)) {
+    for (NifTextureBlock& block : ScanTextureBlocks(data)) {
         names.stored.push_back(StoredName(data, block));
         names.lookup.push_back(std::move(block.lookupName));
     }
@@ -267,7 +204,7 @@ MeshLook LookAtFile(const std::string& path, bool readNames) {
     const std::size_t got = std::fread(head, 1, sizeof head, file.get());
     const std::span<const std::uint8_t> read(head, got);
     MeshLook look;
-    look.isNif = HasSignature(read);
+    look.isNif = HasNifSignature(read);
     if (look.isNif && readNames) look.names = NamesOfOpenMesh(file.get(), read);
     return look;
 }
@@ -289,6 +226,8 @@ bool TakeLook(const std::string& path, MeshLook& look) {
     return look.isNif;
 }
 
+}  // namespace
+
 // The texture names of a mesh: kept by the walk or an earlier scan, else read now (and kept
 // while a cache lives). Ends the run when the mesh cannot be read.
 const std::vector<std::string>& MeshTextureNames(const std::string& path, std::vector<std::string>& read) {
@@ -297,12 +236,10 @@ const std::vector<std::string>& MeshTextureNames(const std::string& path, std::v
         if (kept != keptMeshNames->end()) return kept->second;
     }
     const std::vector<std::uint8_t> data = LoadMesh(path);
-    read = HasSignature(data) ? LookupNames(data) : std::vector<std::string>();
+    read = HasNifSignature(data) ? LookupNames(data) : std::vector<std::string>();
     if (keptMeshNames == nullptr) return read;
     return keptMeshNames->insert_or_assign(path, std::move(read)).first->second;
 }
-
-}  // namespace
 
 // Files being read ahead of a walk, by the MeshNamesCache that lives.
 struct MeshesAhead {
@@ -411,91 +348,17 @@ NifFileList::NifFileList(std::string_view folderName, bool isRecursive)
 
 bool NifFileList::Accept(const std::string& path) const { return IsNifFile(path); }
 
-void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText) {
-    std::vector<std::string> read;
-    for (const std::string& name : MeshTextureNames(meshPath, read)) {
-        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name.c_str());
-        if (index >= Cfg.count) continue;
-        AddReferenceRow(index, KIND_MESHES, refText, XrefSourceView{meshPath, {}, {}, {}});
-    }
-}
-
 std::vector<std::string> ReadNifTextureNames(const std::string& meshPath) {
     const std::vector<std::uint8_t> data = LoadMesh(meshPath);
     std::vector<std::string> names;
-    if (!HasSignature(data)) return names;
-    for (const TextureBlock& block : ScanTextureBlocks(data)) names.push_back(StoredName(data, block));
+    if (!HasNifSignature(data)) return names;
+    for (const NifTextureBlock& block : ScanTextureBlocks(data)) names.push_back(StoredName(data, block));
     return names;
 }
 
 std::unordered_map<std::string, std::vector<std::string>> TakeKeptStoredTextureNames() {
     if (keptStoredNames == nullptr) return {};
     return std::exchange(*keptStoredNames, {});
-}
-
-bool MeshTextures::Rewritten() const {
-    return std::any_of(blocks.begin(), blocks.end(), [](const MeshTexture& block) { return block.entry < Cfg.count; });
-}
-
-std::vector<MeshNameChange> MeshTextures::Changes() const {
-    std::vector<MeshNameChange> changes;
-    for (const MeshTexture& block : blocks)
-        if (block.entry < Cfg.count) changes.push_back({block.name, NewStoredName(Cfg.entries[block.entry])});
-    return changes;
-}
-
-MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data) {
-    data = LoadMesh(meshPath);
-    MeshTextures textures;
-    if (!HasSignature(data)) return textures;
-    textures.isNif = true;
-    for (TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t entry = RenamingEntry(block.lookupName);
-        textures.blocks.push_back({std::move(block.lookupName), entry});
-    }
-    return textures;
-}
-
-void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data) {
-    if (!HasSignature(data)) return;
-    MeshRewriter rewriter(meshPath, data);
-    for (const TextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t entry = RenamingEntry(block.lookupName);
-        if (entry < Cfg.count) rewriter.Replace(block, NewStoredName(Cfg.entries[entry]));
-    }
-    rewriter.Finish();
-}
-
-void RewriteMeshTextures(const std::string& meshPath) { WriteMeshTextures(meshPath, LoadMesh(meshPath)); }
-
-void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write) {
-    if (!textures.isNif) return;
-    PrintMessage("NIF File: %s\n", meshPath.c_str());
-    for (const MeshTexture& block : textures.blocks) {
-        const char* name = block.name.c_str();
-        if (block.entry >= Cfg.count) {
-            PrintMessage("SKIPPED  %s\n", name);
-            continue;
-        }
-        CfgEntry& entry = Cfg.entries[block.entry];
-        ++entry.refCount;
-        PrintMessage("RENAMED  %-32s -> %s\n", name, NewStoredName(entry).c_str());
-        if (entry.renamedCount == 0)
-            PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", name);
-    }
-    write();
-    PrintMessage("\n");
-}
-
-std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
-    std::vector<std::uint8_t> data;
-    return ReadMeshTextures(meshPath, data).Changes();
-}
-
-void RenameNifTextures(const std::string& meshPath) {
-    std::vector<std::uint8_t> data;
-    const MeshTextures textures = ReadMeshTextures(meshPath, data);
-    LogMeshTextures(meshPath, textures, [&] { WriteMeshTextures(meshPath, data); });
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #pragma once
-// Texture names inside NIF meshes: the mesh list, the reference collector and the rewriter.
+// Texture names inside NIF meshes: the mesh list, the texture-block codec (read the blocks,
+// rewrite their names) and the cache of names read once.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/format_error.h"
+#include "platform/fs.h"
+#include "platform/little_endian.h"
 #include "resources/file_list.h"
 
 namespace zv {
@@ -90,9 +94,77 @@ private:
     std::vector<Look> looks_;
 };
 
-// Counts every texture a mesh names in the rename table and appends one reference row per
-// occurrence, with refText (the mesh relative to Meshes) as the row's text.
-void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText);
+// The prefix a stored texture name may carry; removed before lookup.
+inline constexpr std::string_view NIF_TEXTURES_PREFIX = "Textures\\";
+
+// The longest texture name a block may hold once its prefix is removed (a longer one is passed
+// over): the longest name the rename table holds.
+inline constexpr std::size_t MAX_NIF_TEXTURE_NAME = 99;
+
+// One external texture found by the block scan.
+struct NifTextureBlock {
+    std::size_t lengthField;  // offset of the file-name length
+    std::size_t nameEnd;      // offset just past the stored name
+    std::string lookupName;   // the stored name without a leading "Textures\"
+};
+
+// Whether the data begins with the NIF signature.
+bool HasNifSignature(std::span<const std::uint8_t> data);
+
+// Every external texture block of a mesh, in file order.
+std::vector<NifTextureBlock> ScanTextureBlocks(std::span<const std::uint8_t> data);
+
+// Reads a mesh whole; throws FormatError when it cannot be read.
+std::vector<std::uint8_t> LoadMesh(const std::string& path);
+
+// The lookup names of a mesh's texture blocks: kept by the walk or an earlier scan while a
+// MeshNamesCache lives, else read now into read (and kept while a cache lives). Throws
+// FormatError when the mesh cannot be read.
+const std::vector<std::string>& MeshTextureNames(const std::string& path, std::vector<std::string>& read);
+
+// Writes the rewritten mesh beside the original, then replaces it; any failure throws
+// FormatError with the original intact.
+class MeshRewriter {
+public:
+    MeshRewriter(const std::string& path, std::span<const std::uint8_t> data)
+        : path_(path), data_(data) {}
+
+    // Writes the stretch before a block's length field and the block's new name.
+    void Replace(const NifTextureBlock& block, std::string_view newName) {
+        if (!writer_) {
+            writer_ = std::make_unique<platform::ReplaceWriter>(path_);
+            if (!writer_->IsOpen()) Fail();
+        }
+        CopyUpTo(block.lengthField);
+        const auto length = static_cast<std::uint32_t>(newName.size());
+        std::uint8_t field[4];
+        WriteU32Le(field, length);
+        if (!writer_->Write(field, sizeof field) || !writer_->Write(newName.data(), newName.size()))
+            Fail();
+        copyPos_ = block.nameEnd;
+    }
+
+    // Writes the tail and replaces the mesh; nothing happens when no name was replaced.
+    void Finish() {
+        if (!writer_) return;
+        CopyUpTo(data_.size());
+        if (!writer_->Commit()) Fail();
+        writer_.reset();
+    }
+
+private:
+    void CopyUpTo(std::size_t end) {
+        if (!writer_->Write(data_.subspan(copyPos_, end - copyPos_))) Fail();
+        copyPos_ = end;
+    }
+
+    [[noreturn]] void Fail() { throw FormatError("Cannot open file " + path_, path_); }
+
+    const std::string& path_;
+    std::span<const std::uint8_t> data_;
+    std::size_t copyPos_ = 0;
+    std::unique_ptr<platform::ReplaceWriter> writer_;
+};
 
 // The texture names of a mesh as its blocks store them ("Textures\" prefix kept), in file
 // order, for every block that the collector looks at; none for a file that is not a NIF file.
@@ -103,55 +175,5 @@ std::vector<std::string> ReadNifTextureNames(const std::string& meshPath);
 // that lives was there, by path, taken out of the cache (a second call gives none of them). On
 // the thread that walks and scans.
 std::unordered_map<std::string, std::vector<std::string>> TakeKeptStoredTextureNames();
-
-// One texture name of a mesh that the rewriter changes: as stored (without a leading
-// "Textures\\") and as it will be stored.
-struct MeshNameChange {
-    std::string oldName;
-    std::string newName;
-};
-
-// The names RenameNifTextures would rewrite in a mesh, in file order; empty when it would leave
-// the mesh as it is. Throws FormatError when the mesh cannot be read.
-std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
-
-// One texture block of a mesh as the rename sees it: its name without the "Textures\" prefix
-// and the rename table entry that renames it, Cfg.count for none.
-struct MeshTexture {
-    std::string name;
-    std::uint32_t entry;
-};
-
-// What the rename does to one mesh, read once: whether it is a NIF file and its texture
-// blocks in file order.
-struct MeshTextures {
-    bool isNif = false;
-    std::vector<MeshTexture> blocks;
-
-    // Whether the rename changes at least one name, so that the mesh is written.
-    bool Rewritten() const;
-    // The names that change, in file order.
-    std::vector<MeshNameChange> Changes() const;
-};
-
-// Reads a mesh whole into data and finds what the rename does to it. Throws FormatError when the mesh
-// cannot be read.
-MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data);
-
-// Writes a mesh's bytes with the new names of the texture blocks the rename table renames,
-// crash-safely over the mesh (nothing when none is renamed). Throws FormatError when it cannot.
-void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data);
-
-// Reads a mesh and writes it with its new texture names, as WriteMeshTextures does.
-void RewriteMeshTextures(const std::string& meshPath);
-
-// The rewriter's log block of a mesh: its name, every texture block renamed or skipped, each
-// renamed one counted on its entry. `write` runs after the last name, before the block's end.
-void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write);
-
-// Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
-// whole when at least one such name is found. An entry that keeps its name is as if it were
-// not in the table.
-void RenameNifTextures(const std::string& meshPath);
 
 }  // namespace zv

@@ -10,6 +10,7 @@
 #include "mod_fixture.h"
 #include "operations/format_faults.h"
 #include "plugins/plugin_file.h"
+#include "references/mesh_textures.h"
 #include "resources/nif_textures.h"
 #include "support/process.h"
 

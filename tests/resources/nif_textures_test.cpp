@@ -1,5 +1,6 @@
 // The NIF mesh list, the texture reference collector and the texture name rewriter.
 
+#include "references/mesh_textures.h"
 #include "support/format_error_text.h"
 #include "resources/nif_textures.h"
 
