@@ -1,10 +1,12 @@
 # What `cmake --install` puts in place and what `cpack` packs: the two programs, the desktop
-# entry and its icon, the manual pages, the README and the user guide; a Debian package.
+# entry and its icon, the manual pages, the README, the user guide and the JSON report's layout,
+# and the sample mod that the walkthrough copies; a Debian package.
 include(GNUInstallDirs)
 
 install(TARGETS zorvalith-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/zorvalith-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md docs/zorvalith.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/zorvalith.txt docs/report-schema.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/sample-mod DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvalith)
 
 if(ZORVALITH_DIALOG STREQUAL "qt")
   install(TARGETS zorvalith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

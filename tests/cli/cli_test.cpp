@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <regex>
 
 #include "app/commands.h"
 #include "support/cli_runner.h"
@@ -198,6 +199,33 @@ TEST(Documentation, TheUserGuideAndTheManualPageDescribeEveryButton) {
                               command.cliName),
                   std::string::npos)
             << command.cliName;
+    }
+}
+
+// What a user needs to find in the guide and both manual pages: the files the game finds by
+// name, the menu bar's undo, and every exit code with its meaning.
+TEST(Documentation, TheGuideAndTheManualPagesExplainTheKeptFilesAndEveryExitCode) {
+    const std::filesystem::path docs = std::filesystem::path(ZV_SOURCE_DIR) / "docs";
+    for (const char* name : {"zorvalith.txt", "zorvalith.1", "zorvalith-cli.1"}) {
+        SCOPED_TRACE(name);
+        const std::string text = test::ReadBytes(docs / name);
+        for (const char* topic : {"zorvalith.keep", "companions", "IMG SRC", "sample"})
+            EXPECT_NE(text.find(topic), std::string::npos) << topic;
+    }
+    for (const char* name : {"zorvalith.txt", "zorvalith.1"}) {
+        SCOPED_TRACE(name);
+        const std::string text = test::ReadBytes(docs / name);
+        EXPECT_NE(text.find("Undo last change"), std::string::npos);
+        EXPECT_EQ(text.find("Undo last rename"), std::string::npos);
+    }
+    // The guide's and the command line manual's exit codes: 2 and 3 with every reason.
+    for (const char* name : {"zorvalith.txt", "zorvalith-cli.1"}) {
+        SCOPED_TRACE(name);
+        // Lines broken anywhere: every run of white space read as one blank.
+        const std::string text = std::regex_replace(test::ReadBytes(docs / name), std::regex("\\s+"), " ");
+        for (const char* reason : {"configuration with errors", "nothing to pack", "another command running",
+                                   "interrupted rename", "names that no file holds", "files that differ"})
+            EXPECT_NE(text.find(reason), std::string::npos) << reason;
     }
 }
 
