@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -455,12 +453,12 @@ std::string JsonText(const std::string& bytes) {
     return text;
 }
 
-// The document in the making: its stream, and the thread that writes a part of it meanwhile.
+// The document in the making: its stream, and the work ahead that writes a part of it meanwhile.
 class UsageReportDocument::Stream {
 public:
     Stream(std::function<bool(std::string_view)> sink, std::string folder)
         : out(std::move(sink)), folder_(std::move(folder)) {}
-    ~Stream() { Join(); }
+    ~Stream() { part_.reset(); }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
@@ -470,48 +468,31 @@ public:
         out.Key(KEY_RESOURCES);
         out.BeginArray();
     }
-    // Writes a part on a thread of its own, after the part before (taken up first).
+    // Writes a part as work started ahead, after the part before (taken up first). Nothing in
+    // it reports; whatever it throws is taken up on the calling thread. While the calling thread
+    // keeps resolved folders, the part's worker (and so each of its workers) keeps its own, for
+    // the resources' sizes.
     void Start(std::function<void()> part) {
         TakePart();
-        // As in parallel work: while the calling thread keeps resolved folders, the part's
-        // thread (and so each of its workers) keeps its own, for the resources' sizes.
-        const bool resolveFolders = platform::ResolvedFolders::Current() != nullptr;
-        thread_ = std::thread([this, resolveFolders, part = std::move(part)] {
-            // Nothing here reports; whatever it throws is taken up on the calling thread.
-            const FaultCapture capture;
-            std::optional<platform::ResolvedFolders> folders;
-            if (resolveFolders) folders.emplace();
-            try {
-                part();
-            } catch (...) {
-                fault_ = std::current_exception();
-            }
-        });
+        part_.emplace(1, [part = std::move(part)](std::size_t) { part(); });
     }
-    // Waits for the part on its thread, if any, and rethrows what it threw, a captured fault
+    // Waits for the part under way, if any, and rethrows what it threw, a captured fault
     // reported here.
     void TakePart() {
-        Join();
-        if (!fault_) return;
-        const std::exception_ptr fault = std::exchange(fault_, nullptr);
-        try {
-            std::rethrow_exception(fault);
-        } catch (const CapturedFault& captured) {
-            RaiseCapturedFault(captured);
-        }
+        if (!part_) return;
+        struct Done {
+            std::optional<WorkAhead>& part;
+            ~Done() { part.reset(); }
+        } done{part_};
+        part_->Wait(0);
     }
 
     JsonStream out;
     int parts = 0;  // the parts started: 1 for the head and the icons, 2 with all the resources
 
 private:
-    void Join() {
-        if (thread_.joinable()) thread_.join();
-    }
-
     std::string folder_;
-    std::thread thread_;
-    std::exception_ptr fault_;
+    std::optional<WorkAhead> part_;  // last: its worker is joined before the rest goes
 };
 
 UsageReportDocument::UsageReportDocument(std::function<bool(std::string_view)> sink, std::string folder)
