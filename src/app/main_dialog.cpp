@@ -17,6 +17,7 @@
 #include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/rename_journal.h"
+#include "operations/state_folder.h"
 #include "platform/allocator.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
@@ -297,8 +298,17 @@ std::size_t PresentSubfolders() {
 }
 
 bool TakeFolderLock(platform::FolderLock& lock) {
+    // A state folder that is not plain is never used: not even its lock is taken.
+    std::optional<std::string> problem = StateFolderProblem();
+    const platform::FolderLock::State state = problem ? platform::FolderLock::State::NotPlain : lock.Acquire();
+    if (state == platform::FolderLock::State::NotPlain) {
+        if (!problem) problem = StateFolderProblem();
+        if (!problem) problem = NotPlainFolderMessage(STATE_FOLDER);
+        CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, problem->c_str(), "Zorvalith Error");
+        return false;
+    }
     // A folder where the lock file cannot be made cannot be changed by anyone else either.
-    if (lock.Acquire() != platform::FolderLock::State::Busy) return true;
+    if (state != platform::FolderLock::State::Busy) return true;
     CurrentUi().ShowMessageBox(MB_OK | MB_ICONERROR, "Another Zorvalith command is running in this folder",
                                "Zorvalith Error");
     return false;

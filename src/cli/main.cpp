@@ -15,6 +15,7 @@
 #include "app/main_dialog.h"
 #include "log/message_log.h"
 #include "operations/rename_journal.h"
+#include "operations/state_folder.h"
 #include "cli/terminal_ui.h"
 #include "platform/fs.h"
 #include "tables/tables.h"
@@ -227,6 +228,10 @@ int main(int argc, char** argv) {
                            assumeYes || (command != nullptr && !command->cliAsks),
                            zv::platform::StderrIsTerminal() ? stderr : nullptr);
     if (command == nullptr) {  // status
+        if (const auto problem = zv::StateFolderProblem()) {
+            std::fprintf(stderr, "%s\n", problem->c_str());
+            return EXIT_REFUSED;
+        }
         if (zv::HasInterruptedRename()) {
             zv::cli::PrintError(zv::INTERRUPTED_RENAME_MESSAGE);
             return EXIT_REFUSED;

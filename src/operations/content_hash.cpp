@@ -65,18 +65,22 @@ ContentHash ContentHasher::Digest() const {
     return ContentHash{hash.high64, hash.low64};
 }
 
-std::optional<ContentHash> HashFile(std::string_view path) {
-    const platform::FileHandle file(platform::OpenFile(path, "rb"));
-    if (!file) return std::nullopt;
+std::optional<ContentHash> HashOpenFile(std::FILE* file) {
     ContentHasher hasher;
     std::uint8_t chunk[65536];
     for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
         hasher.Update(std::span<const std::uint8_t>(chunk, got));
         if (got < sizeof chunk) break;
     }
-    if (std::ferror(file.get()) != 0) return std::nullopt;
+    if (std::ferror(file) != 0) return std::nullopt;
     return hasher.Digest();
+}
+
+std::optional<ContentHash> HashFile(std::string_view path) {
+    const platform::FileHandle file(platform::OpenFile(path, "rb"));
+    if (!file) return std::nullopt;
+    return HashOpenFile(file.get());
 }
 
 ContentHash HashBytes(std::span<const std::uint8_t> bytes) {

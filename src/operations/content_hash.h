@@ -2,6 +2,7 @@
 // Content hashes of files (XXH3-128) and the short check of a journal record (XXH3-64).
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,9 @@ private:
 
 // The hash of one file's content; nothing when it cannot be read.
 std::optional<ContentHash> HashFile(std::string_view path);
+
+// The hash of the rest of an open file's content; nothing when it cannot be read.
+std::optional<ContentHash> HashOpenFile(std::FILE* file);
 
 // The hash of bytes in memory.
 ContentHash HashBytes(std::span<const std::uint8_t> bytes);

@@ -24,7 +24,11 @@
 #include "log/message_log.h"
 #include "work/scheduler.h"
 #include "operations/path_text.h"
+#include "operations/state_folder.h"
 #include "platform/fs.h"
+#include "platform/names.h"
+#include "tables/mod_layout.h"
+#include "tables/resource_names.h"
 
 namespace zv {
 namespace {
@@ -74,16 +78,22 @@ const char* KindName(StepKind kind) {
     return "";
 }
 
-// The fields of one whole record, or nothing when the line is not one.
-std::optional<std::vector<std::string>> ParseRecord(std::string_view line) {
+// The fields of one whole record, or why the line is not one.
+std::optional<std::vector<std::string>> ParseRecord(std::string_view line, std::string& problem) {
     const std::size_t tab = line.rfind('\t');
-    if (tab == std::string_view::npos || TextCheck(line.substr(0, tab)) != line.substr(tab + 1)) return std::nullopt;
+    if (tab == std::string_view::npos || TextCheck(line.substr(0, tab)) != line.substr(tab + 1)) {
+        problem = "the record's check does not match";
+        return std::nullopt;
+    }
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = line.find('\t', start);
         auto field = Unescape(line.substr(start, end - start));
-        if (!field) return std::nullopt;
+        if (!field) {
+            problem = "a field holds a % that is not one of the journal's escapes";
+            return std::nullopt;
+        }
         fields.push_back(std::move(*field));
         if (end == tab) return fields;
         start = end + 1;
@@ -97,93 +107,164 @@ std::optional<std::uint64_t> ParseNumber(const std::string& text) {
     return value;
 }
 
-// Reads journal records into a journal; false at the first record that does not fit.
+// Why a path that a journal names could lead outside the mod's folders, or empty: it must be
+// relative and below one of the mod's resource folders or Plugins, with no empty part, no "."
+// or "..", no drive or stream name and no control character.
+std::string PathProblem(const std::string& path) {
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20) return "the path " + path + " holds a control character";
+    if (LeavesFolder(path)) return "the path " + path + " leaves the mod folder";
+    const std::size_t cut = path.find_first_of("\\/");
+    if (cut != std::string::npos) {
+        const std::string_view top = std::string_view(path).substr(0, cut);
+        for (const ModFolder& folder : MOD_FOLDERS)
+            if (EqualNoCase(top, folder.name)) return std::string();
+    }
+    return "the path " + path + " is not below a resource folder or Plugins";
+}
+
+// Why a backup name is not a plain name inside the backup folder, or empty.
+std::string BackupNameProblem(const std::string& name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return "the backup name " + name + " holds a control character";
+    if (name.empty() || name.starts_with('.') || name.find_first_of("\\/:") != std::string::npos)
+        return "the backup name " + name + " is not a plain name";
+    return std::string();
+}
+
+// Reads journal records into a journal, checking each record and the order of them all: the
+// header first, the plan (each kind's indexes in order) before PLANNED, READY and the steps
+// after it, each step's BEGIN followed by its END, nothing after FINISHED but UNDO.
 class JournalReader {
 public:
-    bool Apply(const std::vector<std::string>& f) {
-        if (!started_) return Header(f);
+    // Takes one record; why it does not fit, or empty.
+    std::string Apply(const std::vector<std::string>& f) {
         const std::string& tag = f[0];
-        if (tag == "FOLDER" && f.size() == 3 && Index(f[1], journal.folders.size())) {
-            journal.folders.push_back(f[2]);
-        } else if (tag == "MOVE" && f.size() == 5 && Index(f[1], journal.moves.size())) {
-            const auto hash = ContentHash::FromHex(f[4]);
-            if (!hash) return false;
-            journal.moves.push_back({f[2], f[3], *hash});
-        } else if (tag == "REWRITE" && f.size() == 5 && Index(f[1], journal.rewrites.size())) {
-            const auto hash = ContentHash::FromHex(f[4]);
-            if (!hash) return false;
-            journal.rewrites.push_back({f[2], f[3], *hash, std::nullopt, false});
-        } else if (tag == "PLANNED" && f.size() == 1) {
+        if (!started_) return Header(f);
+        if (tag == "JOURNAL") return "a second JOURNAL record";
+        if (journal.undoBegun && tag != "UNDO") return tag + " after UNDO";
+        if (journal.finished && tag != "UNDO") return tag + " after FINISHED";
+        if (tag == "FOLDER" || tag == "MOVE" || tag == "REWRITE") return Plan(f);
+        if (tag == "PLANNED" && f.size() == 1) {
+            if (journal.planned) return "a second PLANNED record";
             journal.planned = true;
         } else if ((tag == "BEGIN" || tag == "END") && f.size() == 3) {
             return Step(tag == "BEGIN", f[1], f[2]);
         } else if (tag == "READY" && f.size() == 3) {
-            const auto index = ParseNumber(f[1]);
-            const auto hash = ContentHash::FromHex(f[2]);
-            if (!index || !hash || *index >= journal.rewrites.size()) return false;
-            journal.rewrites[static_cast<std::size_t>(*index)].after = *hash;
+            return Ready(f);
         } else if (tag == "FINISHED" && f.size() == 1) {
+            if (!journal.planned) return "FINISHED before PLANNED";
+            if (open_) return "FINISHED before the END of " + *open_;
             journal.finished = true;
         } else if (tag == "UNDO" && f.size() == 1) {
             journal.undoBegun = true;
         } else {
-            return false;
+            return "an unknown record " + tag + " with " + std::to_string(f.size()) + " fields";
         }
-        return true;
+        return std::string();
     }
 
     RenameJournal journal;
 
 private:
-    bool Header(const std::vector<std::string>& f) {
-        if (f.size() != 3 || f[0] != "JOURNAL" || f[1] != FORMAT_VERSION) return false;
+    std::string Header(const std::vector<std::string>& f) {
+        if (f.size() != 3 || f[0] != "JOURNAL" || f[1] != FORMAT_VERSION) return "the first record is not JOURNAL 1";
         const auto pid = ParseNumber(f[2]);
-        if (!pid) return false;
+        if (!pid) return "the first record names no process";
         journal.processId = *pid;
         started_ = true;
-        return true;
+        return std::string();
     }
 
-    // Whether a plan record's index is the next one.
-    static bool Index(const std::string& text, std::size_t expected) {
-        const auto index = ParseNumber(text);
-        return index && *index == expected;
-    }
-
-    bool Step(bool begin, const std::string& kind, const std::string& indexText) {
-        const auto index = ParseNumber(indexText);
-        if (!index) return false;
-        if (kind == "REWRITE") {
-            if (*index >= journal.rewrites.size()) return false;
-            if (begin) journal.rewrites[static_cast<std::size_t>(*index)].begun = true;
-            return true;
+    // A record of the plan: FOLDER, MOVE or REWRITE.
+    std::string Plan(const std::vector<std::string>& f) {
+        const std::string& tag = f[0];
+        if (journal.planned) return tag + " after PLANNED";
+        const std::size_t fields = tag == "FOLDER" ? 3 : 5;
+        if (f.size() != fields) return tag + " with " + std::to_string(f.size()) + " fields";
+        const std::size_t expected = tag == "FOLDER" ? journal.folders.size()
+                                     : tag == "MOVE" ? journal.moves.size()
+                                                     : journal.rewrites.size();
+        if (const auto index = ParseNumber(f[1]); !index || *index != expected)
+            return tag + " " + f[1] + " out of order (" + std::to_string(expected) + " was next)";
+        std::string problem = PathProblem(f[2]);
+        if (problem.empty() && tag != "FOLDER") problem = tag == "MOVE" ? PathProblem(f[3]) : BackupNameProblem(f[3]);
+        if (!problem.empty()) return problem;
+        if (tag == "FOLDER") {
+            journal.folders.push_back(f[2]);
+            return std::string();
         }
-        if (kind == "MOVE") return *index < journal.moves.size();
-        if (kind == "FOLDER") return *index < journal.folders.size();
-        return false;
+        const auto hash = ContentHash::FromHex(f[4]);
+        if (!hash) return "the content hash " + f[4] + " is not 32 hex digits";
+        if (tag == "MOVE")
+            journal.moves.push_back({f[2], f[3], *hash});
+        else
+            journal.rewrites.push_back({f[2], f[3], *hash, std::nullopt, false});
+        return std::string();
+    }
+
+    std::string Ready(const std::vector<std::string>& f) {
+        if (!journal.planned) return "READY before PLANNED";
+        const auto index = ParseNumber(f[1]);
+        const auto hash = ContentHash::FromHex(f[2]);
+        if (!index || *index >= journal.rewrites.size()) return "READY for no planned rewrite " + f[1];
+        if (!hash) return "the content hash " + f[2] + " is not 32 hex digits";
+        JournalRewrite& rewrite = journal.rewrites[static_cast<std::size_t>(*index)];
+        if (rewrite.after) return "a second READY for rewrite " + f[1];
+        rewrite.after = *hash;
+        return std::string();
+    }
+
+    std::string Step(bool begin, const std::string& kind, const std::string& indexText) {
+        const std::string step = kind + " " + indexText;
+        if (!journal.planned) return (begin ? "BEGIN " : "END ") + step + " before PLANNED";
+        const auto index = ParseNumber(indexText);
+        const std::size_t count = kind == "REWRITE" ? journal.rewrites.size()
+                                  : kind == "MOVE"  ? journal.moves.size()
+                                  : kind == "FOLDER" ? journal.folders.size()
+                                                     : 0;
+        if (!index || *index >= count) return "a step " + step + " that is not planned";
+        if (begin) {
+            if (open_) return "BEGIN " + step + " before the END of " + *open_;
+            open_ = step;
+            if (kind == "REWRITE") journal.rewrites[static_cast<std::size_t>(*index)].begun = true;
+        } else {
+            if (open_ != step) return "END " + step + " without its BEGIN";
+            open_.reset();
+        }
+        return std::string();
     }
 
     bool started_ = false;
+    std::optional<std::string> open_;  // the step begun and not yet ended
 };
 
-// Copies a file whole to a native path, flushed to disk; for a backup where no hard link can be
-// made.
-bool CopyFile(const std::string& from, const std::string& nativeTo) {
+// Copies a file whole into the backup folder, flushed to disk; for a backup where no hard link
+// can be made.
+bool CopyFile(const std::string& from, const platform::PlainFolder& backup, const std::string& name) {
     std::vector<std::uint8_t> data;
     if (!platform::ReadWholeFile(from, data)) return false;
-    std::FILE* file = platform::OpenNativeFile(nativeTo, "wb");
+    platform::PlainResult opened = platform::PlainResult::Failed;
+    std::FILE* file = backup.OpenFile(name, "wbx", opened);
     if (file == nullptr) return false;
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
     ok = std::fflush(file) == 0 && ok && platform::SyncFile(file);
     return std::fclose(file) == 0 && ok;
 }
 
-// Makes the state folder and an empty backup folder; ends the run when it cannot.
-void PrepareStateFolder() {
-    if (!platform::IsDirectory(STATE_FOLDER) && !platform::MakeDirectory(STATE_FOLDER))
-        FatalError("Cannot create folder %s", STATE_FOLDER);
+// The name under which the first records of a journal are written before it takes its name, so
+// that a journal is never seen without its first record.
+constexpr const char* NEW_JOURNAL_NAME = "rename.journal.new";
+
+// Opens (making it) the state folder and an empty backup folder in it, never through a link;
+// ends the run when it cannot.
+void PrepareStateFolder(platform::PlainFolder& state, platform::PlainFolder& backup) {
+    if (const auto problem = StateFolderProblem()) FatalError("%s", problem->c_str());
+    OpenStateFolder(state, true);
+    if (!state.IsOpen()) FatalError("Cannot create folder %s", STATE_FOLDER);
     if (!RemoveRenameJournal()) FatalError("Cannot remove the journal of the last rename in %s", STATE_FOLDER);
-    if (!platform::MakeDirectory(BACKUP_FOLDER)) FatalError("Cannot create folder %s", BACKUP_FOLDER);
+    OpenBackupFolder(state, backup, true);
+    if (!backup.IsOpen()) FatalError("Cannot create folder %s", BACKUP_FOLDER);
 }
 
 std::string HashOf(const std::string& path) {
@@ -194,20 +275,46 @@ std::string HashOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<RenameJournal> ReadRenameJournal() {
-    std::vector<std::uint8_t> data;
-    if (!platform::Exists(JOURNAL_PATH)) return std::nullopt;
-    // A journal that cannot be read at all tells nothing: as if the rename never began.
-    platform::ReadWholeFile(JOURNAL_PATH, data);
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+RenameJournal ParseRenameJournal(std::string_view text) {
     JournalReader reader;
+    if (text.empty()) reader.journal.damage = JournalDamage{1, "the journal is empty"};
+    unsigned line = 1;
     std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
-        const auto fields = ParseRecord(text.substr(start, end - start));
-        if (!fields || !reader.Apply(*fields)) break;
+    // A last line without its LF is a record that a crash cut short while it was appended: as if
+    // it was never written. Every whole line must be a record that fits.
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start), ++line) {
+        std::string problem;
+        const auto fields = ParseRecord(text.substr(start, end - start), problem);
+        if (fields) problem = reader.Apply(*fields);
+        if (!problem.empty()) {
+            reader.journal.damage = JournalDamage{line, std::move(problem)};
+            break;
+        }
         start = end + 1;
     }
+    if (line == 1 && !reader.journal.damage) reader.journal.damage = JournalDamage{1, "the first record is not whole"};
     return reader.journal;
+}
+
+std::optional<RenameJournal> ReadRenameJournal() {
+    platform::PlainFolder state;
+    if (state.Open(STATE_FOLDER, false) != platform::PlainResult::Opened) return std::nullopt;
+    platform::PlainResult opened = platform::PlainResult::Failed;
+    const platform::FileHandle file(state.OpenFile(JOURNAL_NAME, "rb", opened));
+    if (opened == platform::PlainResult::Missing) return std::nullopt;
+    // A journal that cannot be read, or is no plain file, tells nothing that can be trusted.
+    std::vector<std::uint8_t> data;
+    if (!file || !platform::ReadOpenFile(file.get(), data)) {
+        RenameJournal unreadable;
+        unreadable.damage = JournalDamage{1, "the journal cannot be read"};
+        return unreadable;
+    }
+    return ParseRenameJournal(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+std::string JournalDamageMessage(const JournalDamage& damage) {
+    return "The rename journal is damaged at line " + std::to_string(damage.line) + ": " + damage.what +
+           "; nothing has been changed";
 }
 
 bool HasInterruptedRename() {
@@ -219,7 +326,15 @@ JournalFile::~JournalFile() { Close(); }
 
 bool JournalFile::Open(bool create) {
     Close();
-    file_ = platform::OpenFile(JOURNAL_PATH, create ? "wb" : "ab");
+    OpenStateFolder(state_, false);
+    if (!state_.IsOpen()) return false;
+    if (create) {
+        state_.RemoveEntry(NEW_JOURNAL_NAME);
+        file_ = OpenStateFile(state_, STATE_FOLDER, NEW_JOURNAL_NAME, "wbx");
+        unnamed_ = true;
+    } else {
+        file_ = OpenStateFile(state_, STATE_FOLDER, JOURNAL_NAME, "ab");
+    }
     // Room for the buffered step records of a large rename between flushes.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     return file_ != nullptr;
@@ -248,6 +363,9 @@ void JournalFile::AppendAll(const std::vector<std::vector<std::string>>& records
     bool ok = file_ != nullptr && std::fwrite(lines.data(), 1, lines.size(), file_) == lines.size();
     ok = ok && std::fflush(file_) == 0;
     if (ok && durable) ok = platform::SyncFile(file_);
+    // A new journal takes its name with its first records in it.
+    if (ok && unnamed_) ok = state_.Rename(NEW_JOURNAL_NAME, JOURNAL_NAME);
+    unnamed_ = false;
     if (!ok) FatalError("Cannot write file %s", JOURNAL_PATH);
 }
 
@@ -260,13 +378,16 @@ void JournalFile::Buffer(const std::vector<std::string>& fields) {
 void JournalFile::Close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    if (unnamed_) state_.RemoveEntry(NEW_JOURNAL_NAME);
+    unnamed_ = false;
+    state_.Close();
 }
 
 JournalWriter::~JournalWriter() { platform::SetReplaceObserver(nullptr); }
 
 void JournalWriter::Begin(const RenamePlan& plan) {
     begun_ = true;
-    PrepareStateFolder();
+    PrepareStateFolder(state_, backup_);
     if (!file_.Open(true)) FatalError("Cannot write file %s", JOURNAL_PATH);
     // The plan goes out in one write once every backup is made.
     std::vector<std::vector<std::string>> records;
@@ -302,11 +423,10 @@ void JournalWriter::Begin(const RenamePlan& plan) {
     // side), while the temporary files are written. Their names are the tool's own: the folder
     // is resolved once, not each name against the growing folder.
     backups_ = std::make_unique<WorkAhead>(backupOf_.empty() ? 0 : 1, [this](std::size_t) {
-        const std::string backupFolder = platform::NativePath(BACKUP_FOLDER);
         for (std::size_t i = 0; i < backupOf_.size(); ++i) {
-            const std::string backup = platform::NativeChild(backupFolder, std::to_string(i));
+            const std::string backup = std::to_string(i);
             // A hard link keeps the original: the replace gives the path a new file and leaves it.
-            if (!platform::MakeHardLink(backupOf_[i], backup) && !CopyFile(backupOf_[i], backup))
+            if (!backup_.LinkFrom(backupOf_[i], backup) && !CopyFile(backupOf_[i], backup_, backup))
                 FatalError("Cannot make a backup of %s in %s", backupOf_[i].c_str(), BACKUP_FOLDER);
         }
     });
@@ -368,6 +488,7 @@ void JournalWriter::Abandon() {
     if (!begun_) return;
     backups_.reset();
     file_.Close();
+    backup_.Close();
     RemoveRenameJournal();
 }
 
@@ -381,13 +502,25 @@ void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::
 }
 
 bool RemoveRenameJournal() {
-    if (const auto entries = platform::ListDirectory(BACKUP_FOLDER)) {
-        for (const platform::DirEntry& entry : *entries)
-            platform::RemoveFile(std::string(BACKUP_FOLDER) + "\\" + entry.name);
-        platform::RemoveEmptyDirectory(BACKUP_FOLDER);
+    platform::PlainFolder state;
+    const platform::PlainResult opened = state.Open(STATE_FOLDER, false);
+    if (opened == platform::PlainResult::Missing) return true;
+    if (opened != platform::PlainResult::Opened) return false;
+    // The backups are removed as entries of their folder: a link goes, never what it leads to,
+    // and a backup folder that is a link is never listed.
+    platform::PlainFolder backup;
+    const platform::PlainResult backupOpened = backup.OpenIn(state, BACKUP_NAME, false);
+    if (backupOpened == platform::PlainResult::NotPlain) return false;
+    if (backupOpened == platform::PlainResult::Opened) {
+        if (const auto names = backup.List())
+            for (const std::string& name : *names) backup.RemoveEntry(name);
+        backup.Close();
+        state.RemoveFolder(BACKUP_NAME);
     }
-    if (platform::Exists(JOURNAL_PATH)) platform::RemoveFile(JOURNAL_PATH);
-    return !platform::Exists(BACKUP_FOLDER) && !platform::Exists(JOURNAL_PATH);
+    for (const char* name : {JOURNAL_NAME, NEW_JOURNAL_NAME})
+        if (state.Look(name) != platform::PlainKind::Missing) state.RemoveEntry(name);
+    return state.Look(BACKUP_NAME) == platform::PlainKind::Missing &&
+           state.Look(JOURNAL_NAME) == platform::PlainKind::Missing;
 }
 
 std::vector<std::string> RewritePaths(const RenamePlan& plan) {

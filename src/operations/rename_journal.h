@@ -10,20 +10,19 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "work/scheduler.h"
 #include "operations/content_hash.h"
 #include "operations/rename_plan.h"
+#include "operations/state_folder.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 
 namespace zv {
 
-// The tool's own folder in the mod; no walk lists a dot name.
-inline constexpr const char* STATE_FOLDER = ".zorvalith";
-inline constexpr const char* JOURNAL_PATH = ".zorvalith\\rename.journal";
-inline constexpr const char* BACKUP_FOLDER = ".zorvalith\\backup";
 
 // The kinds of step a rename takes, as the journal names them.
 enum class StepKind { Folder, Move, Rewrite };
@@ -44,6 +43,12 @@ struct JournalRewrite {
     bool begun = false;
 };
 
+// Where a journal is damaged: the line (from 1) and what is wrong there.
+struct JournalDamage {
+    unsigned line = 0;
+    std::string what;
+};
+
 // What a journal read back says.
 struct RenameJournal {
     std::uint64_t processId = 0;  // the process that renamed (its temporary files carry it)
@@ -53,14 +58,26 @@ struct RenameJournal {
     bool planned = false;   // the plan and every backup are complete; steps may follow
     bool finished = false;  // the rename ran to its end
     bool undoBegun = false; // an undo has started to change files
+    // Set when a whole record does not fit: what was read before it is not to be trusted.
+    std::optional<JournalDamage> damage;
 
-    // Whether the mod may be part old, part new: other commands must not run.
-    bool Interrupted() const { return !finished || undoBegun; }
+    // Whether the mod may be part old, part new: other commands must not run. A damaged journal
+    // may hide either.
+    bool Interrupted() const { return damage || !finished || undoBegun; }
 };
 
-// The journal in the working directory, read up to its last whole record; nothing when there is
-// none.
+// A journal's text checked whole: every record's check and fields, the order of the records,
+// every path (below a resource folder or Plugins, never leaving it) and backup name (a plain
+// name). A last line without its LF was cut short while it was appended and is left out; any
+// other record that does not fit is damage.
+RenameJournal ParseRenameJournal(std::string_view text);
+
+// The journal in the working directory, read as ParseRenameJournal reads it; nothing when there
+// is none. One that cannot be read, or is no plain file, is damaged.
 std::optional<RenameJournal> ReadRenameJournal();
+
+// The refusal of an undo of a damaged journal.
+std::string JournalDamageMessage(const JournalDamage& damage);
 
 // Whether the working directory holds a rename that did not finish or an undo that did not.
 bool HasInterruptedRename();
@@ -91,7 +108,9 @@ public:
     void Close();
 
 private:
+    platform::PlainFolder state_;  // the state folder, held while the journal is open
     std::FILE* file_ = nullptr;
+    bool unnamed_ = false;  // a new journal that takes its name with the first records
 };
 
 // Writes the journal of one rename: the plan and the backups before the first change, the new
@@ -133,6 +152,8 @@ private:
     // Records that the plan and every backup are complete (once) and the given records after it.
     void Planned(std::vector<std::vector<std::string>> after, bool durable);
 
+    platform::PlainFolder state_;   // the state folder and its backup folder, while the rename runs
+    platform::PlainFolder backup_;
     JournalFile file_;
     bool begun_ = false;
     bool planned_ = false;                 // PLANNED is written

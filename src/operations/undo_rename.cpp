@@ -10,6 +10,8 @@
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/names.h"
+#include "platform/path_within.h"
+#include "platform/plain_folder.h"
 
 namespace zv {
 namespace {
@@ -31,6 +33,23 @@ ContentHash RequireHash(const std::string& path) {
 
 void RequireExplained(const std::string& path, const Expected& expected, const ContentHash& hash) {
     if (!expected.Explains(hash)) FatalError("Cannot take the rename back: %s has been changed since", path.c_str());
+}
+
+// Refuses a journal that names a path whose folders lead outside the mod folder through a link,
+// though its spelling stays below a resource folder: each folder is asked once.
+void RequireInsideMod(const RenameJournal& journal) {
+    std::unordered_map<std::string, bool> inside;  // by folded folder
+    const auto require = [&](const std::string& path) {
+        const auto [known, isNew] = inside.try_emplace(FoldedName(platform::ParentOf(path)), true);
+        if (isNew) known->second = platform::PathStaysWithin(path, ".");
+        if (!known->second) FatalError("Cannot take the rename back: %s leads outside the mod folder", path.c_str());
+    };
+    for (const std::string& folder : journal.folders) require(folder);
+    for (const JournalMove& move : journal.moves) {
+        require(move.from);
+        require(move.to);
+    }
+    for (const JournalRewrite& rewrite : journal.rewrites) require(rewrite.path);
 }
 
 // Where a moved file is now: at its new place when the move happened, else at its old one.
@@ -63,14 +82,34 @@ std::vector<std::string> FindTemporaries(const std::vector<JournalRewrite>& rewr
     return found;
 }
 
+// The backup folder of the journal, opened without following links; closed when there is none.
+void OpenBackups(platform::PlainFolder& state, platform::PlainFolder& backup) {
+    OpenStateFolder(state, false);
+    if (state.IsOpen()) OpenBackupFolder(state, backup, false);
+}
+
+// The hash of a backup, read as a plain file of the backup folder; nothing when it cannot be.
+std::optional<ContentHash> HashBackup(const platform::PlainFolder& backup, const std::string& name) {
+    if (!backup.IsOpen()) return std::nullopt;
+    const platform::FileHandle file(OpenStateFile(backup, BACKUP_FOLDER, name, "rb"));
+    if (!file) return std::nullopt;
+    return HashOpenFile(file.get());
+}
+
 // Takes the files back as planned, logging each step.
 void CarryOutUndo(const UndoPlan& plan) {
     PrintMessage("Restoring rewritten files\n");
+    platform::PlainFolder state;
+    platform::PlainFolder backup;
+    if (!plan.restores.empty()) OpenBackups(state, backup);
     for (const UndoRestore& restore : plan.restores) {
         PrintMessage("RESTORED %s\n", restore.path.c_str());
-        if (!platform::RenameOver(restore.backup, restore.path))
-            FatalError("Cannot restore %s from %s", restore.path.c_str(), restore.backup.c_str());
+        // The backup is put in place from its folder's handle, and only as a plain file.
+        if (!backup.MoveOut(restore.backup, restore.path))
+            FatalError("Cannot restore %s from %s\\%s", restore.path.c_str(), BACKUP_FOLDER, restore.backup.c_str());
     }
+    backup.Close();
+    state.Close();
     PrintMessage("\nMoving files back\n");
     for (const UndoMove& move : plan.moves) {
         PrintMessage("RENAMED  %-32s -> %s\n", move.from.c_str(), move.to.c_str());
@@ -97,6 +136,8 @@ std::optional<RenameJournal> JournalToUndo() {
 }  // namespace
 
 UndoPlan PlanUndo(const RenameJournal& journal) {
+    if (journal.damage) FatalError("%s", JournalDamageMessage(*journal.damage).c_str());
+    RequireInsideMod(journal);
     UndoPlan plan;
     plan.temporaries = FindTemporaries(journal.rewrites, journal.processId);
     for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
@@ -114,6 +155,9 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         if (!rewrites.contains(FoldedName(move.from))) RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
     }
     std::reverse(plan.moves.begin(), plan.moves.end());
+    platform::PlainFolder state;
+    platform::PlainFolder backups;
+    if (!journal.rewrites.empty()) OpenBackups(state, backups);
     for (const JournalRewrite& rewrite : journal.rewrites) {
         const auto found = moved.find(FoldedName(rewrite.path));
         const std::string now = found != moved.end() ? found->second : rewrite.path;
@@ -121,10 +165,9 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         const ContentHash hash = RequireHash(now);
         RequireExplained(now, {rewrite.before, rewrite.after}, hash);
         if (hash == rewrite.before) continue;
-        const std::string backup = std::string(BACKUP_FOLDER) + "\\" + rewrite.backup;
-        if (HashFile(backup) != rewrite.before)
+        if (HashBackup(backups, rewrite.backup) != rewrite.before)
             FatalError("Cannot take the rename back: the backup of %s is missing or damaged", now.c_str());
-        plan.restores.push_back({now, backup});
+        plan.restores.push_back({now, rewrite.backup});
     }
     return plan;
 }

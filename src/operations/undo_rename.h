@@ -19,7 +19,7 @@ struct UndoMove {
 // A rewritten file that gets its original back from the backup.
 struct UndoRestore {
     std::string path;    // where the file is now
-    std::string backup;  // its backup
+    std::string backup;  // its backup's name in the backup folder
 };
 
 // Everything an undo does, in order.

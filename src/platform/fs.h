@@ -129,6 +129,9 @@ bool IsTemporaryOf(std::string_view entryName, std::string_view targetName, std:
 // Reads a whole file. False when it cannot be opened or read.
 bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data);
 
+// Reads the rest of an open file. False when it cannot be read.
+bool ReadOpenFile(std::FILE* file, std::vector<std::uint8_t>& data);
+
 // Whether two paths name the same existing file or directory.
 bool SameFile(std::string_view a, std::string_view b);
 
@@ -314,6 +317,7 @@ public:
         Held,         // this process holds the lock
         Busy,         // another process holds it
         Unavailable,  // the lock file cannot be made (a folder that cannot be written)
+        NotPlain,     // the state folder or its lock file is a link, a pipe or the like: refused
     };
 
     FolderLock() = default;
@@ -322,7 +326,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Tries, without waiting, to take the lock of the folder whose state folder is given
-    // (".zorvalith" of the working directory), creating the folder and "lock" in it as needed.
+    // (".zorvalith" of the working directory), creating the folder and "lock" in it as needed;
+    // neither is followed when it is a link, and a lock file that is no regular file is refused.
     State Acquire(std::string_view stateFolder = STATE_FOLDER);
     // Gives the lock back; nothing when it is not held.
     void Release();

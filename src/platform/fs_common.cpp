@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/names.h"
+#include "platform/plain_folder.h"
 
 namespace zv::platform {
 
@@ -101,6 +102,10 @@ FolderLock::State FolderLock::Acquire(std::string_view stateFolder) {
     if (IsHeld()) return State::Held;
     const std::string folder = NativePath(stateFolder);
     native::MakeFolder(folder);  // fails harmlessly when it exists
+    // Never through a link: a state folder that leads elsewhere would put the lock there.
+    const PlainKind kind = LookAtPlain(stateFolder);
+    if (kind == PlainKind::Missing) return State::Unavailable;
+    if (kind != PlainKind::Folder) return State::NotPlain;
     const State state = native::LockFile(folder + native::SEPARATOR + "lock", handle_);
     if (state == State::Held) ++locksHeld;
     return state;
@@ -160,20 +165,21 @@ bool MakeFolders(std::string_view path) {
     return true;
 }
 
-bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
+bool ReadOpenFile(std::FILE* file, std::vector<std::uint8_t>& data) {
     data.clear();
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr) return false;
-    bool ok = true;
     std::uint8_t chunk[65536];
     for (;;) {
         const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
         data.insert(data.end(), chunk, chunk + got);
-        if (got < sizeof chunk) {
-            ok = std::ferror(file) == 0;
-            break;
-        }
+        if (got < sizeof chunk) return std::ferror(file) == 0;
     }
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& data) {
+    data.clear();
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) return false;
+    const bool ok = ReadOpenFile(file, data);
     std::fclose(file);
     return ok;
 }

@@ -41,6 +41,21 @@ std::string Join(const std::string& base, std::string_view name) {
     return base + "/" + std::string(name);
 }
 
+// Opens a native path for reading when it names a regular file (also through links), without
+// waiting on a pipe or a device; -1 otherwise.
+int OpenRegularForReading(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool LstatExists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -295,7 +310,7 @@ bool SyncFileSystem(std::string_view folder) {
 }
 
 PositionalFile::PositionalFile(std::string_view path) {
-    const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularForReading(NativePath(path));
     if (fd >= 0) handle_ = fd;
 }
 
@@ -432,8 +447,16 @@ bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0
 
 FolderLock::State LockFile(const std::string& path, std::intptr_t& handle) {
     // Not through a link: a lock file that leads elsewhere would lock something else.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Nor a pipe or a device, which the open must not wait on.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    struct stat st;
+    if (fd < 0 && (errno == ELOOP || errno == ENXIO || (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))))
+        return FolderLock::State::NotPlain;
     if (fd < 0) return FolderLock::State::Unavailable;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FolderLock::State::NotPlain;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK;
         close(fd);
@@ -453,7 +476,16 @@ unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 void SetPermissions(std::FILE* file, unsigned mode) { fchmod(fileno(file), static_cast<mode_t>(mode)); }
 
-std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* Open(const std::string& path, const char* mode) {
+    if (mode[0] != 'r') return std::fopen(path.c_str(), mode);
+    // A file read by name is read only when it is a regular file: a pipe or a device would make
+    // the read wait or never end. Opened without waiting, then looked at on its descriptor.
+    const int fd = OpenRegularForReading(path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
 
 void StartWriteback(std::FILE* file) {
 #ifdef SYNC_FILE_RANGE_WRITE

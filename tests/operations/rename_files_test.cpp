@@ -219,7 +219,7 @@ const Refusal REFUSALS[] = {
      {{"Plugins\\z.esp", AsText(BuildRecords({NamedRecord("LTEX", "rock", "DATA", "a.dds")}))}},
      "[Textures]\na.dds b.dds\n", "Invalid HEDR field data length"},
     {"NoRoomForTheJournal", {{".zorvalith", "a file where the tool's folder belongs"}}, "[Textures]\na.dds b.dds\n",
-     "Cannot create folder .zorvalith"},
+     "The state folder .zorvalith is not a plain folder; remove it to go on"},
     {"ReadOnlyMeshToRewrite", {}, "[Textures]\na.dds b.dds\n", "Cannot open file Meshes\\m.nif", "Meshes/m.nif"},
     {"ReadOnlyPluginToUpdate", {}, "[Textures]\na.dds b.dds\n", "Cannot write file Plugins\\good.esp",
      "Plugins/good.esp"},

@@ -304,11 +304,14 @@ TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
     const std::string unfinished = journal.substr(0, journal.rfind('\n', journal.size() - 2) + 1);
     EXPECT_EQ(SummaryOf(dir, unfinished), (std::vector<std::size_t>{1, 0, 0, 6, 6, 3, 3, 3}));
     EXPECT_TRUE(HasInterruptedRename());
-    // A record whose check does not match ends the reading there.
+    // A whole record whose check does not match is damage: the reading ends there and says so.
     const std::size_t planned = journal.find("PLANNED");
     std::string damaged = journal;
     damaged[planned + 2] = 'X';
     EXPECT_EQ(SummaryOf(dir, damaged), SummaryOf(dir, journal.substr(0, planned)));
+    const auto read = ReadRenameJournal();
+    ASSERT_TRUE(read && read->damage);
+    EXPECT_EQ(read->damage->line, 17u);
 }
 
 // A rename that stopped before its end: the journal without its last record.

@@ -1,0 +1,158 @@
+// The rename journal is checked whole before undo changes anything: journals damaged anywhere but
+// in a last record cut short, and journals with valid checks that name paths outside the mod's
+// folders, are refused with the line and the reason, and nothing changes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generated_mod.h"
+#include "operations/content_hash.h"
+#include "operations/operations.h"
+#include "operations/rename_journal.h"
+
+namespace zv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Records = std::vector<std::vector<std::string>>;
+
+// The records of a journal text, each without its check.
+Records RecordsOf(const std::string& text) {
+    Records records;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::vector<std::string> fields;
+        const std::string line = text.substr(start, end - start);
+        for (std::size_t f = 0, tab; (tab = line.find('\t', f)) != std::string::npos; f = tab + 1)
+            fields.push_back(line.substr(f, tab - f));
+        records.push_back(std::move(fields));
+    }
+    return records;
+}
+
+// A journal text of records, each with its valid check.
+std::string TextOf(const Records& records) {
+    std::string text;
+    for (const auto& fields : records) {
+        std::string line;
+        for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+        text += line + "\t" + TextCheck(line) + "\n";
+    }
+    return text;
+}
+
+// The index of the first record with a tag (and a first field, when given).
+std::size_t Find(const Records& r, const std::string& tag, const std::string& first = "") {
+    for (std::size_t i = 0; i < r.size(); ++i)
+        if (r[i][0] == tag && (first.empty() || r[i][1] == first)) return i;
+    ADD_FAILURE() << "no record " << tag << " " << first;
+    return 0;
+}
+
+// A journal as a rename wrote it, made into a hostile one: by its records (checks made valid
+// again) or by its text.
+struct Crafted {
+    const char* name;
+    std::function<void(Records&)> records;
+    std::function<void(std::string&)> text;
+    const char* message;  // what follows "The rename journal is damaged at line "
+};
+
+void PrintTo(const Crafted& c, std::ostream* out) { *out << c.name; }
+
+const Crafted CRAFTED[] = {
+    {"EditedFirstRecord", nullptr, [](std::string& t) { t[t.find('\t') + 1] = '2'; },
+     "1: the record's check does not match"},
+    {"DamagedInTheMiddle", nullptr, [](std::string& t) { t[t.find("PLANNED") + 2] = 'X'; },
+     "17: the record's check does not match"},
+    {"Emptied", nullptr, [](std::string& t) { t.clear(); }, "1: the journal is empty"},
+    {"SwappedMoves", [](Records& r) { std::swap(r[Find(r, "MOVE", "0")], r[Find(r, "MOVE", "1")]); }, nullptr,
+     "8: MOVE 1 out of order (0 was next)"},
+    {"SecondHeader", [](Records& r) { r.insert(r.begin() + 1, r[0]); }, nullptr, "2: a second JOURNAL record"},
+    {"PlanAfterPlanned", [](Records& r) { r.insert(r.begin() + Find(r, "PLANNED") + 1, {"FOLDER", "6", "Textures\\x"}); },
+     nullptr, "18: FOLDER after PLANNED"},
+    {"ReadyBeforePlanned", [](Records& r) { std::swap(r[Find(r, "PLANNED")], r[Find(r, "READY")]); }, nullptr,
+     "17: READY before PLANNED"},
+    {"EndWithoutBegin", [](Records& r) { r.erase(r.begin() + Find(r, "BEGIN")); }, nullptr,
+     "21: END FOLDER 0 without its BEGIN"},
+    {"StepNotPlanned", [](Records& r) { r[Find(r, "BEGIN")][2] = "99"; }, nullptr,
+     "21: a step FOLDER 99 that is not planned"},
+    {"MoveAfterFinished", [](Records& r) { r.push_back({"MOVE", "6", "Textures\\a.dds", "Textures\\b.dds", r[8][4]}); },
+     nullptr, "52: MOVE after FINISHED"},
+    {"UnknownRecord", [](Records& r) { r.insert(r.end() - 1, {"DELETE", "Textures\\a.dds"}); }, nullptr,
+     "51: an unknown record DELETE with 2 fields"},
+    {"MoveOutOfTheMod", [](Records& r) { r[Find(r, "MOVE", "0")][3] = "Textures\\..\\..\\stolen.dds"; }, nullptr,
+     "8: the path Textures\\..\\..\\stolen.dds leaves the mod folder"},
+    {"MoveInFromOutside", [](Records& r) { r[Find(r, "MOVE", "0")][2] = "/etc/hostname"; }, nullptr,
+     "8: the path /etc/hostname leaves the mod folder"},
+    {"RewriteOnADrive", [](Records& r) { r[Find(r, "REWRITE", "0")][2] = "C:\\Windows\\win.ini"; }, nullptr,
+     "14: the path C:\\Windows\\win.ini leaves the mod folder"},
+    {"StreamName", [](Records& r) { r[Find(r, "REWRITE", "1")][2] = "Plugins\\p1.esp:hidden"; }, nullptr,
+     "15: the path Plugins\\p1.esp:hidden leaves the mod folder"},
+    {"FolderOfTheModItself", [](Records& r) { r[Find(r, "FOLDER", "0")][2] = "Plugins"; }, nullptr,
+     "2: the path Plugins is not below a resource folder or Plugins"},
+    {"IntoTheStateFolder", [](Records& r) { r[Find(r, "MOVE", "0")][3] = ".zorvalith\\lock"; }, nullptr,
+     "8: the path .zorvalith\\lock is not below a resource folder or Plugins"},
+    {"BackupOutside", [](Records& r) { r[Find(r, "REWRITE", "0")][3] = "..\\..\\outside"; }, nullptr,
+     "14: the backup name ..\\..\\outside is not a plain name"},
+    {"ControlCharacterInAPath", [](Records& r) { r[Find(r, "FOLDER", "0")][2] = std::string("Textures\\a\x01", 11); },
+     nullptr, "2: the path Textures\\a\x01 holds a control character"},
+};
+
+class JournalCheckTest : public ModFixture, public ::testing::WithParamInterface<Crafted> {};
+
+TEST_P(JournalCheckTest, RefusesTheUndoNamingTheLineAndChangesNothing) {
+    WriteGeneratedMod(*this);
+    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    std::string journal = dir.ReadFile(".zorvalith/rename.journal");
+    if (GetParam().records) {
+        Records records = RecordsOf(journal);
+        GetParam().records(records);
+        journal = TextOf(records);
+    } else {
+        GetParam().text(journal);
+    }
+    dir.WriteFile(".zorvalith/rename.journal", journal);
+    auto before = dir.Snapshot();
+    ui.boxes.clear();
+
+    EXPECT_EQ(UndoLastRename(), OperationStatus::Refused);
+
+    const std::string message = "The rename journal is damaged at line " + std::string(GetParam().message) +
+                                "; nothing has been changed";
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, message + "\n\nDo not forget to check log file zorvalith.log");
+    auto after = dir.Snapshot();
+    std::erase_if(after, [](const auto& f) { return f.first == "zorvalith.log"; });
+    std::erase_if(before, [](const auto& f) { return f.first == "zorvalith.log"; });
+    EXPECT_EQ(after, before);
+    // A damaged journal may hide a rename that did not finish: nothing else runs over it.
+    EXPECT_TRUE(HasInterruptedRename());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, JournalCheckTest, ::testing::ValuesIn(CRAFTED),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ModFixture, AnUndoTakesBackAJournalWhoseLastRecordWasCutShort) {
+    WriteGeneratedMod(*this);
+    const auto before = ModTree(dir);
+    ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+    std::string journal = dir.ReadFile(".zorvalith/rename.journal");
+    journal.resize(journal.size() - 5);  // FINISHED cut short as it was appended
+    dir.WriteFile(".zorvalith/rename.journal", journal);
+    const auto read = ReadRenameJournal();
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->damage);
+    EXPECT_FALSE(read->finished);
+
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+
+    EXPECT_EQ(ModTree(dir), before);
+}
+
+}  // namespace
+}  // namespace zv::test
