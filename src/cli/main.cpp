@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
                            zv::platform::StderrIsTerminal() ? stderr : nullptr);
     if (command == nullptr) {  // status
         if (const auto problem = zv::StateFolderProblem()) {
-            std::fprintf(stderr, "%s\n", problem->c_str());
+            zv::cli::PrintError(*problem);
             return EXIT_REFUSED;
         }
         if (zv::HasInterruptedRename()) {
