@@ -42,7 +42,9 @@ void LogList::SetHorizontalExtent(int pixels) {
 
 int LogList::HorizontalExtent() const { return extent_; }
 
-int LogList::ScrollWidth() const { return extent_ > 0 ? std::max(extent_, widest_) : 0; }
+// The extent asks for sideways scrolling; how far is the widest line's business, so that the bar
+// shows only when a line is wider than the list.
+int LogList::ScrollWidth() const { return extent_ > 0 ? std::max(widest_, 1) : 0; }
 
 void LogList::LayOutWidth() {
     const int width = ScrollWidth();

@@ -1,7 +1,7 @@
 #pragma once
-// The Execution log list: unsorted lines, a horizontal scroll extent in pixels that grows to the
-// widest line, and a first visible line that can be set. The sideways bar shows only where the
-// lines are wider than the list.
+// The Execution log list: unsorted lines, sideways scrolling as far as the widest line once a
+// horizontal extent is set, and a first visible line that can be set. The sideways bar shows
+// only where a line is wider than the list.
 
 #include <QListWidget>
 #include <QStringList>
@@ -16,11 +16,11 @@ class LogList : public QListWidget {
 public:
     explicit LogList(QWidget* parent);
 
-    // Lets the lines scroll sideways up to this width in pixels, or as far as the widest line
-    // when that is wider: every line is laid out that wide (0: each line as wide as its text).
+    // Lets the lines scroll sideways (the extent in pixels that the dialog asks for), as far as
+    // the widest line: every line is laid out that wide (0: each line as wide as its text).
     void SetHorizontalExtent(int pixels);
     int HorizontalExtent() const;
-    // How far the lines scroll sideways: the extent, or the widest line's width beyond it.
+    // How wide every line is laid out: the widest line's width, or 0 without an extent.
     int ScrollWidth() const;
 
     // Appends lines, and removes every line; the widest line is measured as lines come.

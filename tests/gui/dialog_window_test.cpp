@@ -120,36 +120,36 @@ TEST_F(GuiTest, TheStartUpLinesNameTheFolderAndItsCounts) {
     EXPECT_EQ(ListLines(), expected);
 }
 
-TEST_F(GuiTest, TheListScrollsSidewaysTo768PixelsOrItsWidestLineAndShowsTheBarOnlyWhenNeeded) {
+TEST_F(GuiTest, TheListScrollsSidewaysAsFarAsItsWidestLineAndShowsTheBarOnlyWhenNeeded) {
     StartDialog();
     LogList& list = window.List();
     QScrollBar& bar = *list.horizontalScrollBar();
     QCoreApplication::processEvents();
-    EXPECT_EQ(list.HorizontalExtent(), 768);
-    EXPECT_EQ(bar.maximum(), 768 - list.viewport()->width());
-    EXPECT_TRUE(bar.isVisible());  // the layout's list is narrower than 768 pixels
-    // Emptying the list keeps the extent; the bar goes with the lines.
-    ClearLog();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list.HorizontalExtent(), 768);
-    EXPECT_FALSE(bar.isVisible());
-    list.SetHorizontalExtent(0);
-    AddLogLine("a short line");
-    EXPECT_EQ(list.HorizontalExtent(), 768);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(bar.isVisible());
-    // A line wider than the extent scrolls as far as its end.
+    EXPECT_EQ(list.HorizontalExtent(), 768);  // the extent the first line sets
+    EXPECT_FALSE(bar.isVisible());            // the start-up lines fit
+    // A line wider than the list scrolls as far as its end.
     const std::string wide(200, 'W');
     AddLogLine(wide);
     QCoreApplication::processEvents();
     const int wideWidth = list.fontMetrics().horizontalAdvance(QString::fromStdString(wide));
     ASSERT_GT(wideWidth, 768);
+    EXPECT_TRUE(bar.isVisible());
     EXPECT_GE(bar.maximum(), wideWidth - list.viewport()->width());
     EXPECT_LE(bar.maximum(), wideWidth + 20 - list.viewport()->width());
     // A window wide enough for every line needs no bar.
     window.resize(wideWidth + 100, window.height());
     QCoreApplication::processEvents();
     EXPECT_FALSE(bar.isVisible());
+    // Emptying the list takes the wide line's width with it.
+    window.resize(window.minimumSize());
+    ClearLog();
+    AddLogLine("a short line");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_LT(list.ScrollWidth(), list.viewport()->width());
+    // Without an extent each line is as wide as its text.
+    list.SetHorizontalExtent(0);
+    EXPECT_EQ(list.ScrollWidth(), 0);
 }
 
 TEST_F(GuiTest, TheNewestLineStaysInViewAsTheThirteenth) {
