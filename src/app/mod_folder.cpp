@@ -33,6 +33,13 @@ void EnterModFolder(const std::vector<std::string>& arguments, FolderChoices& ch
     if (chosen && !Enter(*chosen, choices)) choices.ShowError("Cannot change to directory " + *chosen);
 }
 
+bool OpenModFolder(FolderChoices& choices) {
+    const std::optional<std::string> chosen = choices.AskFolder(CHOOSE_FOLDER_TITLE, platform::CurrentDirectory());
+    if (!chosen || !SwitchModFolder(*chosen)) return false;
+    choices.Remember(LAST_FOLDER_KEY, platform::CurrentDirectory());
+    return true;
+}
+
 CommandOptions AskCheckOptions(FolderChoices& choices) {
     CommandOptions options;
     const std::optional<std::string> chosen =

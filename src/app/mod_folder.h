@@ -43,6 +43,11 @@ std::string OfferedFolder(FolderChoices& choices, const char* key);
 // cancelled the current directory stays as it is.
 void EnterModFolder(const std::vector<std::string>& arguments, FolderChoices& choices);
 
+// File > Open mod folder: asks for a folder (the current one offered) and, unless an operation
+// runs, switches the dialog to it (the start-up lines again, SwitchModFolder) and remembers it.
+// False when cancelled or when nothing changed.
+bool OpenModFolder(FolderChoices& choices);
+
 // The check's options: --data with the game's data folder chosen (and remembered), or none when
 // the chooser is cancelled.
 CommandOptions AskCheckOptions(FolderChoices& choices);

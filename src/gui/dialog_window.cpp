@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "app/main_dialog.h"
+#include "app/mod_folder.h"
 #include "log/message_log.h"
 #include "log/ui.h"
 #include "gui/app_icon.h"
@@ -33,6 +34,31 @@ void KeepFolderInSettings(const QString& folder) {
     QSettings settings(QStringLiteral("zorvalith"), QStringLiteral("zorvalith"));
     settings.setValue(QString::fromLatin1(LAST_FOLDER_KEY), folder);
 }
+
+// The choice of File > Open mod folder over the dialog's actions: their chooser, the folder
+// kept where they keep it.
+class MenuFolderChoices final : public FolderChoices {
+public:
+    MenuFolderChoices(const DialogActions& actions, QWidget* owner) : actions_(actions), owner_(owner) {}
+
+    std::optional<std::string> Remembered(const char*) override { return std::nullopt; }
+    void Remember(const char*, const std::string& folder) override {
+        actions_.keepFolder(QFile::decodeName(folder.c_str()));
+    }
+    std::optional<std::string> AskFolder(const std::string& title, const std::string& offered) override {
+        const std::optional<QString> chosen =
+            actions_.askFolder(QString::fromStdString(title), QFile::decodeName(offered.c_str()));
+        if (!chosen) return std::nullopt;
+        return QFile::encodeName(*chosen).toStdString();
+    }
+    void ShowError(const std::string& text) override {
+        RunMessageBox(owner_, MB_OK | MB_ICONERROR, text, "Zorvalith Error");
+    }
+
+private:
+    const DialogActions& actions_;
+    QWidget* owner_;
+};
 
 }  // namespace
 
@@ -157,10 +183,8 @@ void DialogWindow::Choose(std::uint16_t id) {
 }
 
 void DialogWindow::OpenModFolder() {
-    const std::optional<QString> chosen = actions_.askFolder(QString::fromLatin1(CHOOSE_FOLDER_TITLE), QDir::currentPath());
-    if (!chosen || !SwitchModFolder(QFile::encodeName(*chosen).toStdString())) return;
-    actions_.keepFolder(QDir::currentPath());
-    UpdateMenu();
+    MenuFolderChoices choices(actions_, this);
+    if (zv::OpenModFolder(choices)) UpdateMenu();
 }
 
 void DialogWindow::OpenLog() {

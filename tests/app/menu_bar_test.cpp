@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "app/main_dialog.h"
+#include "app/mod_folder.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 #include "tables/tables.h"
@@ -164,6 +165,44 @@ TEST(SwitchModFolder, WritesTheStartupLinesOfTheNewFolderAndKeepsTheOldOnesOnFai
     EXPECT_EQ(ui.boxes[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(std::filesystem::current_path(), second.path());
     std::filesystem::current_path(first.path());  // the folder the first TempDir gives back
+}
+
+// A chooser that answers from a script and settings in memory.
+struct ScriptedChoices final : FolderChoices {
+    std::optional<std::string> Remembered(const char*) override { return std::nullopt; }
+    void Remember(const char* key, const std::string& folder) override { kept.emplace_back(key, folder); }
+    std::optional<std::string> AskFolder(const std::string& title, const std::string& folder) override {
+        asked.emplace_back(title, folder);
+        return reply;
+    }
+    void ShowError(const std::string&) override {}
+
+    std::optional<std::string> reply;
+    std::vector<std::pair<std::string, std::string>> asked;  // title, folder offered
+    std::vector<std::pair<std::string, std::string>> kept;
+};
+
+TEST(OpenModFolder, OffersTheCurrentFolderAndRemembersTheOneSwitchedTo) {
+    TempDir first;
+    first.MakeModFolders();
+    const TempDir second(false);
+    second.MakeModFolders();
+    TablesLifetime tables;
+    RecordingUi ui;
+    UiScope scope(ui);
+    ScriptedChoices choices;
+
+    EXPECT_FALSE(OpenModFolder(choices));  // cancelled: nothing changes
+    EXPECT_EQ(ui.clears, 0);
+    ASSERT_EQ(choices.asked.size(), 1u);
+    EXPECT_EQ(choices.asked[0], std::make_pair(std::string(CHOOSE_FOLDER_TITLE), first.path().string()));
+
+    choices.reply = second.path().string();
+    EXPECT_TRUE(OpenModFolder(choices));
+    EXPECT_EQ(std::filesystem::current_path(), second.path());
+    EXPECT_EQ(ui.lines[2], "Using " + second.path().string());
+    EXPECT_EQ(choices.kept, (std::vector<std::pair<std::string, std::string>>{{LAST_FOLDER_KEY, second.path().string()}}));
+    std::filesystem::current_path(first.path());
 }
 
 TEST(Help, TheProgramCarriesTheUserGuideAndNamesItsVersion) {
