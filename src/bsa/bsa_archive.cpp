@@ -13,6 +13,7 @@
 #include "bsa/bsa_layout.h"
 #include "bsa/bsa_threads.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 #include "work/scheduler.h"
 
 namespace zv {
@@ -302,7 +303,7 @@ std::string BsaReadMessage(const BsaReadResult& result, const BsaHeader& header,
 
 void BsaArchive::ReadArchive() {
     BsaImage image;
-    if (!ReadBsaImage(archivePath, image)) throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
+    if (!ReadBsaImage(archivePath, image)) throw FormatError(platform::CannotOpenMessage(archivePath) + "\n", archivePath);
     BsaHeader decoded;
     const BsaReadResult result = DecodeArchive(image.bytes, decoded, entries);
     if (result.status != BsaReadStatus::Valid)

@@ -26,6 +26,7 @@
 #include "operations/format_faults.h"
 #include "operations/operations.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 #include "platform/names.h"
 #include "platform/path_within.h"
 
@@ -35,7 +36,7 @@ namespace {
 // The header and directory of an archive; an archive that cannot be opened or read ends the run.
 BsaImage ReadImage(const std::string& path) {
     BsaImage image;
-    if (!ReadBsaImage(path, image)) FatalError("Cannot open file %s\n", path.c_str());
+    if (!ReadBsaImage(path, image)) FatalError("%s\n", platform::CannotOpenMessage(path).c_str());
     return image;
 }
 

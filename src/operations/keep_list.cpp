@@ -5,6 +5,7 @@
 #include "log/message_log.h"
 #include "platform/clean_line.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 #include "platform/names.h"
 #include "tables/config_reader.h"
 #include "tables/mod_layout.h"
@@ -142,6 +143,12 @@ std::optional<KeepList> ParseKeepFile(const std::vector<std::uint8_t>& data) {
     std::string piece;
     while (lines.Next(piece)) {
         ++lineNumber;
+        // Before anything else, comments too: a NUL would end the pattern short unseen.
+        if (piece.find('\0') != std::string::npos) {
+            PrintMessage("!ERROR: NUL character in the %s, line %u", KEEP_FILE_NAME, lineNumber);
+            failed = true;
+            continue;
+        }
         const std::string_view line = TrimmedLine(piece);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         std::string pattern(line);
@@ -159,8 +166,9 @@ std::optional<KeepList> LoadKeepFile() {
     // A missing file, or a link to nothing, holds no patterns.
     if (!platform::Exists(KEEP_FILE_NAME)) return KeepList();
     std::vector<std::uint8_t> data;
-    if (platform::IsDirectory(KEEP_FILE_NAME) || !platform::ReadWholeFile(KEEP_FILE_NAME, data))
-        FatalError("Cannot open file %s", KEEP_FILE_NAME);
+    // Read only as a regular file: a pipe or a device would make the read wait.
+    if (!platform::ReadWholeFile(KEEP_FILE_NAME, data))
+        FatalError("%s", platform::CannotOpenMessage(KEEP_FILE_NAME).c_str());
     std::optional<KeepList> keep = ParseKeepFile(data);
     if (!keep) AddLogLine("Failed to load keep file. Please, fix errors above.");
     return keep;

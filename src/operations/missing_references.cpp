@@ -14,6 +14,7 @@
 #include "tables/resource_names.h"
 #include "operations/report_json.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 #include "platform/names.h"
 #include "references/plugin_refs.h"
 #include "resources/nif_textures.h"
@@ -112,8 +113,17 @@ void AddTree(ResourceIndex& index, ResourceKind kind, const std::string& directo
     for (const platform::DirEntry& entry : *entries) {
         if (entry.name.empty() || entry.name[0] == '.') continue;
         const std::string name = relative.empty() ? entry.name : relative + "\\" + entry.name;
-        if (entry.isDirectory)
-            AddTree(index, kind, directory + "\\" + entry.name, name);
+        const std::string path = directory + "\\" + entry.name;
+        // As the mod's walks do: links to folders are not followed (a loop would never end), and
+        // only regular files, with names that the system's paths can spell, hold a name.
+        if (entry.name.find('\\') != std::string::npos)
+            PrintMessage("!WARNING! Skipped %s - its name holds a backslash", path.c_str());
+        else if (entry.type == platform::EntryType::LinkToDirectory)
+            PrintMessage("!WARNING! Skipped %s - it is a link to a folder", path.c_str());
+        else if (entry.type == platform::EntryType::Other)
+            PrintMessage("!WARNING! Skipped %s - it is not a regular file", path.c_str());
+        else if (entry.type == platform::EntryType::Directory)
+            AddTree(index, kind, path, name);
         else
             index.Add(kind, name);
     }
@@ -330,7 +340,7 @@ bool AddDataFolder(ResourceIndex& index, const std::string& folder) {
 
 std::string AddArchive(ResourceIndex& index, const std::string& archivePath) {
     BsaImage image;
-    if (!ReadBsaImage(archivePath, image)) return "Cannot open file " + archivePath;
+    if (!ReadBsaImage(archivePath, image)) return platform::CannotOpenMessage(archivePath);
     BsaHeader header;
     std::vector<BsaFileEntry> entries;
     const BsaReadResult result = DecodeArchive(image.bytes, header, entries);

@@ -122,6 +122,11 @@ void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer;
 
 std::uint64_t ProcessId() { return native::ProcessId(); }
 
+std::string CannotOpenMessage(std::string_view path) {
+    if (IsNonRegular(path)) return std::string(path) + " is not a regular file";
+    return "Cannot open file " + std::string(path);
+}
+
 std::string NativeChild(const std::string& nativeFolder, std::string_view name) {
     std::string path = nativeFolder;
     path += native::SEPARATOR;

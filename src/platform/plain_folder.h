@@ -76,4 +76,8 @@ private:
 // they are regular files.
 bool IsNonRegular(std::string_view path);
 
+// Why a file read by name could not be opened, for its error: "%s is not a regular file" when it
+// is no regular file, else "Cannot open file %s".
+std::string CannotOpenMessage(std::string_view path);
+
 }  // namespace zv::platform

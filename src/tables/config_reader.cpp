@@ -12,6 +12,7 @@
 #include "log/message_log.h"
 #include "platform/clean_line.h"
 #include "platform/fs.h"
+#include "platform/plain_folder.h"
 #include "platform/names.h"
 #include "tables/cfg_table.h"
 #include "tables/mod_layout.h"
@@ -254,7 +255,7 @@ char* ReadToken(char* position, std::string* name) {
 bool LoadConfigFile(const std::string& path) {
     Cfg.count = 0;
     std::vector<std::uint8_t> data;
-    if (!platform::ReadWholeFile(path, data)) FatalError("Cannot open file %s", path.c_str());
+    if (!platform::ReadWholeFile(path, data)) FatalError("%s", platform::CannotOpenMessage(path).c_str());
     ConfigReader reader(path);
     const bool ok = reader.Read(data);
     SortCfgTable();

@@ -183,7 +183,7 @@ TEST_F(ArchiveTools, ListShowsTheReadersListingAndMissingOrUnreadableArchivesFai
     dir.MakeDir("folder.bsa");
     const test::CliRun unreadable = Run("list folder.bsa");
     EXPECT_EQ(unreadable.exitCode, 1);
-    EXPECT_EQ(unreadable.err, "zorvalith-cli: Cannot open file folder.bsa\n\n");
+    EXPECT_EQ(unreadable.err, "zorvalith-cli: folder.bsa is not a regular file\n\n");
 }
 
 // A packed tree with subfolders, capitals, empty files and a file larger than one read block.

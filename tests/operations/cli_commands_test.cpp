@@ -92,7 +92,7 @@ TEST_F(CliCommandsTest, KeepFileWithErrorsExitsTwoAndAFolderInItsPlaceOne) {
     dir.MakeDir("zorvalith.keep");
     const CliRun run = Run("report u.txt");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "zorvalith-cli: Cannot open file zorvalith.keep\n");
+    EXPECT_EQ(run.err, "zorvalith-cli: zorvalith.keep is not a regular file\n");
 }
 
 TEST_F(CliCommandsTest, EachCommandRunsToItsEnd) {

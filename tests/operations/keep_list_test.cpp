@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepPatternTest, ::testing::ValuesIn(MATCH_CASES
 // One line of a keep file and the error it lists, if any.
 struct LineCase {
     const char* name;
-    const char* line;
+    std::string_view line;
     const char* error;  // the list line, or null for a valid or ignored line
 };
 
@@ -83,6 +83,9 @@ const LineCase LINE_CASES[] = {
     {"OtherFolder", "Sound\\a.wav", "ERROR: Pattern Sound\\a.wav names no resource folder in the zorvalith.keep, line 1"},
     {"Plugins", "Plugins\\a.esp", "ERROR: Pattern Plugins\\a.esp names no resource folder in the zorvalith.keep, line 1"},
     {"WildcardFolder", "*\\a.nif", "ERROR: Pattern *\\a.nif names no resource folder in the zorvalith.keep, line 1"},
+    // A NUL would end the pattern short: the file keeps less than its line says.
+    {"NulInAPattern", std::string_view("Textures\\a\0b.dds", 16), "ERROR: NUL character in the zorvalith.keep, line 1"},
+    {"NulInAComment", std::string_view("; a\0b", 6), "ERROR: NUL character in the zorvalith.keep, line 1"},
 };
 
 class KeepLineTest : public ModFixture, public ::testing::WithParamInterface<LineCase> {};
@@ -123,12 +126,11 @@ TEST_F(KeepFileTest, ReadsTrimmedPatternsWithTheirLinesAndListsEveryError) {
                             "ERROR: Pattern ..\\x leaves the mod folder in the zorvalith.keep, line 3"}));
 }
 
-TEST_F(KeepFileTest, ALineEndsAtANul) {
-    const std::string text("Textures\\c.dds\0\\..\\x\n", 22);
-    const auto keep = ParseKeepFile(Bytes(text));
-    ASSERT_TRUE(keep.has_value());
-    ASSERT_EQ(keep->patterns().size(), 1u);
-    EXPECT_EQ(keep->patterns()[0].text(), "Textures\\c.dds");
+TEST_F(KeepFileTest, ALineWithANulKeepsNothing) {
+    // Taken up to the NUL, the line would keep Textures\c.dds where it names something else.
+    const std::string text("Textures\\c.dds\0\\..\\x\nTextures\\d.dds\n", 36);
+    EXPECT_FALSE(ParseKeepFile(Bytes(text)).has_value());
+    EXPECT_EQ(ui.lines, std::vector<std::string>{"ERROR: NUL character in the zorvalith.keep, line 1"});
 }
 
 TEST_F(KeepFileTest, MissingFileHoldsNoPatternsAndAFolderInItsPlaceIsFatal) {
@@ -149,7 +151,7 @@ TEST_F(KeepFileTest, MissingFileHoldsNoPatternsAndAFolderInItsPlaceIsFatal) {
             dir.MakeDir("Zorvalith.KEEP");
             LoadKeepFile();
         },
-        ::testing::ExitedWithCode(1), "^Cannot open file zorvalith\\.keep\n$");
+        ::testing::ExitedWithCode(1), "^zorvalith\\.keep is not a regular file\n$");
 }
 
 // A mod whose scripts place a mesh and a texture that no plugin names; the keep file names
