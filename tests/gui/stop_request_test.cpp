@@ -24,7 +24,8 @@ void StopTheIdleDialog(DialogWindow& window, QtUi& ui) {
     QTimer::singleShot(0, &window, [] { kill(getpid(), SIGTERM); });
     window.exec();
     std::fprintf(stderr, "closed quietly\n");
-    std::exit(0);
+    std::fflush(stderr);
+    _exit(0);  // the fixture's window and toolkit are still up: no leak check at exit
 }
 
 TEST_F(GuiTest, ATerminationRequestClosesTheIdleDialogWithExitCodeZero) {
