@@ -4,6 +4,7 @@
 #include "platform/names.h"
 #include "platform/path_within.h"
 #include "resources/file_list.h"
+#include "tables/mod_layout.h"
 #include "tables/resource_names.h"
 
 namespace zv {
@@ -73,6 +74,49 @@ std::string FolderThatIsAFile(std::string_view name, const std::set<std::string>
     for (std::size_t end = 0; end < name.size(); ++end)
         if (IsSeparator(name[end]) && names.count(std::string(name.substr(0, end))) != 0)
             return std::string(name.substr(0, end));
+    return std::string();
+}
+
+// A stored name as the file system reads it: separators as backslashes, empty and "." parts
+// left out. Its case stays; FoldedName of it compares names as the file system does.
+std::string CleanName(std::string_view name) {
+    std::string clean;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && name[end] != '\\' && name[end] != '/') ++end;
+        const std::string_view part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!clean.empty()) clean += '\\';
+            clean += part;
+        }
+        start = end + 1;
+    }
+    return clean;
+}
+
+// Why a stored name cannot be extracted whatever the target holds, or empty: it leaves the
+// target, names a folder or no file, lies outside the resource folders, or is too long for the
+// file system with the temporary file's name that its writing takes.
+std::string ExtractNameProblem(std::string_view name, std::string_view folder, std::size_t targetLength) {
+    const std::string shown(name);
+    if (!platform::StaysBelowBySpelling(name)) return shown + " would be written outside " + std::string(folder);
+    const std::string clean = CleanName(name);
+    if (clean.empty() || name.back() == '\\' || name.back() == '/' || platform::LastComponent(name) == ".")
+        return shown + " names a folder, not a file";
+    const std::size_t cut = clean.find('\\');
+    bool packed = false;
+    for (const ModFolder& resources : RESOURCE_FOLDERS)
+        packed = packed || (*resources.archivePrefix != '\0' && cut != std::string::npos &&
+                            EqualNoCase(std::string_view(clean).substr(0, cut), resources.name));
+    if (!packed) return shown + " is not below " + PackedFoldersText();
+    const platform::NameLimits limits = platform::FileSystemNameLimits();
+    std::size_t start = 0;
+    for (std::size_t end; (end = clean.find('\\', start)) != std::string::npos; start = end + 1)
+        if (end - start > limits.component) return shown + " is too long for the file system";
+    if (clean.size() - start + limits.temporaryExtra > limits.component ||
+        targetLength + 1 + clean.size() + limits.temporaryExtra > limits.path)
+        return shown + " is too long for the file system";
     return std::string();
 }
 

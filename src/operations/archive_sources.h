@@ -52,4 +52,14 @@ private:
 // empty.
 std::string FolderThatIsAFile(std::string_view name, const std::set<std::string>& names);
 
+// A stored name as the file system reads it: separators as backslashes, empty and "." parts
+// left out, its case kept (FoldedName of it compares names as the file system does).
+std::string CleanName(std::string_view name);
+
+// Why a stored name cannot be extracted into a target folder whose path from the root is
+// targetLength bytes long, whatever the target holds: it leaves the target, names a folder or no
+// file, lies outside the packed resource folders, or is too long for the file system with the
+// temporary file's name that its writing takes. Empty when it can be.
+std::string ExtractNameProblem(std::string_view name, std::string_view folder, std::size_t targetLength);
+
 }  // namespace zv

@@ -25,10 +25,13 @@
 #include "operations/archive_sources.h"
 #include "operations/format_faults.h"
 #include "operations/operations.h"
+#include "operations/rename_journal.h"
+#include "operations/state_folder.h"
 #include "platform/fs.h"
 #include "platform/plain_folder.h"
 #include "platform/names.h"
 #include "platform/path_within.h"
+#include "tables/mod_layout.h"
 
 namespace zv {
 namespace {
@@ -91,13 +94,15 @@ struct ExtractPlan {
     std::vector<std::string> problems;
 };
 
-// Checks every target before anything is written: names that would leave the folder, files
-// that exist, folders that are files, links that lead out. Each folder is looked at once.
+// Checks every target before anything is written: names that would leave the folder or its
+// resource folders, names that the file system reads alike, names too long, files that exist,
+// folders that are files, links that lead out. Each folder is looked at once.
 class ExtractionPlanner {
 public:
     ExtractionPlanner(const BsaCheckResult& check, const std::string& folder, bool overwrite)
-        : check_(check), folder_(folder), overwrite_(overwrite), folderExists_(platform::IsDirectory(folder)) {
-        for (const BsaFileEntry& e : check.entries) names_.insert(e.name);
+        : check_(check), folder_(folder), overwrite_(overwrite), folderExists_(platform::IsDirectory(folder)),
+          targetLength_(AbsoluteLength(folder)) {
+        for (const BsaFileEntry& e : check.entries) names_.insert(FoldedName(CleanName(e.name)));
     }
 
     // Every entry's target, or every problem, in name order.
@@ -109,7 +114,11 @@ public:
                          [&](std::size_t a, std::size_t b) { return check_.entries[a].name < check_.entries[b].name; });
         for (std::size_t i : byName) {
             const std::string& name = check_.entries[i].name;
-            const std::string target = SourcePath(folder_, name);
+            if (std::string problem = ExtractNameProblem(name, folder_, targetLength_); !problem.empty()) {
+                plan.problems.push_back("ERROR: " + problem);
+                continue;
+            }
+            const std::string target = SourcePath(folder_, CleanName(name));
             if (std::string problem = ProblemOf(name, target); !problem.empty())
                 plan.problems.push_back("ERROR: " + problem);
             else
@@ -121,9 +130,12 @@ public:
 private:
     // Why the stored name cannot be written at the target, or empty.
     std::string ProblemOf(const std::string& name, const std::string& target) {
-        if (!platform::StaysBelowBySpelling(name) || !StaysInside(target)) return name + " would be written outside " + folder_;
-        if (!seen_.insert(name).second) return name + " is stored twice in the archive";
-        if (std::string clash = FolderThatIsAFile(name, names_); !clash.empty())
+        if (!StaysInside(target)) return name + " would be written outside " + folder_;
+        const std::string folded = FoldedName(CleanName(name));
+        if (const auto [first, isNew] = seen_.try_emplace(folded, name); !isNew)
+            return first->second == name ? name + " is stored twice in the archive"
+                                         : first->second + " and " + name + " name the same file";
+        if (std::string clash = FolderThatIsAFile(folded, names_); !clash.empty())
             return clash + " is a file and a folder in the archive";
         if (const platform::DirEntry* existing = folders_.Find(target)) {
             if (existing->isDirectory) return target + " is a folder";
@@ -148,8 +160,17 @@ private:
     const std::string& folder_;
     const bool overwrite_;
     const bool folderExists_;
-    std::set<std::string> names_;   // every stored name
-    std::set<std::string> seen_;    // the names planned so far
+    // The length of the target folder's path from the root, as the system spells it.
+    static std::size_t AbsoluteLength(const std::string& folder) {
+        const std::string native = platform::NativePath(folder);
+        const bool absolute = !native.empty() && (native[0] == '/' || native[0] == '\\' ||
+                                                  (native.size() > 1 && native[1] == ':'));
+        return absolute ? native.size() : platform::CurrentDirectory().size() + 1 + native.size();
+    }
+
+    const std::size_t targetLength_;
+    std::set<std::string> names_;   // every stored name, cleaned and folded
+    std::map<std::string, std::string> seen_;    // the names planned so far, cleaned and folded, as stored
     std::map<std::string, bool> insideByFolder_;
     TargetFolders folders_;
 };
@@ -254,7 +275,8 @@ private:
 
     WrittenFile Write(const BsaFileEntry& e, const std::string& nativeTarget, bool isNew, std::uint8_t* block) const {
         WrittenFile file;
-        const platform::ReplaceWriter::Native how{.targetIsNew = isNew, .unbuffered = true};  // 1 MiB blocks
+        // A file that appears at a new target after the check is never replaced.
+        const platform::ReplaceWriter::Native how{.targetIsNew = isNew, .unbuffered = true, .neverReplace = true};
         file.writer = std::make_unique<platform::ReplaceWriter>(how, nativeTarget);
         if (!file.writer->IsOpen()) return {WriteState::CannotOpen, std::move(file.writer)};
         std::uint64_t position = dataStart_ + e.offset;
@@ -375,6 +397,28 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
     PutInPlace(written, parents);
 }
 
+// Takes the folder lock of an extraction's target where commands have worked, as they take theirs,
+// and refuses a target whose state folder is not plain or holds an interrupted rename. False
+// after the refusal's message.
+bool TakeTargetLock(const std::string& folder, platform::FolderLock& lock) {
+    const std::string state = folder == "." ? std::string(STATE_FOLDER) : folder + "\\" + STATE_FOLDER;
+    // A folder where no command has worked holds no state folder: none is made there for this.
+    if (platform::LookAtPlain(state) == platform::PlainKind::Missing) return true;
+    std::optional<std::string> problem = StateFolderProblem(state);
+    if (!problem) {
+        switch (lock.Acquire(state)) {
+        case platform::FolderLock::State::Busy: problem = "Another Zorvalith command is running in this folder"; break;
+        case platform::FolderLock::State::NotPlain: problem = NotPlainFolderMessage(state); break;
+        case platform::FolderLock::State::Held:
+        case platform::FolderLock::State::Unavailable: break;
+        }
+    }
+    if (!problem && HasInterruptedRename(state)) problem = INTERRUPTED_RENAME_MESSAGE;
+    if (!problem) return true;
+    ShowMessage(MB_OK | MB_ICONERROR, "%s", problem->c_str());
+    return false;
+}
+
 }  // namespace
 
 OperationStatus ListBsaArchive(const std::string& path) {
@@ -411,6 +455,8 @@ OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<st
 
 OperationStatus ExtractBsaArchive(const std::string& path, const std::string& folder, bool overwrite) {
     return ReportingFormatErrors([&] {
+        platform::FolderLock lock;
+        if (!TakeTargetLock(folder, lock)) return OperationStatus::Refused;
         const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
         // An archive in the writer's order is not needed; one that the reader refuses, or whose data
         // lies past its end, cannot be extracted.

@@ -296,9 +296,9 @@ RenameJournal ParseRenameJournal(std::string_view text) {
     return reader.journal;
 }
 
-std::optional<RenameJournal> ReadRenameJournal() {
+std::optional<RenameJournal> ReadRenameJournal(std::string_view stateFolder) {
     platform::PlainFolder state;
-    if (state.Open(STATE_FOLDER, false) != platform::PlainResult::Opened) return std::nullopt;
+    if (state.Open(stateFolder, false) != platform::PlainResult::Opened) return std::nullopt;
     platform::PlainResult opened = platform::PlainResult::Failed;
     const platform::FileHandle file(state.OpenFile(JOURNAL_NAME, "rb", opened));
     if (opened == platform::PlainResult::Missing) return std::nullopt;
@@ -317,8 +317,8 @@ std::string JournalDamageMessage(const JournalDamage& damage) {
            "; nothing has been changed";
 }
 
-bool HasInterruptedRename() {
-    const auto journal = ReadRenameJournal();
+bool HasInterruptedRename(std::string_view stateFolder) {
+    const auto journal = ReadRenameJournal(stateFolder);
     return journal && journal->Interrupted();
 }
 

@@ -74,13 +74,14 @@ RenameJournal ParseRenameJournal(std::string_view text);
 
 // The journal in the working directory, read as ParseRenameJournal reads it; nothing when there
 // is none. One that cannot be read, or is no plain file, is damaged.
-std::optional<RenameJournal> ReadRenameJournal();
+// The journal of another folder (an extraction's target) is named by its state folder's path.
+std::optional<RenameJournal> ReadRenameJournal(std::string_view stateFolder = STATE_FOLDER);
 
 // The refusal of an undo of a damaged journal.
 std::string JournalDamageMessage(const JournalDamage& damage);
 
 // Whether the working directory holds a rename that did not finish or an undo that did not.
-bool HasInterruptedRename();
+bool HasInterruptedRename(std::string_view stateFolder = STATE_FOLDER);
 
 // The message every other command refuses with while an interrupted rename is found.
 inline constexpr const char* INTERRUPTED_RENAME_MESSAGE =

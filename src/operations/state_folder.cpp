@@ -31,21 +31,22 @@ std::string NotPlainFileMessage(std::string_view path) {
     return "The state folder " + std::string(path) + " is not a plain file; remove it to go on";
 }
 
-std::optional<std::string> StateFolderProblem() {
+std::optional<std::string> StateFolderProblem(std::string_view stateFolder) {
     platform::PlainFolder state;
-    switch (state.Open(STATE_FOLDER, false)) {
-    case platform::PlainResult::NotPlain: return NotPlainFolderMessage(STATE_FOLDER);
+    switch (state.Open(stateFolder, false)) {
+    case platform::PlainResult::NotPlain: return NotPlainFolderMessage(stateFolder);
     case platform::PlainResult::Opened: break;
     default: return std::nullopt;  // missing, or not to be read: nothing of it can be used
     }
     for (const char* file : {LOCK_NAME, JOURNAL_NAME})
-        if (auto problem = EntryProblem(state, STATE_FOLDER, file, platform::PlainKind::File)) return problem;
-    if (auto problem = EntryProblem(state, STATE_FOLDER, BACKUP_NAME, platform::PlainKind::Folder)) return problem;
+        if (auto problem = EntryProblem(state, stateFolder, file, platform::PlainKind::File)) return problem;
+    if (auto problem = EntryProblem(state, stateFolder, BACKUP_NAME, platform::PlainKind::Folder)) return problem;
+    const std::string backupPath = Child(stateFolder, BACKUP_NAME);
     platform::PlainFolder backup;
     if (backup.OpenIn(state, BACKUP_NAME, false) != platform::PlainResult::Opened) return std::nullopt;
     if (const auto names = backup.List())
         for (const std::string& name : *names)
-            if (auto problem = EntryProblem(backup, BACKUP_FOLDER, name, platform::PlainKind::File)) return problem;
+            if (auto problem = EntryProblem(backup, backupPath, name, platform::PlainKind::File)) return problem;
     return std::nullopt;
 }
 

@@ -28,7 +28,8 @@ std::string NotPlainFileMessage(std::string_view path);
 // Why the state folder cannot be used: the folder, its backup folder or one of its files (the
 // lock, the journal, each backup) is a link, a junction, a pipe or anything but plain; nothing
 // when it is plain or missing.
-std::optional<std::string> StateFolderProblem();
+// The state folder of another folder (an extraction's target) is given by its path.
+std::optional<std::string> StateFolderProblem(std::string_view stateFolder = STATE_FOLDER);
 
 // Opens the state folder, and its backup folder inside it, without following links; ends the
 // run (a refusal inside a RefusalScope) with the message of what is not plain. Missing folders

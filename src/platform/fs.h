@@ -210,9 +210,12 @@ public:
     // looked (targetIsNew) is put in place by a rename that never replaces, which needs no look
     // at the target first; a file that has appeared there meanwhile is replaced as any other.
     // An unbuffered writer hands each Write to the system as it is: for large blocks.
+    // With neverReplace, a file that has appeared at a new target meanwhile is left alone and
+    // the commit fails.
     struct Native {
         bool targetIsNew = false;
         bool unbuffered = false;
+        bool neverReplace = false;
     };
     ReplaceWriter(Native native, std::string nativeTarget);
     ~ReplaceWriter();
@@ -246,6 +249,7 @@ private:
     bool failed_ = false;
     bool closed_ = false;      // Close has run
     bool targetIsNew_ = false;  // the target named nothing when the writer was made
+    bool neverReplace_ = false;  // a new target is put in place only while it names nothing
 };
 
 // While one collects, the Commit of a ReplaceWriter of one of its targets does not rename yet:
@@ -284,6 +288,16 @@ private:
     std::vector<std::string> temps_;  // by target index; empty for none left here
     bool collecting_ = true;
 };
+
+// The longest name of one entry and the longest whole path (as the system spells it, from the
+// root) that the file system takes, in bytes; and how many bytes a temporary file's name beside
+// a target adds to the target's name at most.
+struct NameLimits {
+    std::size_t component = 255;
+    std::size_t path = 4095;
+    std::size_t temporaryExtra = 0;
+};
+NameLimits FileSystemNameLimits();
 
 // Whether a directory entry's name is that of a temporary file that an earlier run of the tool
 // left behind: "<name>.zvtmp<pid>-<n>" (with or without the leading dot) of another process.

@@ -122,6 +122,13 @@ void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer;
 
 std::uint64_t ProcessId() { return native::ProcessId(); }
 
+NameLimits FileSystemNameLimits() {
+    NameLimits limits = native::NAME_LIMITS;
+    // The longest process id and counter that a temporary file's name can carry.
+    limits.temporaryExtra = native::TempNameFor("", 4294967295UL, 4294967295U).size();
+    return limits;
+}
+
 std::string CannotOpenMessage(std::string_view path) {
     if (IsNonRegular(path)) return std::string(path) + " is not a regular file";
     return "Cannot open file " + std::string(path);
@@ -257,7 +264,8 @@ ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target
 }
 
 ReplaceWriter::ReplaceWriter(Native native, std::string nativeTarget)
-    : target_(std::move(nativeTarget)), targetIsNew_(native.targetIsNew) {
+    : target_(std::move(nativeTarget)), targetIsNew_(native.targetIsNew),
+      neverReplace_(native.targetIsNew && native.neverReplace) {
     Begin();
     if (file_ != nullptr && native.unbuffered) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
@@ -349,7 +357,10 @@ bool ReplaceWriter::Commit(bool flushToDisk) {
     // Still registered: the fatal exit removes it until it has taken its place.
     if (deferred && deferredReplaces->Keep(target_, temp_)) return true;
     bool ok = replaceObserver == nullptr || replaceObserver->BeforeReplace(target_);
-    if (ok) ok = (targetIsNew_ && native::RenameToMissing(temp_, target_)) || native::RenameReplace(temp_, target_);
+    if (ok && neverReplace_)
+        ok = native::RenameToMissing(temp_, target_);
+    else if (ok)
+        ok = (targetIsNew_ && native::RenameToMissing(temp_, target_)) || native::RenameReplace(temp_, target_);
     if (ok) {
         Unregister(temp_);
         temp_.clear();

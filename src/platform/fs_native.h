@@ -52,6 +52,9 @@ bool RenameToMissing(const std::string& from, const std::string& to);
 // Whether a file must be closed before it can be removed.
 extern const bool REMOVE_NEEDS_CLOSE;
 
+// The longest entry name and path that the platform's file systems take (NameLimits).
+extern const NameLimits NAME_LIMITS;
+
 // The separator of native paths.
 extern const char SEPARATOR;
 

@@ -437,9 +437,10 @@ CreateResult CreateNewFile(const std::string& path, std::FILE*& file) {
     return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
 }
 
-bool RenameToMissing(const std::string& from, const std::string& to) {
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
+bool RenameToMissing(const std::string& from, const std::string& to) { return RenameNativeNoReplace(from, to); }
+
+// NAME_MAX and PATH_MAX less its NUL on POSIX; MAX_PATH less its NUL on Windows.
+const NameLimits NAME_LIMITS = {255, 4095, 0};
 
 const char SEPARATOR = '/';
 

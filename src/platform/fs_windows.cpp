@@ -283,6 +283,9 @@ bool RenameToMissing(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// NAME_MAX and PATH_MAX less its NUL on POSIX; MAX_PATH less its NUL on Windows.
+const NameLimits NAME_LIMITS = {255, 259, 0};
+
 const char SEPARATOR = '\\';
 
 bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }

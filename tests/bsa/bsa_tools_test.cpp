@@ -442,7 +442,7 @@ TEST_F(ArchiveTools, AFullDiskEndsTheExtractionAtTheFileThatDoesNotFitAndLeavesN
 }
 
 // A file that appears at a target while the archive is extracted (the target was free when the
-// extraction was planned): replaced by the archive's file as any target, unless it is read-only.
+// extraction was planned): never replaced, read-only or not; the run ends naming it.
 struct AppearingFile {
     const char* label;
     bool readOnly;
@@ -454,7 +454,7 @@ void PrintTo(const AppearingFile& c, std::ostream* os) { *os << c.label; }
 
 class AppearingTarget : public ArchiveTools, public ::testing::WithParamInterface<AppearingFile> {};
 
-TEST_P(AppearingTarget, IsReplacedUnlessItIsReadOnly) {
+TEST_P(AppearingTarget, IsNeverReplaced) {
     const AppearingFile& c = GetParam();
     dir.MakeModFolders();
     dir.WriteFile("Icons/a.tga", "icon");
@@ -481,17 +481,14 @@ TEST_P(AppearingTarget, IsReplacedUnlessItIsReadOnly) {
         // The first failure in the archive's data order (icons first) ends the run.
         ExitedWithCode(c.exitCode),
         HasSubstr(c.failed != nullptr ? "Cannot write file " + (x / "Icons" / c.failed).string() + "\n" : ""));
-    EXPECT_EQ(test::ReadBytes(x / "Icons/a.tga"), c.readOnly ? "theirs" : "icon");
-    EXPECT_EQ(test::ReadBytes(x / "Meshes/m.nif"), c.readOnly ? "theirs" : "mesh");
-    if (!c.readOnly) {
-        EXPECT_EQ(test::ReadBytes(x / "Textures/t.dds"), "texture");
-    }
+    EXPECT_EQ(test::ReadBytes(x / "Icons/a.tga"), "theirs");
+    EXPECT_EQ(test::ReadBytes(x / "Meshes/m.nif"), "theirs");
     for (const std::string& file : FilesBelow(dir.path(), x))
         EXPECT_EQ(file.find(".zvtmp"), std::string::npos) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppearingTarget,
-                         ::testing::Values(AppearingFile{"Writable", false, 0, nullptr},
+                         ::testing::Values(AppearingFile{"Writable", false, 1, "a.tga"},
                                            AppearingFile{"ReadOnly", true, 1, "a.tga"}));
 
 }  // namespace
