@@ -12,3 +12,9 @@
 #define IDC_BSA_BUTTON 1004
 #define IDC_LOG_LIST 1008
 #define IDC_NO_ID -1
+
+// The dialog's client area at its text size, and the Execution log's place in it (x, y, width,
+// height), in dialog units: the window grows from that size, and the log with it.
+#define DIALOG_WIDTH 268
+#define DIALOG_HEIGHT 209
+#define LOG_LIST_PLACE 6, 87, 258, 120

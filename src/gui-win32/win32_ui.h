@@ -40,6 +40,8 @@ public:
     // The progress goes into the window's title, after the dialog's caption.
     void ShowProgress(const std::string& text) override;
     void EndProgress() override;
+    // The window has the menu bar, so messages may name its items.
+    bool OffersMenuBar() const override { return true; }
 
     // Runs the call that a WM_UI_CALL carries; for the dialog procedure.
     static void RunSentCall(LPARAM call);

@@ -1,9 +1,11 @@
 // dialog_driver REPORT_PATH: drives a running zorvalith.exe as a user would, from another
 // process, for scripts/test-windows. Finds the main window, checks that its client area is the
-// dialog's 268 x 209 dialog units, prints the Execution log's lines, presses "Create resource
-// usage report", answers the Save dialog with REPORT_PATH, waits until the command is over,
-// prints the lines again and closes the window. Exit code 0 when every step worked; each
-// failure is named on stderr.
+// dialog's 268 x 209 dialog units with every control where its dialog units put it and a menu
+// bar above them, prints the Execution log's lines, makes the window larger (the log grows with
+// it) and smaller than it may be (it stops at the dialog's size), presses "Create resource usage
+// report", answers the Save dialog with REPORT_PATH, waits until the command is over, prints the
+// lines again and closes the window. Exit code 0 when every step worked; each failure is named
+// on stderr.
 
 #include <chrono>
 #include <cstdio>
@@ -196,6 +198,39 @@ void CheckGeometry(HWND main) {
     std::printf("== the %zu controls are where their dialog units put them\n", controls.size());
 }
 
+RECT WindowRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// The window carries a menu bar (its menus are the process's own: wine does not show them to
+// another process).
+void CheckMenuBar(HWND main) {
+    if (GetMenu(main) == nullptr) Fail("the main window has no menu bar");
+    std::printf("== the window has a menu bar\n");
+}
+
+// Larger, the Execution log takes all that the window grew by; smaller than the dialog's size,
+// the window stops there; then back as it was.
+void CheckResizing(HWND main, HWND list) {
+    const RECT window = WindowRect(main);
+    const RECT listBefore = WindowRect(list);
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    SetWindowPos(main, nullptr, 0, 0, width + 120, height + 90, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT grown = WindowRect(list);
+    if (grown.right - grown.left != listBefore.right - listBefore.left + 120 ||
+        grown.bottom - grown.top != listBefore.bottom - listBefore.top + 90)
+        Fail("the Execution log did not grow with the window: " + Text(listBefore) + " became " + Text(grown));
+    SetWindowPos(main, nullptr, 0, 0, width / 2, height / 2, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT shrunk = WindowRect(main);
+    if (shrunk.right - shrunk.left != width || shrunk.bottom - shrunk.top != height)
+        Fail("the window shrank below the dialog's size, to " + Text(shrunk));
+    SetWindowPos(main, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    std::printf("== the window grows with its Execution log and shrinks no smaller than the dialog\n");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -210,6 +245,8 @@ int wmain(int argc, wchar_t** argv) {
     // The start-up lines are written before the window shows; wait for all ten all the same.
     WaitFor("the start-up lines", [list] { return SendMessageW(list, LB_GETCOUNT, 0, 0) >= 10; });
     CheckGeometry(main);
+    CheckMenuBar(main);
+    CheckResizing(main, list);
     PrintLines("start-up", list);
 
     PostMessageW(button, BM_CLICK, 0, 0);
