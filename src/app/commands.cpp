@@ -122,7 +122,7 @@ const Command COMMANDS[] = {
      .dialogFlags = OPEN_FLAGS, .run = RunExtract, .needsModFolder = false, .fileName = "ARCHIVE",
      .options = EXTRACT_OPTIONS, .menuText = "Extract BSA archive...", .fileHelp = "the archive to read",
      .example = "zorvalith-cli extract stone-keep.bsa --to unpacked"},
-    // The rename's preview and undo: the Execution log's menu, and the command line through the
+    // The rename's preview and undo: the Tools menu, and the command line through the
     // rename's --dry-run and the undo command.
     {.id = IDC_PREVIEW_RENAME, .cliName = nullptr, .buttonText = nullptr,
      .help = "list what the rename would do, changing nothing", .ask = CommandAsk::OpenFile,

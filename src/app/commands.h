@@ -1,6 +1,6 @@
 #pragma once
 // The commands as one table, shared by the dialog logic, the GUI and the command line: the five
-// buttons, and the commands that the command line and the Execution log's menu offer beyond them.
+// buttons, and the commands that the command line and the Tools menu offer beyond them.
 
 #include <cstdint>
 #include <optional>

@@ -41,11 +41,11 @@ inline constexpr std::uint16_t IDC_REPORT = 1002;
 inline constexpr std::uint16_t IDC_DELETE = 1003;
 inline constexpr std::uint16_t IDC_BSA = 1004;
 inline constexpr std::uint16_t IDC_LOG = 1008;
-// The archive commands beyond the buttons (the command line, the Execution log's menu).
+// The archive commands beyond the buttons (the command line, the Tools menu).
 inline constexpr std::uint16_t IDC_LIST = 1020;
 inline constexpr std::uint16_t IDC_VERIFY = 1021;
 inline constexpr std::uint16_t IDC_EXTRACT = 1022;
-// The check of missing references (the command line, the Execution log's menu).
+// The check of missing references (the command line, the Tools menu).
 inline constexpr std::uint16_t IDC_CHECK = 1030;
 
 // One entry of a file dialog's type list: description and pattern.
