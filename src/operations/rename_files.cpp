@@ -95,7 +95,7 @@ void WriteRewrites(const RenamePlan& plan, StepRecorder& steps) {
     RunInOrder(
         plan.meshRewrites.size(),
         [&](std::size_t i) {
-            RewriteMeshTextures(plan.meshRewrites[i].path);
+            RewriteMeshTextures(plan.meshRewrites[i].path, plan.meshRewrites[i].names);
             steps.Written(static_cast<std::uint32_t>(i));
         },
         [&](std::size_t i) {
@@ -131,6 +131,7 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRec
             if (mesh != plan.meshRewrites.end() && mesh->path == path) {
                 const std::uint32_t index = rewrite++;
                 steps.Step(StepKind::Rewrite, [&] {
+                    CountMeshTextures(textures);
                     LogMeshTextures(path, textures, [&] {
                         if (!replaces.Replace(index)) FatalError("Cannot open file %s", path.c_str());
                     });
@@ -154,6 +155,7 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRec
             const std::uint32_t index = rewrite++;
             const PluginUpdatePlan& planned = *plugin;
             steps.Step(StepKind::Rewrite, [&] {
+                CountPluginChanges(planned.changes);
                 LogPluginUpdate(name, planned.changes, [&] {
                     if (!replaces.Replace(index)) FatalError("Cannot write file %s", planned.path.c_str());
                 });
@@ -177,7 +179,7 @@ void PrintRenamePlan(const RenamePlan& plan) {
         for (const PluginNameChange& c : plugin.changes)
             PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
                          c.recordName.c_str(), static_cast<int>(c.field.size()), c.field.data(), c.oldName.c_str(),
-                         Cfg.entries[c.entry].newName, c.tooLong ? " (too long: kept)" : "");
+                         c.newName.c_str(), c.tooLong ? " (too long: kept)" : "");
     const auto moves = PlanMoves(plan).size();
     PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
                  PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size());

@@ -49,7 +49,7 @@ bool MeshTextures::Rewritten() const {
 std::vector<MeshNameChange> MeshTextures::Changes() const {
     std::vector<MeshNameChange> changes;
     for (const MeshTexture& block : blocks)
-        if (block.entry < Cfg.count) changes.push_back({block.name, NewStoredName(Cfg.entries[block.entry])});
+        if (block.entry < Cfg.count) changes.push_back({block.name, block.newName});
     return changes;
 }
 
@@ -60,22 +60,31 @@ MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint
     textures.isNif = true;
     for (NifTextureBlock& block : ScanTextureBlocks(data)) {
         const std::uint32_t entry = RenamingEntry(block.lookupName);
-        textures.blocks.push_back({std::move(block.lookupName), entry});
+        textures.blocks.push_back(
+            {std::move(block.lookupName), entry, entry < Cfg.count ? NewStoredName(Cfg.entries[entry]) : std::string()});
     }
     return textures;
 }
 
-void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data) {
-    if (!HasNifSignature(data)) return;
+void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data,
+                       std::span<const MeshNameChange> names) {
+    if (names.empty() || !HasNifSignature(data)) return;
     MeshRewriter rewriter(meshPath, data);
+    std::size_t next = 0;  // the first planned name not met yet
     for (const NifTextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t entry = RenamingEntry(block.lookupName);
-        if (entry < Cfg.count) rewriter.Replace(block, NewStoredName(Cfg.entries[entry]));
+        if (next < names.size() && block.lookupName == names[next].oldName) rewriter.Replace(block, names[next++].newName);
     }
     rewriter.Finish();
 }
 
-void RewriteMeshTextures(const std::string& meshPath) { WriteMeshTextures(meshPath, LoadMesh(meshPath)); }
+void RewriteMeshTextures(const std::string& meshPath, std::span<const MeshNameChange> names) {
+    WriteMeshTextures(meshPath, LoadMesh(meshPath), names);
+}
+
+void CountMeshTextures(const MeshTextures& textures) {
+    for (const MeshTexture& block : textures.blocks)
+        if (block.entry < Cfg.count) ++Cfg.entries[block.entry].refCount;
+}
 
 void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write) {
     if (!textures.isNif) return;
@@ -86,25 +95,12 @@ void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, 
             PrintMessage("SKIPPED  %s\n", name);
             continue;
         }
-        CfgEntry& entry = Cfg.entries[block.entry];
-        ++entry.refCount;
-        PrintMessage("RENAMED  %-32s -> %s\n", name, NewStoredName(entry).c_str());
-        if (entry.renamedCount == 0)
+        PrintMessage("RENAMED  %-32s -> %s\n", name, block.newName.c_str());
+        if (Cfg.entries[block.entry].renamedCount == 0)
             PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", name);
     }
     write();
     PrintMessage("\n");
-}
-
-std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath) {
-    std::vector<std::uint8_t> data;
-    return ReadMeshTextures(meshPath, data).Changes();
-}
-
-void RenameNifTextures(const std::string& meshPath) {
-    std::vector<std::uint8_t> data;
-    const MeshTextures textures = ReadMeshTextures(meshPath, data);
-    LogMeshTextures(meshPath, textures, [&] { WriteMeshTextures(meshPath, data); });
 }
 
 }  // namespace zv

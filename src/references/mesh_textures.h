@@ -24,15 +24,12 @@ struct MeshNameChange {
     std::string newName;
 };
 
-// The names RenameNifTextures would rewrite in a mesh, in file order; empty when it would leave
-// the mesh as it is. Throws FormatError when the mesh cannot be read.
-std::vector<MeshNameChange> PlanNifTextures(const std::string& meshPath);
-
-// One texture block of a mesh as the rename sees it: its name without the "Textures\" prefix
-// and the rename table entry that renames it, Cfg.count for none.
+// One texture block of a mesh as the rename sees it: its name without the "Textures\" prefix,
+// the rename table entry that renames it (Cfg.count for none) and the name it is then stored as.
 struct MeshTexture {
     std::string name;
     std::uint32_t entry;
+    std::string newName;  // empty when the entry is none
 };
 
 // What the rename does to one mesh, read once: whether it is a NIF file and its texture
@@ -47,24 +44,24 @@ struct MeshTextures {
     std::vector<MeshNameChange> Changes() const;
 };
 
-// Reads a mesh whole into data and finds what the rename does to it. Throws FormatError when the mesh
-// cannot be read.
+// Reads a mesh whole into data and finds what the rename does to it. Throws FormatError when the
+// mesh cannot be read.
 MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint8_t>& data);
 
-// Writes a mesh's bytes with the new names of the texture blocks the rename table renames,
-// crash-safely over the mesh (nothing when none is renamed). Throws FormatError when it cannot.
-void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data);
+// Writes a mesh's bytes with the planned names (its Changes(), in file order): each texture block
+// whose name is the next planned old name takes its new name, crash-safely over the mesh (nothing
+// when no name is planned). Throws FormatError when it cannot.
+void WriteMeshTextures(const std::string& meshPath, std::span<const std::uint8_t> data,
+                       std::span<const MeshNameChange> names);
 
-// Reads a mesh and writes it with its new texture names, as WriteMeshTextures does.
-void RewriteMeshTextures(const std::string& meshPath);
+// Reads a mesh and writes it with the planned names, as WriteMeshTextures does.
+void RewriteMeshTextures(const std::string& meshPath, std::span<const MeshNameChange> names);
 
-// The rewriter's log block of a mesh: its name, every texture block renamed or skipped, each
-// renamed one counted on its entry. `write` runs after the last name, before the block's end.
+// Counts each renamed texture block of a mesh on its rename table entry.
+void CountMeshTextures(const MeshTextures& textures);
+
+// The rewriter's log block of a mesh: its name and every texture block renamed or skipped.
+// `write` runs after the last name, before the block's end.
 void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, const std::function<void()>& write);
-
-// Rewrites the texture names of a mesh that the rename table renames; the mesh is replaced
-// whole when at least one such name is found. An entry that keeps its name is as if it were
-// not in the table.
-void RenameNifTextures(const std::string& meshPath);
 
 }  // namespace zv

@@ -268,47 +268,25 @@ void WriteNote(SubRecord& hedr) {
     std::memcpy(field, PLUGIN_NOTE, n);
 }
 
-// Logs the update of one field of a record (its type and name) to an entry's new name and
-// counts it; false, with the two warnings, when the new name is too long to be written (the
-// field then keeps its old name).
-bool ReportFieldUpdate(const std::string& typeText, const std::string& name, std::uint32_t entryIndex) {
-    CfgEntry& e = Cfg.entries[entryIndex];
-    PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", typeText.c_str(), name.c_str(), e.newName);
-    const bool fits = std::strlen(e.newName) <= MAX_PLUGIN_NAME;
-    if (!fits) {
-        PrintMessage("!WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
-                     e.newName);
-        PrintMessage("WARNING! Not updating (%4s, %s) since '%s' is too long\n", typeText.c_str(), name.c_str(),
-                     e.newName);
+// Logs the update of one field of a record (its type and name) to its new name, with the two
+// warnings when the new name is too long to be written (the field then keeps its old name).
+void ReportFieldUpdate(const PluginNameChange& change) {
+    const char* type = change.recordType.c_str();
+    const char* name = change.recordName.c_str();
+    const char* newName = change.newName.c_str();
+    PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", type, name, newName);
+    if (change.tooLong) {
+        PrintMessage("!WARNING! Not updating (%4s, %s) since '%s' is too long\n", type, name, newName);
+        PrintMessage("WARNING! Not updating (%4s, %s) since '%s' is too long\n", type, name, newName);
     }
-    ++e.refCount;
+    const CfgEntry& e = Cfg.entries[change.entry];
     if (e.renamedCount == 0) {
         PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", e.originalName);
     }
-    return fits;
 }
 
 // Whether an entry's new name fits a plugin's name field.
 bool NewNameFits(std::uint32_t entryIndex) { return std::strlen(Cfg.entries[entryIndex].newName) <= MAX_PLUGIN_NAME; }
-
-// Rewrites the image names of a book's text that the table renames and whose new name fits;
-// the rest of the text stays as it is.
-void UpdateBookArt(const PluginRecord& record) {
-    std::string rewritten;
-    std::size_t copied = 0;  // bytes of the old text already handled
-    SubRecord* text = nullptr;  // made once a name of it changes
-    ForEachRenamedBookArt(record, [&](const BookArtName& name, std::uint32_t index) {
-        if (!NewNameFits(index)) return;
-        if (text == nullptr) text = record.FindSubRecord("TEXT");
-        const std::string_view old = SubRecordBytes(*text);
-        rewritten.append(old.substr(copied, name.offset - copied)).append(Cfg.entries[index].newName);
-        copied = name.offset + name.length;
-    });
-    if (copied > 0) {
-        rewritten.append(SubRecordBytes(*text).substr(copied));
-        text->SetBytes(rewritten);
-    }
-}
 
 // The names that the updater changes in records [first, end) of a plugin's model, in record order.
 std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin, std::size_t first, std::size_t end) {
@@ -317,14 +295,14 @@ std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin, std::size_t fi
         const PluginRecord* record = plugin.records()[r];
         const auto recordIndex = static_cast<std::uint32_t>(r);
         ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
-            changes.push_back({TypeText(record->type()), RecordName(*record), field, std::string(CText(data)), index,
-                               recordIndex, !NewNameFits(index)});
+            changes.push_back({TypeText(record->type()), RecordName(*record), field, std::string(CText(data)),
+                               Cfg.entries[index].newName, index, 0, recordIndex, !NewNameFits(index)});
         });
         ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
             const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
             changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
-                               std::string(text.substr(name.offset, name.length)), index, recordIndex,
-                               !NewNameFits(index)});
+                               std::string(text.substr(name.offset, name.length)), Cfg.entries[index].newName, index,
+                               name.offset, recordIndex, !NewNameFits(index)});
         });
     }
     return changes;
@@ -345,12 +323,26 @@ std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin) {
     return changes;
 }
 
-// Gives a record's names their new ones (those that fit).
-void UpdateRecord(const PluginRecord& record) {
-    ForEachRenamedName(record, [&record](std::string_view field, std::string_view, std::uint32_t index) {
-        if (NewNameFits(index)) record.FindSubRecord(field)->SetString(Cfg.entries[index].newName);
-    });
-    UpdateBookArt(record);
+// Gives a record the new names of its planned changes (those that fit), in the plan's order:
+// within the record, fields first, then the art names of its text in text order.
+void ApplyChanges(const PluginRecord& record, std::span<const PluginNameChange> changes) {
+    std::string rewritten;
+    std::size_t copied = 0;  // bytes of the old text already handled
+    SubRecord* text = nullptr;  // found once a name of it changes
+    for (const PluginNameChange& change : changes) {
+        if (change.tooLong) continue;
+        if (change.field != "TEXT") {
+            record.FindSubRecord(change.field)->SetString(change.newName);
+            continue;
+        }
+        if (text == nullptr) text = record.FindSubRecord("TEXT");
+        rewritten.append(SubRecordBytes(*text).substr(copied, change.offset - copied)).append(change.newName);
+        copied = change.offset + change.oldName.size();
+    }
+    if (copied > 0) {
+        rewritten.append(SubRecordBytes(*text).substr(copied));
+        text->SetBytes(rewritten);
+    }
 }
 
 // Marks the model's header and writes it, with the hooks of PluginFile::SaveFile.
@@ -358,12 +350,6 @@ void SaveMarkedPlugin(PluginFile& plugin, const PluginFile::RecordHook& prepare 
                       const PluginFile::RecordHook& release = {}) {
     WriteNote(RequireHedr(plugin));
     plugin.SaveFile(prepare, release);
-}
-
-// Gives the model's names their new ones (those that fit), marks its header and writes it.
-void SaveUpdatedPlugin(PluginFile& plugin) {
-    for (const PluginRecord* record : plugin.records()) UpdateRecord(*record);
-    SaveMarkedPlugin(plugin);
 }
 
 }  // namespace
@@ -562,7 +548,7 @@ void ReadPluginResourceNames(const std::vector<PluginPath>& plugins,
 void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameChange>& changes,
                      const std::function<void()>& write) {
     PrintMessage("Updating plugin %s\n", fileName.c_str());
-    for (const PluginNameChange& change : changes) ReportFieldUpdate(change.recordType, change.recordName, change.entry);
+    for (const PluginNameChange& change : changes) ReportFieldUpdate(change);
     if (!changes.empty()) {
         write();
         PrintMessage("  Updated %zu fields\n", changes.size());
@@ -572,10 +558,8 @@ void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameCh
     PrintMessage("\n");
 }
 
-void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName) {
-    PluginFile plugin(folderPrefix, fileName);
-    plugin.ReadAllObjects();
-    LogPluginUpdate(fileName, ChangesOf(plugin), [&plugin] { SaveUpdatedPlugin(plugin); });
+void CountPluginChanges(const std::vector<PluginNameChange>& changes) {
+    for (const PluginNameChange& change : changes) ++Cfg.entries[change.entry].refCount;
 }
 
 void WritePluginUpdate(const PluginUpdatePlan& plan) {
@@ -589,13 +573,19 @@ void WritePluginUpdate(const PluginUpdatePlan& plan) {
     // Only the records that the plan names are looked at again (the changes are in record order),
     // each just before it is written; its changes go once it is, so that one record at a time
     // holds them.
+    const std::span<const PluginNameChange> changes(plan.changes);
     std::size_t next = 0;  // the first change of a record not written yet
     std::optional<std::size_t> updated;
     const auto prepare = [&](std::size_t record) {
         updated.reset();
-        for (; next < plan.changes.size() && plan.changes[next].record <= record; ++next)
-            if (plan.changes[next].record == record) updated = record;
-        if (updated) UpdateRecord(*plugin.records()[record]);
+        for (; next < changes.size() && changes[next].record < record; ++next) {}
+        std::size_t end = next;
+        for (; end < changes.size() && changes[end].record == record; ++end) {}
+        if (end > next) {
+            updated = record;
+            ApplyChanges(*plugin.records()[record], changes.subspan(next, end - next));
+        }
+        next = end;
     };
     const auto release = [&](std::size_t record) {
         if (updated == record) plugin.records()[record]->FreeSubRecords();

@@ -68,22 +68,20 @@ void CollectPluginReferences(const std::string& folderPrefix, const std::string&
 // after each. What reading a plugin reports comes at its turn, as in turn-by-turn reading.
 void CollectPluginReferences(const std::vector<PluginPath>& plugins, const std::function<void()>& done);
 
-// Gives every resource name of one plugin that the rename table renames its new name, marks
-// the plugin's header and writes it back.
-void UpdatePluginReferences(const std::string& folderPrefix, const std::string& fileName);
-
 // One resource name of a plugin record that the updater changes.
 struct PluginNameChange {
     std::string recordType;  // the record's type, for example STAT
     std::string recordName;  // the text of its NAME subrecord
     std::string_view field;  // the subrecord that holds the resource name, for example MODL (a literal)
     std::string oldName;     // the name as stored
-    std::uint32_t entry = 0; // the rename table entry that gives the new name
+    std::string newName;     // the name it gets (when it fits)
+    std::uint32_t entry = 0; // the rename table entry that renames it
+    std::size_t offset = 0;  // for a book's art (TEXT): where the old name begins in the text
     std::uint32_t record = 0; // the record's index among the plugin's records
     bool tooLong = false;    // the new name does not fit: the field keeps its name
 };
 
-// What UpdatePluginReferences would do to one plugin.
+// What the rename does to one plugin.
 struct PluginUpdatePlan {
     std::string path;      // the plugin's path (folder prefix and file name)
     std::string fileName;
@@ -106,13 +104,16 @@ PluginUpdatePlan PlanPluginUpdate(const std::string& folderPrefix, const std::st
 struct PluginUpdatePlan;
 
 // Reads a planned plugin (or takes the model the plan kept, which it lets go afterwards) and
-// writes it with every change the updater makes (the new names of the records the plan names,
-// the note in its header), crash-safely over the old one; logs nothing. Throws FormatError with the
+// writes it with the plan's changes (each new name that fits) and the note in its header,
+// crash-safely over the old one; logs nothing. Throws FormatError with the
 // updater's message when it cannot.
 void WritePluginUpdate(const PluginUpdatePlan& plan);
 
+// Counts each change of a plugin's plan on its rename table entry.
+void CountPluginChanges(const std::vector<PluginNameChange>& changes);
+
 // The updater's log block of a plugin with these changes (its plan's, in record order): each
-// changed field, counted on its entry. `write` runs after the last field, only when there is one.
+// changed field. `write` runs after the last field, only when there is one.
 void LogPluginUpdate(const std::string& fileName, const std::vector<PluginNameChange>& changes,
                      const std::function<void()>& write);
 

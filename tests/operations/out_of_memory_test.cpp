@@ -12,6 +12,7 @@
 #include "plugins/plugin_file.h"
 #include "references/mesh_textures.h"
 #include "resources/nif_textures.h"
+#include "support/rename_rewrites.h"
 #include "support/process.h"
 
 namespace zv::test {
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                         mesh.resize(BIG_FILE, 0);
                         return mesh;
                     },
-                    [] { ReportingFormatErrors([] { RenameNifTextures("Meshes\\big.nif"); }); }, "Not enough memory to read file Meshes\\big.nif"},
+                    [] { ReportingFormatErrors([] { test::RenameMesh("Meshes\\big.nif"); }); }, "Not enough memory to read file Meshes\\big.nif"},
         BigFileCase{"Plugin", "Plugins/big.esp",
                     [] {
                         TestRecord record = NamedRecord("STAT", "big", "MODL", "big.nif");

@@ -11,6 +11,7 @@
 #include "plugin_test_util.h"
 #include "plugins/plugin_file.h"
 #include "references/plugin_refs.h"
+#include "support/rename_rewrites.h"
 #include "support/corpus.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
@@ -104,7 +105,7 @@ TEST_P(CorpusPlugin, RenamingEveryMeshChangesOnlyTheMeshNames) {
     }
     for (std::uint32_t i = 0; i < Cfg.count; ++i) Cfg.entries[i].refCount = 0;
     ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
-    UpdatePluginReferences(PLUGINS, GetParam());
+    test::UpdatePlugin(PLUGINS, GetParam());
     ASSERT_TRUE(CloseCurrentFile());
     EXPECT_NE(dir.ReadFile(LOG_FILE_NAME).find("  Updated " + std::to_string(refs) + " fields\r\n"), std::string::npos);
 

@@ -11,6 +11,7 @@
 #include "log/message_log.h"
 #include "plugins/plugin_file.h"
 #include "plugins/plugin_test_util.h"
+#include "support/rename_rewrites.h"
 #include "support/format_error_text.h"
 #include "support/low_limits.h"
 #include "support/recording_ui.h"
@@ -80,7 +81,7 @@ protected:
     // Runs the updater with the log open and returns the log.
     std::string Update() {
         EXPECT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
-        UpdatePluginReferences(PLUGINS, "a.esp");
+        test::UpdatePlugin(PLUGINS, "a.esp");
         EXPECT_TRUE(CloseCurrentFile());
         return dir.ReadFile(LOG_FILE_NAME);
     }
@@ -398,7 +399,7 @@ TEST_P(PluginBadHeader, FoundNamesWithoutAHeaderAreNeverSaved) {
     dir.WriteFile("Plugins/a.esp", GetParam().bytes);
     const std::string bytes = AsString(GetParam().bytes);
     EXPECT_EQ(test::FormatErrorText([] { PlanPluginUpdate(PLUGINS, "a.esp"); }), "Invalid HEDR field data length");
-    EXPECT_EQ(test::FormatErrorText([] { UpdatePluginReferences(PLUGINS, "a.esp"); }), "Invalid HEDR field data length");
+    EXPECT_EQ(test::FormatErrorText([] { test::UpdatePlugin(PLUGINS, "a.esp"); }), "Invalid HEDR field data length");
     EXPECT_EQ(dir.Snapshot(), test::OnlyPlugin(bytes));
     // Without a known name the same file is fine: nothing would be written.
     Cfg.count = 0;

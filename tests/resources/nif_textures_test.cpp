@@ -1,6 +1,7 @@
 // The NIF mesh list, the texture reference collector and the texture name rewriter.
 
 #include "references/mesh_textures.h"
+#include "support/rename_rewrites.h"
 #include "support/format_error_text.h"
 #include "resources/nif_textures.h"
 
@@ -68,7 +69,7 @@ protected:
     // Runs the rewriter with the log open and returns what it logged.
     std::string Rename(const std::string& mesh) {
         EXPECT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
-        RenameNifTextures(mesh);
+        test::RenameMesh(mesh);
         EXPECT_TRUE(CloseCurrentFile());
         return Unix(dir.ReadFile(LOG_FILE_NAME));
     }
@@ -283,7 +284,7 @@ TEST_F(NifTest, NonNifFileIsIgnoredByBoth) {
 TEST_F(NifTest, MissingMeshIsAFormatErrorNamingIt) {
     EXPECT_EQ(test::FormatErrorText([] { CollectNifTextureRefs("Meshes\\gone.nif", "gone.nif"); }),
               "Cannot open file Meshes\\gone.nif");
-    EXPECT_EQ(test::FormatErrorText([] { RenameNifTextures("Meshes\\gone.nif"); }), "Cannot open file Meshes\\gone.nif");
+    EXPECT_EQ(test::FormatErrorText([] { test::RenameMesh("Meshes\\gone.nif"); }), "Cannot open file Meshes\\gone.nif");
 }
 
 // Every prefix of a mesh: blocks cut anywhere are passed over and nothing is read past the
@@ -460,7 +461,7 @@ TEST_F(NifTest, FailingWriteLeavesTheMeshAsItWas) {
     const auto renameWithSmallFiles = [] {
         // Files may grow to 64 bytes only: the replacement cannot be written whole.
         const test::FileSizeLimit limit(64);
-        RenameNifTextures("Meshes\\x.nif");
+        test::RenameMesh("Meshes\\x.nif");
     };
     EXPECT_EQ(test::FormatErrorText(renameWithSmallFiles), "Cannot open file Meshes\\x.nif");
     EXPECT_EQ(dir.Snapshot(), before);  // same bytes, no temporary file left
