@@ -93,7 +93,7 @@ bool PluginFile::ReadObjectHeader(ObjectHeader& out) {
 
 std::unique_ptr<PluginRecord> PluginFile::ReadObject(const ObjectHeader& header) {
     if (!stream_) throw FormatError("ReadObjectHeader(): Call OpenFile() first", path_);
-    std::unique_ptr<PluginRecord> record = CreateRecord(header);
+    auto record = std::make_unique<PluginRecord>(header);
     std::vector<std::uint8_t> block;
     ReadBlock(header, block);
     // A record of size 0 is kept as an empty record so that a save keeps everything behind it.
@@ -255,15 +255,9 @@ void PluginFile::ReadObjects(std::size_t most) {
 }
 
 PluginRecord& PluginFile::AddRecord(const ObjectHeader& header) {
-    PluginRecord* record = nullptr;
-    if (HasRecordClass(header)) {
-        ownRecords_.push_back(CreateRecord(header));
-        record = ownRecords_.back().get();
-    } else {
-        record = &plainRecords_.emplace_back(header);
-    }
-    records_.push_back(record);
-    return *record;
+    PluginRecord& record = plainRecords_.emplace_back(header);
+    records_.push_back(&record);
+    return record;
 }
 
 void PluginFile::ReadWholeFile() {

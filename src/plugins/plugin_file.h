@@ -123,8 +123,8 @@ private:
     std::uint64_t headerOffset_ = 0; // offset of the last header read
     std::unique_ptr<std::uint8_t[]> buffer_;  // the file as a whole read took it
     std::size_t bufferSize_ = 0;
-    std::deque<PluginRecord> plainRecords_;                 // records of no class of their own
-    std::vector<std::unique_ptr<PluginRecord>> ownRecords_;  // the others
+    std::deque<PluginRecord> plainRecords_;                  // the records a whole read made
+    std::vector<std::unique_ptr<PluginRecord>> ownRecords_;  // those read one by one
     std::vector<PluginRecord*> records_;                     // every record, in file order
 };
 

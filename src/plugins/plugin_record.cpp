@@ -12,14 +12,13 @@ PluginRecord::PluginRecord(const ObjectHeader& header)
 
 PluginRecord::~PluginRecord() = default;
 
-bool PluginRecord::Parse() { return CheckSubRecords(); }
 
 PluginRecord::Parts& PluginRecord::TheParts() const {
     if (!parts_) parts_ = std::make_unique<Parts>();
     return *parts_;
 }
 
-bool PluginRecord::CheckSubRecords() {
+bool PluginRecord::Parse() {
     FreeSubRecords();
     const bool whole = WalkSubRecords(data(), [](const SubRecordHeader&, std::size_t) {});
     if (!whole) TheParts().broken = true;
@@ -27,7 +26,6 @@ bool PluginRecord::CheckSubRecords() {
 }
 
 void PluginRecord::FreeSubRecords() {
-    ResetLinks();
     if (!parts_) return;
     // A record whose data is borrowed keeps nothing of its parts.
     if (parts_->block.empty() && data_ != parts_->block.data()) {
@@ -149,14 +147,6 @@ void PluginRecord::BorrowData(std::uint8_t* data, std::uint32_t size) {
     if (parts_) parts_->block = {};
     data_ = data;
     blockSize_ = size;
-}
-
-bool HasRecordClass(const ObjectHeader& header) { return TypeIs(header.type, "BODY") || TypeIs(header.type, "NPC_"); }
-
-std::unique_ptr<PluginRecord> CreateRecord(const ObjectHeader& header) {
-    if (TypeIs(header.type, "BODY")) return std::make_unique<BodyRecord>(header);
-    if (TypeIs(header.type, "NPC_")) return std::make_unique<NpcRecord>(header);
-    return std::make_unique<PluginRecord>(header);
 }
 
 }  // namespace zv

@@ -44,16 +44,14 @@ class PluginRecord {
 public:
     // A record with the header's type and words, no data and no subrecords yet.
     explicit PluginRecord(const ObjectHeader& header);
-    virtual ~PluginRecord();
+    ~PluginRecord();
     PluginRecord(const PluginRecord&) = delete;
     PluginRecord& operator=(const PluginRecord&) = delete;
 
     // Checks that the data block splits into whole subrecords (a header or data that runs past
     // its end does not). False when it does not; the record then shows no subrecords.
-    virtual bool Parse();
-
-    // The base part of Parse: the check, with every subrecord object made so far released.
-    bool CheckSubRecords();
+    // Every subrecord object made so far is released first.
+    bool Parse();
 
     // Releases every subrecord object, and with them every change not yet written into the
     // block; the subrecords are the block's again.
@@ -95,10 +93,6 @@ public:
     std::span<const std::uint8_t> data() const { return {data_, blockSize_}; }
     // Every subrecord in data order (the objects made on the first call).
     const std::vector<std::unique_ptr<SubRecord>>& subRecords() const;
-
-protected:
-    // Drops the typed links when the subrecords they point at go away.
-    virtual void ResetLinks() {}
 
 private:
     // What only some records need: an own block, the subrecord objects made so far.
@@ -144,61 +138,5 @@ bool PluginRecord::WriteData(Write write) const {
     });
     return ok && write(block.subspan(copied));
 }
-
-// A record with links to the first subrecord of each of its N link types, set by Parse.
-template <std::size_t N>
-class LinkedRecord : public PluginRecord {
-public:
-    using PluginRecord::PluginRecord;
-
-    bool Parse() override {
-        if (!CheckSubRecords()) return false;
-        for (std::size_t i = 0; i < N; ++i) links_[i] = FindSubRecord(LinkTypes()[i]);
-        return true;
-    }
-
-    // The first subrecord of a link type after Parse, or none (also for a type not linked).
-    SubRecord* Link(std::string_view type) const {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (LinkTypes()[i] == type) return links_[i];
-        }
-        return nullptr;
-    }
-
-protected:
-    // The link types in their order.
-    virtual const std::array<std::string_view, N>& LinkTypes() const = 0;
-    void ResetLinks() override { links_.fill(nullptr); }
-
-private:
-    std::array<SubRecord*, N> links_{};
-};
-
-// A BODY record: links NAME, MODL, FNAM, BYDT.
-class BodyRecord : public LinkedRecord<4> {
-public:
-    using LinkedRecord::LinkedRecord;
-    static constexpr std::array<std::string_view, 4> LINK_TYPES{"NAME", "MODL", "FNAM", "BYDT"};
-
-protected:
-    const std::array<std::string_view, 4>& LinkTypes() const override { return LINK_TYPES; }
-};
-
-// An NPC_ record: links NAME, MODL, FNAM, RNAM, CNAM, ANAM, BNAM, KNAM, SCRI, FLAG, NPCO.
-class NpcRecord : public LinkedRecord<11> {
-public:
-    using LinkedRecord::LinkedRecord;
-    static constexpr std::array<std::string_view, 11> LINK_TYPES{
-        "NAME", "MODL", "FNAM", "RNAM", "CNAM", "ANAM", "BNAM", "KNAM", "SCRI", "FLAG", "NPCO"};
-
-protected:
-    const std::array<std::string_view, 11>& LinkTypes() const override { return LINK_TYPES; }
-};
-
-// Whether records of the header's type are of a class of their own (BODY, NPC_).
-bool HasRecordClass(const ObjectHeader& header);
-
-// A new record of the class for the header's type (BODY, NPC_, or any other), without data.
-std::unique_ptr<PluginRecord> CreateRecord(const ObjectHeader& header);
 
 }  // namespace zv

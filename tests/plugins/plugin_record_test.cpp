@@ -17,31 +17,23 @@ ObjectHeader Header(std::string_view type, std::uint32_t size = 99) {
     return ObjectHeader{MakeType(type), size, 3u, 4u};
 }
 
-// A record of the factory's class holding the data block of a fixture record.
+// A record holding the data block of a fixture record.
 std::unique_ptr<PluginRecord> Parsed(const TestRecord& fixture) {
     std::vector<std::uint8_t> bytes = test::BuildRecord(fixture);
-    std::unique_ptr<PluginRecord> record = CreateRecord(Header(fixture.type));
+    auto record = std::make_unique<PluginRecord>(Header(fixture.type));
     record->SetData(std::vector<std::uint8_t>(bytes.begin() + 16, bytes.end()));
     EXPECT_TRUE(record->Parse());
     return record;
 }
 
-TEST(CreateRecord, ChoosesTheClassByTheExactType) {
-    struct Case {
-        const char* type;
-        bool body;
-        bool npc;
-    };
-    for (const Case& c : {Case{"BODY", true, false}, Case{"NPC_", false, true}, Case{"TES3", false, false},
-                          Case{"body", false, false}, Case{"NPC ", false, false}, Case{"MISC", false, false}}) {
-        std::unique_ptr<PluginRecord> record = CreateRecord(Header(c.type));
-        EXPECT_EQ(dynamic_cast<BodyRecord*>(record.get()) != nullptr, c.body) << c.type;
-        EXPECT_EQ(dynamic_cast<NpcRecord*>(record.get()) != nullptr, c.npc) << c.type;
-        EXPECT_TRUE(TypeIs(record->type(), c.type));
-        EXPECT_EQ(record->size(), 0u);  // set again once a data block is in
-        EXPECT_EQ(record->headerWord1(), 3u);
-        EXPECT_EQ(record->headerWord2(), 4u);
-        EXPECT_TRUE(record->subRecords().empty());
+TEST(PluginRecord, StartsWithTheHeadersTypeAndWordsAndNoData) {
+    for (const char* type : {"BODY", "NPC_", "TES3", "body", "NPC ", "MISC"}) {
+        const PluginRecord record(Header(type));
+        EXPECT_TRUE(TypeIs(record.type(), type));
+        EXPECT_EQ(record.size(), 0u);  // set again once a data block is in
+        EXPECT_EQ(record.headerWord1(), 3u);
+        EXPECT_EQ(record.headerWord2(), 4u);
+        EXPECT_TRUE(record.subRecords().empty());
     }
 }
 
@@ -80,34 +72,15 @@ TEST(PluginRecord, SubRecordsBorrowBackToBackFromTheBlock) {
     EXPECT_EQ(subs[1]->Text(), "x.esm");
 }
 
-TEST(PluginRecord, FindSubRecordAndLinksGiveTheFirstOfAType) {
+TEST(PluginRecord, FindSubRecordGivesTheFirstOfAType) {
     std::unique_ptr<PluginRecord> body = Parsed(TestRecord{
         "BODY", {{"NAME", Zstring("b")}, {"MODL", Zstring("first.nif")}, {"MODL", Zstring("second.nif")}, {"BYDT", "1234"}}});
-    auto* typed = dynamic_cast<BodyRecord*>(body.get());
-    ASSERT_NE(typed, nullptr);
     EXPECT_EQ(body->FindSubRecord("MODL")->Text(), "first.nif");
-    EXPECT_EQ(typed->Link("MODL"), body->FindSubRecord("MODL"));
-    EXPECT_EQ(typed->Link("NAME"), body->subRecords()[0].get());
-    EXPECT_EQ(typed->Link("BYDT"), body->subRecords()[3].get());
-    EXPECT_EQ(typed->Link("FNAM"), nullptr);  // not in the record
-    EXPECT_EQ(typed->Link("ITEX"), nullptr);  // not a link type of BODY
+    EXPECT_EQ(body->FindSubRecord("MODL"), body->subRecords()[1].get());
+    EXPECT_EQ(body->FindSubRecord("BYDT"), body->subRecords()[3].get());
+    EXPECT_EQ(body->FindSubRecord("FNAM"), nullptr);  // not in the record
     EXPECT_EQ(body->FindSubRecord("modl"), nullptr);
     EXPECT_EQ(body->FindSubRecord("MOD"), nullptr);
-    body->FreeSubRecords();
-    EXPECT_EQ(typed->Link("MODL"), nullptr);  // links never outlive their subrecords
-}
-
-TEST(PluginRecord, NpcLinksFollowTheirTable) {
-    TestRecord fixture{"NPC_", {}};
-    for (std::string_view type : NpcRecord::LINK_TYPES) fixture.subs.push_back({std::string(type), Zstring(type)});
-    fixture.subs.push_back({"NAME", Zstring("second name")});
-    std::unique_ptr<PluginRecord> npc = Parsed(fixture);
-    auto* typed = dynamic_cast<NpcRecord*>(npc.get());
-    ASSERT_NE(typed, nullptr);
-    for (std::string_view type : NpcRecord::LINK_TYPES) {
-        ASSERT_NE(typed->Link(type), nullptr) << type;
-        EXPECT_EQ(typed->Link(type)->Text(), type);
-    }
 }
 
 TEST(PluginRecord, SplitRefusesABlockThatIsNotWholeSubRecords) {
@@ -118,14 +91,13 @@ TEST(PluginRecord, SplitRefusesABlockThatIsNotWholeSubRecords) {
         {'N', 'A', 'M', 'E', 0xFF, 0xFF, 0xFF, 0xFF},        // length near the 32-bit limit
     };
     for (const auto& block : blocks) {
-        std::unique_ptr<PluginRecord> record = CreateRecord(Header("BODY"));
+        auto record = std::make_unique<PluginRecord>(Header("BODY"));
         record->SetData(block);
         EXPECT_FALSE(record->Parse());
         EXPECT_TRUE(record->subRecords().empty());
         // Nor is a subrecord before the fault found.
         EXPECT_EQ(record->FindSubRecord("NAME"), nullptr);
         EXPECT_FALSE(record->FindSubRecordData("NAME").has_value());
-        EXPECT_EQ(dynamic_cast<BodyRecord&>(*record).Link("NAME"), nullptr);
     }
 }
 
