@@ -231,6 +231,7 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     if (platform::IsDirectory(archivePath) || !platform::CanReplace(archivePath))
         throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     // The old archive stays as it was until the new one is complete.
+    RemoveLeftoversBeside(archivePath);
     platform::ReplaceWriter archive(archivePath, platform::LinkPolicy::FollowLink);
     if (!archive.IsOpen()) throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     FillDirectory(buffer);

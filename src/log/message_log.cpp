@@ -206,6 +206,11 @@ int ShowMessage(unsigned type, const char* format, ...) {
     return CurrentUi().ShowMessageBox(type, message, "Zorvalith");
 }
 
+void RemoveLeftoversBeside(std::string_view target) {
+    for (const std::string& removed : platform::RemoveTemporariesOfEndedRunsBeside(target))
+        PrintMessage("!Removed leftover temporary file %s", removed.c_str());
+}
+
 bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links) {
     std::lock_guard lock(currentFileMutex);
     return currentFile.Open(path, links);
@@ -216,6 +221,8 @@ CurrentFileScope::CurrentFileScope() {
 }
 
 CurrentFileScope::CurrentFileScope(std::string chosenPath) : path_(std::move(chosenPath)) {
+    // A chosen file may lie outside any mod folder: what ended runs left beside it goes first.
+    RemoveLeftoversBeside(path_);
     if (!OpenCurrentFile(path_, platform::LinkPolicy::FollowLink)) FatalError("Cannot create file %s", path_.c_str());
 }
 

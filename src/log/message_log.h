@@ -105,6 +105,11 @@ void SetFatalHandler(FatalHandler handler);
 // the button that closed it.
 int ShowMessage(unsigned type, const char* format, ...) ZV_PRINTF(2, 3);
 
+// Removes the temporary files that runs no longer running left beside a file the user chose (an
+// archive, a report, an extracted file), which may lie outside any mod folder and its lock; a list
+// line "Removed leftover temporary file %s" for each.
+void RemoveLeftoversBeside(std::string_view target);
+
 // Starts the file that file messages go to and makes it current; it replaces the old file of
 // that name whole when it is closed. False when it cannot be started; then none is current.
 bool OpenCurrentFile(std::string_view path, platform::LinkPolicy links = platform::LinkPolicy::ReplaceLink);

@@ -100,6 +100,8 @@ std::string CleanName(std::string_view name) {
 // file system with the temporary file's name that its writing takes.
 std::string ExtractNameProblem(std::string_view name, std::string_view folder, std::size_t targetLength) {
     const std::string shown(name);
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return shown + " holds a control character";
     if (!platform::StaysBelowBySpelling(name)) return shown + " would be written outside " + std::string(folder);
     const std::string clean = CleanName(name);
     if (clean.empty() || name.back() == '\\' || name.back() == '/' || platform::LastComponent(name) == ".")

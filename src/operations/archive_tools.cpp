@@ -360,6 +360,10 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
     }
     const bool flushAtOnce = platform::FileSystemSyncsAtOnce();
     ExtractWriters writers(archive, check.DataStart(), check.entries, order, !flushAtOnce);
+    // The target may lie outside any mod folder: what ended runs left in its folders goes first.
+    for (const std::string& parent : std::set<std::string>(parents.begin(), parents.end()))
+        for (const std::string& removed : platform::RemoveTemporariesOfEndedRuns(parent))
+            AddLogLine("Removed leftover temporary file " + removed);
     std::set<std::string> madeFolders;
     NativeTargets natives;
     std::size_t allowed = 0;  // files handed to the writers: their folders exist

@@ -184,6 +184,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         if (!keep) return OperationStatus::Refused;
         // Started first, like the text report: a path that cannot take the report ends the run
         // before any scan.
+        RemoveLeftoversBeside(path);
         platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
         if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
         AddLogLine("Scanning files...");
@@ -217,9 +218,11 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         // the plugins are checked meanwhile: the icons' scan has read them all.
         UsageReportDocument document(write, platform::CurrentDirectory());
         std::optional<PluginChecksAhead> pluginChecks;
-        GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&] {
+        // The plugins by a name of their own: a lambda may not capture a structured binding on
+        // every compiler the fuzz targets are built with.
+        GatherUsage(icons, textures, meshes, plugins, *keep, facts, [&, &pluginList = plugins] {
             document.StartWithIcons(facts.icons);
-            pluginChecks.emplace(plugins, index);
+            pluginChecks.emplace(pluginList, index);
         });
         // The other folders' resources are written while the missing references are checked.
         document.StartWithResources(facts);

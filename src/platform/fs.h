@@ -303,6 +303,16 @@ NameLimits FileSystemNameLimits();
 // left behind: "<name>.zvtmp<pid>-<n>" (with or without the leading dot) of another process.
 bool IsLeftoverTemporaryName(std::string_view name);
 
+// Whether a process of that id is running now (a process that cannot be asked counts as running).
+bool ProcessIsRunning(std::uint64_t processId);
+
+// Removes the temporary files in a folder that runs no longer running left beside their targets
+// (of any target, or of the target named when given): for folders outside a mod, where no lock
+// tells that no other run writes there. The paths removed, as the folder's path and the name.
+std::vector<std::string> RemoveTemporariesOfEndedRuns(std::string_view folder, std::string_view targetName = {});
+// RemoveTemporariesOfEndedRuns of the one target a path names, in its folder.
+std::vector<std::string> RemoveTemporariesOfEndedRunsBeside(std::string_view target);
+
 // Sees every crash-safe replace of the process: the bytes written and the moment between the
 // complete temporary file and the rename over the target. For the rename journal, which records
 // a rewritten file's new content before the file takes it.

@@ -72,6 +72,41 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> RemoveTemporariesOfEndedRuns(std::string_view folder, std::string_view targetName) {
+    std::vector<std::string> removed;
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
+    const auto entries = ListDirectory(folder.empty() ? std::string_view(".") : folder);
+    if (!entries) return removed;
+    for (const DirEntry& entry : *entries) {
+        if (entry.type != EntryType::File || !IsLeftoverTemporaryName(entry.name)) continue;
+        const std::size_t mark = entry.name.rfind(TEMP_MARK);
+        // ".<target>" before the mark: the target's name, when one is asked for.
+        if (!targetName.empty() && (mark != targetName.size() + 1 ||
+                                    CompareNoCasePrefix(std::string_view(entry.name).substr(1), targetName,
+                                                        targetName.size()) != 0))
+            continue;
+        const std::string_view numbers = std::string_view(entry.name).substr(mark + TEMP_MARK.size());
+        std::uint64_t pid = 0;
+        for (const char c : numbers.substr(0, numbers.find('-'))) pid = pid * 10 + static_cast<unsigned>(c - '0');
+        if (ProcessIsRunning(pid)) continue;
+        std::string path = folder.empty() || folder == "." ? entry.name : std::string(folder) + "\\" + entry.name;
+        if (RemoveFile(path)) removed.push_back(std::move(path));
+    }
+    return removed;
+}
+
+std::vector<std::string> RemoveTemporariesOfEndedRunsBeside(std::string_view target) {
+    std::size_t end = target.size();
+    while (end > 0 && (target[end - 1] == '\\' || target[end - 1] == '/')) --end;
+    std::size_t cut = end;
+    while (cut > 0 && target[cut - 1] != '\\' && target[cut - 1] != '/') --cut;
+    const std::string_view name = target.substr(cut, end - cut);
+    if (name.empty()) return {};
+    std::string_view folder = target.substr(0, cut);
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
+    return RemoveTemporariesOfEndedRuns(folder, name);
+}
+
 std::string native::TempNameFor(const std::string& target, unsigned long processId, unsigned n) {
     const std::size_t slash = target.find_last_of("/\\");
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -362,6 +363,12 @@ void HandleInterrupts(void (*onInterrupt)()) {
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+bool ProcessIsRunning(std::uint64_t processId) {
+    if (processId == 0 || processId > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    // EPERM: it runs, under another user.
+    return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
 
 namespace native {
 

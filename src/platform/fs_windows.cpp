@@ -229,6 +229,15 @@ void HandleInterrupts(void (*onInterrupt)()) {
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool ProcessIsRunning(std::uint64_t processId) {
+    if (processId == 0 || processId > MAXDWORD) return false;
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+    if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+}
+
 namespace native {
 
 bool SyncFileSystemsOf(const std::vector<std::string>&) { return false; }
