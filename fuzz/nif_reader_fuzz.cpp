@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "references/mesh_textures.h"
@@ -18,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zv::fuzz::WriteInput("Meshes\\in.nif", data, size);
     zv::fuzz::RunInput([] {
         zv::CollectNifTextureRefs("Meshes\\in.nif", "in.nif");
-        zv::RenameNifTextures("Meshes\\in.nif");
+        // As the rename does it: planned, counted, logged and written.
+        std::vector<std::uint8_t> bytes;
+        const zv::MeshTextures textures = zv::ReadMeshTextures("Meshes\\in.nif", bytes);
+        zv::CountMeshTextures(textures);
+        zv::LogMeshTextures("Meshes\\in.nif", textures,
+                            [&] { zv::WriteMeshTextures("Meshes\\in.nif", bytes, textures.Changes()); });
         zv::CollectNifTextureRefs("Meshes\\in.nif", "in.nif");
     });
     return 0;

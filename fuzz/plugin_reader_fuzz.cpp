@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zv::fuzz::WriteInput("Plugins\\in.esp", data, size);
     zv::fuzz::RunInput([] {
         zv::CollectPluginReferences("Plugins\\", "in.esp");
-        zv::UpdatePluginReferences("Plugins\\", "in.esp");
+        // As the rename does it: planned, counted, logged and written.
+        const zv::PluginUpdatePlan plan = zv::PlanPluginUpdate("Plugins\\", "in.esp");
+        zv::CountPluginChanges(plan.changes);
+        zv::LogPluginUpdate("in.esp", plan.changes, [&plan] { zv::WritePluginUpdate(plan); });
         zv::CollectPluginReferences("Plugins\\", "in.esp");
     });
     return 0;
