@@ -117,12 +117,16 @@ PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, s
     // Opened without asking for its size first: a source of another length ends early or late.
     const platform::FileHandle file(platform::OpenFile(source, "rb"));
     if (!file) return platform::Exists(source) ? PayloadMatch::SourceUnreadable : PayloadMatch::SourceMissing;
+    return ComparePayload(archive, entry, file.get());
+}
+
+PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, std::FILE* source) {
     std::vector<std::uint8_t> theirs;
     std::optional<PayloadMatch> found;  // set when the source ends or differs
     const bool read = archive.Read(entry, [&](std::span<const std::uint8_t> ours) {
         theirs.resize(ours.size());
-        if (std::fread(theirs.data(), 1, ours.size(), file.get()) != ours.size()) {
-            found = std::ferror(file.get()) != 0 ? PayloadMatch::SourceUnreadable : PayloadMatch::Differs;
+        if (std::fread(theirs.data(), 1, ours.size(), source) != ours.size()) {
+            found = std::ferror(source) != 0 ? PayloadMatch::SourceUnreadable : PayloadMatch::Differs;
             return false;
         }
         if (std::memcmp(theirs.data(), ours.data(), ours.size()) != 0) {
@@ -134,8 +138,8 @@ PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, s
     if (found) return *found;
     if (!read) return PayloadMatch::ArchiveUnreadable;
     // A longer source has bytes left; a folder or a failed read leaves an error.
-    if (std::fgetc(file.get()) != EOF) return PayloadMatch::Differs;
-    return std::ferror(file.get()) != 0 ? PayloadMatch::SourceUnreadable : PayloadMatch::Same;
+    if (std::fgetc(source) != EOF) return PayloadMatch::Differs;
+    return std::ferror(source) != 0 ? PayloadMatch::SourceUnreadable : PayloadMatch::Same;
 }
 
 }  // namespace zv

@@ -72,4 +72,7 @@ enum class PayloadMatch {
 // Compares the entry's data with the file at the source path, reading each once.
 PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, std::string_view source);
 
+// The same with the source opened already (for reading, in binary mode): never SourceMissing.
+PayloadMatch ComparePayload(BsaDataReader& archive, const BsaFileEntry& entry, std::FILE* source);
+
 }  // namespace zv

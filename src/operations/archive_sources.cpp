@@ -49,23 +49,30 @@ std::string_view StoredNameOf(std::string_view folder, std::string_view file) {
     return file.substr(std::min(file.size(), FolderPrefix(folder).size()));
 }
 
-const platform::DirEntry* TargetFolders::Find(std::string_view path) {
-    const std::string folder = platform::ParentOf(path);
-    auto [listing, isNew] = listings_.try_emplace(folder);
-    if (isNew)
-        if (const auto entries = platform::ListDirectory(folder))
-            for (const platform::DirEntry& entry : *entries) listing->second.emplace(FoldedName(entry.name), entry);
-    const auto found = listing->second.find(FoldedName(platform::LastComponent(path)));
-    return found == listing->second.end() ? nullptr : &found->second;
+FolderLookup::FolderLookup(std::string folder)
+    : own_(platform::FolderIndex::Current() == nullptr ? std::make_unique<platform::FolderIndex>() : nullptr),
+      index_(platform::FolderIndex::Current()),
+      folder_(std::move(folder)),
+      native_(platform::NativePath(folder_)) {}
+
+FolderLookup::~FolderLookup() = default;
+
+std::optional<platform::FolderIndex::Found> FolderLookup::Find(std::string_view path) {
+    const std::size_t prefix = FolderPrefix(folder_).size();
+    return index_->Find(native_, path.substr(std::min(prefix, path.size())));
 }
 
-std::optional<std::string> TargetFolders::FileOnTheWay(std::string_view folder, std::string_view target) {
-    for (std::size_t end = FolderPrefix(folder).size(); end < target.size(); ++end) {
+std::optional<platform::FolderIndex::Found> FolderLookup::FindStored(std::string_view storedName) {
+    return Find(SourcePath(folder_, storedName));
+}
+
+std::optional<std::string> FolderLookup::FileOnTheWay(std::string_view target) {
+    for (std::size_t end = FolderPrefix(folder_).size(); end < target.size(); ++end) {
         if (!IsSeparator(target[end])) continue;
         const std::string_view way(target.substr(0, end));
-        const platform::DirEntry* entry = Find(way);
-        if (entry == nullptr) return std::nullopt;  // nothing below a missing folder exists
-        if (!entry->isDirectory) return std::string(way);
+        const auto entry = Find(way);
+        if (!entry) return std::nullopt;  // nothing below a missing folder exists
+        if (!entry->entry.isDirectory) return std::string(way);
     }
     return std::nullopt;
 }

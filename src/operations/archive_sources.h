@@ -4,12 +4,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "tables/mod_layout.h"
 
@@ -35,17 +37,29 @@ std::vector<std::string> ListSourceFiles(const std::string& folder);
 // A walked file's name as an archive would store it, before lower-casing (Icons\sub\a.dds).
 std::string_view StoredNameOf(std::string_view folder, std::string_view file);
 
-// What the folders of an extraction's targets hold, each folder listed once however many targets
-// it takes: a name looked up in a listing costs no resolution of its path.
-class TargetFolders {
+// The files and folders below a folder, looked up in the folder index that lives on this thread
+// (each folder listed once however many names it answers), without regard to case through every
+// case variant of each folder: an archive's textures\du\a.dds is found in Textures\DU too.
+// Where no index lives on the thread, the lookup makes one for its own life.
+class FolderLookup {
 public:
-    // The existing entry at the path (its name in any case), or none.
-    const platform::DirEntry* Find(std::string_view path);
+    explicit FolderLookup(std::string folder);
+    ~FolderLookup();
+    FolderLookup(const FolderLookup&) = delete;
+    FolderLookup& operator=(const FolderLookup&) = delete;
+    // The existing entry at a path below the folder (spelled with the folder in front, as
+    // SourcePath gives it), or none.
+    std::optional<platform::FolderIndex::Found> Find(std::string_view path);
+    // The existing entry that a stored name stands for below the folder, or none.
+    std::optional<platform::FolderIndex::Found> FindStored(std::string_view storedName);
     // The first folder on the way from the folder to the target that exists as a file, or nothing.
-    std::optional<std::string> FileOnTheWay(std::string_view folder, std::string_view target);
+    std::optional<std::string> FileOnTheWay(std::string_view target);
 
 private:
-    std::map<std::string, std::map<std::string, platform::DirEntry>> listings_;  // by folder, folded name
+    std::unique_ptr<platform::FolderIndex> own_;  // first: made before the folder is resolved
+    platform::FolderIndex* index_;
+    std::string folder_;
+    std::string native_;  // the folder's native path
 };
 
 // A folder of the stored name that is itself a stored name (a\b stored beside a\b\c.dds), or

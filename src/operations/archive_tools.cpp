@@ -27,6 +27,7 @@
 #include "operations/operations.h"
 #include "operations/rename_journal.h"
 #include "operations/state_folder.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/plain_folder.h"
 #include "platform/names.h"
@@ -54,12 +55,22 @@ void ReportProblems(const std::vector<std::string>& problems) {
     for (const std::string& problem : problems) AddLogLine(problem);
 }
 
+// Compares an entry's data with the source file that the folder's look-up found, if any.
+PayloadMatch CompareWithSource(BsaDataReader& reader, const BsaFileEntry& e,
+                               const std::optional<platform::FolderIndex::Found>& source) {
+    if (!source) return PayloadMatch::SourceMissing;
+    const platform::FileHandle file(platform::OpenNativeFile(source->native, "rb"));
+    if (!file) return PayloadMatch::SourceUnreadable;
+    return ComparePayload(reader, e, file.get());
+}
+
 // Compares every file's data with the file of that name below the folder, and names the files
 // of the folder that the archive lacks.
 void CompareWithFolder(const std::string& path, const std::string& folder, const BsaCheckResult& check,
                        std::vector<std::string>& problems) {
     BsaDataReader reader(path, check.DataStart());
     if (!reader.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
+    FolderLookup sources(folder);
     std::set<std::string> stored;
     ProgressScope progress("Comparing files", static_cast<std::uint32_t>(check.entries.size()));
     for (std::size_t i : DataOrder(check.entries)) {
@@ -68,7 +79,7 @@ void CompareWithFolder(const std::string& path, const std::string& folder, const
         if (e.name.empty()) continue;  // its name is reported already
         stored.insert(e.name);
         const std::string source = SourcePath(folder, e.name);
-        switch (ComparePayload(reader, e, source)) {
+        switch (CompareWithSource(reader, e, sources.Find(source))) {
         case PayloadMatch::Same: break;
         case PayloadMatch::Differs: problems.push_back("ERROR: " + e.name + " differs from " + source); break;
         case PayloadMatch::SourceMissing: problems.push_back("ERROR: " + e.name + " has no file " + source); break;
@@ -86,6 +97,7 @@ struct ExtractTarget {
     std::size_t entry = 0;
     std::string path;
     bool exists = false;
+    std::string native;  // the existing file's native path, when there is one
 };
 
 // The files to write, each with its target, or the problems that stop the extraction.
@@ -101,7 +113,7 @@ class ExtractionPlanner {
 public:
     ExtractionPlanner(const BsaCheckResult& check, const std::string& folder, bool overwrite)
         : check_(check), folder_(folder), overwrite_(overwrite), folderExists_(platform::IsDirectory(folder)),
-          targetLength_(AbsoluteLength(folder)) {
+          targetLength_(AbsoluteLength(folder)), folders_(folder) {
         for (const BsaFileEntry& e : check.entries) names_.insert(FoldedName(CleanName(e.name)));
     }
 
@@ -121,8 +133,10 @@ public:
             const std::string target = SourcePath(folder_, CleanName(name));
             if (std::string problem = ProblemOf(name, target); !problem.empty())
                 plan.problems.push_back("ERROR: " + problem);
+            else if (const auto existing = folders_.Find(target))
+                plan.targets.push_back({i, target, true, existing->native});
             else
-                plan.targets.push_back({i, target, folders_.Find(target) != nullptr});
+                plan.targets.push_back({i, target, false, std::string()});
         }
         return plan;
     }
@@ -137,12 +151,12 @@ private:
                                          : first->second + " and " + name + " name the same file";
         if (std::string clash = FolderThatIsAFile(folded, names_); !clash.empty())
             return clash + " is a file and a folder in the archive";
-        if (const platform::DirEntry* existing = folders_.Find(target)) {
-            if (existing->isDirectory) return target + " is a folder";
+        if (const auto existing = folders_.Find(target)) {
+            if (existing->entry.isDirectory) return target + " is a folder";
             if (!overwrite_) return target + " exists already (--overwrite replaces it)";
             if (!platform::CanReplace(target)) return target + " is read-only";
         }
-        if (const std::optional<std::string> file = folders_.FileOnTheWay(folder_, target))
+        if (const std::optional<std::string> file = folders_.FileOnTheWay(target))
             return "Cannot create folder " + *file + ": a file of that name exists";
         return std::string();
     }
@@ -172,7 +186,7 @@ private:
     std::set<std::string> names_;   // every stored name, cleaned and folded
     std::map<std::string, std::string> seen_;    // the names planned so far, cleaned and folded, as stored
     std::map<std::string, bool> insideByFolder_;
-    TargetFolders folders_;
+    FolderLookup folders_;  // every target folder listed once, its case variants too
 };
 
 // The native paths of the targets, each folder resolved once: a target that does not exist yet
@@ -182,7 +196,8 @@ public:
     std::string Of(const ExtractTarget& target) {
         std::size_t cut = target.path.size();
         while (cut > 0 && target.path[cut - 1] != '\\' && target.path[cut - 1] != '/') --cut;
-        if (target.exists || cut <= 1) return platform::NativePath(target.path);
+        if (target.exists) return target.native;
+        if (cut <= 1) return platform::NativePath(target.path);
         const std::string folder = target.path.substr(0, cut - 1);
         auto [known, isNew] = folders_.try_emplace(folder);
         if (isNew) known->second = platform::NativePath(folder);
@@ -447,6 +462,7 @@ OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<st
             return OperationStatus::Refused;
         }
         const platform::ResolvedFolders folders;  // verifying creates no folder
+        const platform::FolderIndex index;         // and lists each one once
         const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
         std::vector<std::string> problems = check.problems;
         if (against && check.directoryRead) CompareWithFolder(path, *against, check, problems);
@@ -469,6 +485,7 @@ OperationStatus ExtractBsaArchive(const std::string& path, const std::string& fo
             plan.problems = check.problems;
         } else {
             const platform::ResolvedFolders folders;  // planning creates no folder; writing does
+            const platform::FolderIndex index;         // each one listed once
             plan = ExtractionPlanner(check, folder, overwrite).Plan();
         }
         if (!plan.problems.empty()) {

@@ -328,6 +328,18 @@ public:
 // Makes an observer see every later replace; nullptr for none.
 void SetReplaceObserver(ReplaceObserver* observer);
 
+// Sees every listing of a folder that the file services make, on any thread (a walk's, a
+// look-up's without regard to case, the folder index's): for tests of how often a command lists.
+class ListingObserver {
+public:
+    virtual ~ListingObserver() = default;
+    // A native folder is being listed; may be called from several threads at once.
+    virtual void Listed(const std::string& nativeFolder) = 0;
+};
+
+// Makes an observer see every later listing; nullptr for none.
+void SetListingObserver(ListingObserver* observer);
+
 // Removes the temporary file of every writer that has not finished; for the fatal exit, which
 // ends the process without running destructors.
 void RemovePendingTemporaries();

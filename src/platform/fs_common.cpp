@@ -155,6 +155,16 @@ void FolderLock::Release() {
 
 void SetReplaceObserver(ReplaceObserver* observer) { replaceObserver = observer; }
 
+namespace {
+std::atomic<ListingObserver*> listingObserver{nullptr};
+}  // namespace
+
+void SetListingObserver(ListingObserver* observer) { listingObserver.store(observer); }
+
+void native::NoteListing(const std::string& nativeFolder) {
+    if (ListingObserver* observer = listingObserver.load()) observer->Listed(nativeFolder);
+}
+
 std::uint64_t ProcessId() { return native::ProcessId(); }
 
 NameLimits FileSystemNameLimits() {

@@ -82,6 +82,13 @@ void StartWriteback(std::FILE* file);
 // on failure, and where the platform cannot.
 bool SyncFileSystemsOf(const std::vector<std::string>& paths);
 
+// The entries of a native folder without "." and "..", sorted as ListDirectory sorts them,
+// told to the listing observer; nothing when the folder cannot be listed.
+std::optional<std::vector<DirEntry>> ListFolder(const std::string& nativeFolder);
+
+// Tells the listing observer, if any, that a native folder is being listed.
+void NoteListing(const std::string& nativeFolder);
+
 // Opens a native path with a C runtime mode.
 std::FILE* Open(const std::string& path, const char* mode);
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/allocator.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 #include "platform/interrupt.h"
@@ -62,10 +63,17 @@ bool LstatExists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of a directory equal to name without regard to case, the smallest by byte order.
+// The entry of a directory equal to name without regard to case, the smallest by byte order; from
+// the folder index's listing while one lives on this thread.
 std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
-    DirHandle d(opendir(dir.empty() ? "." : dir.c_str()));
+    if (FolderIndex* index = FolderIndex::Current()) {
+        const DirEntry* found = index->FindNoCase(dir, name);
+        return found != nullptr ? std::optional<std::string>(found->name) : std::nullopt;
+    }
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    DirHandle d(opendir(folder.c_str()));
     if (!d) return std::nullopt;
+    native::NoteListing(folder);
     std::optional<std::string> best;
     while (dirent* e = readdir(d.get())) {
         std::string_view entry(e->d_name);
@@ -213,8 +221,17 @@ std::optional<std::uint64_t> FileSize(std::string_view path) {
 
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     const std::string dir = NativePath(path);
-    DirHandle d(opendir(dir.c_str()));
+    if (FolderIndex* index = FolderIndex::Current()) {
+        if (const std::vector<DirEntry>* entries = index->Listing(dir)) return *entries;
+        return std::nullopt;
+    }
+    return native::ListFolder(dir);
+}
+
+std::optional<std::vector<DirEntry>> native::ListFolder(const std::string& dir) {
+    DirHandle d(opendir(dir.empty() ? "." : dir.c_str()));
     if (!d) return std::nullopt;
+    NoteListing(dir.empty() ? std::string(".") : dir);
     std::vector<DirEntry> entries;
     while (dirent* e = readdir(d.get())) {
         std::string_view name(e->d_name);

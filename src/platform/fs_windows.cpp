@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/allocator.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 #include "platform/interrupt.h"
@@ -60,10 +61,20 @@ std::optional<std::uint64_t> FileSize(std::string_view path) {
 }
 
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
+    const std::string dir = NativePath(path);
+    if (FolderIndex* index = FolderIndex::Current()) {
+        if (const std::vector<DirEntry>* entries = index->Listing(dir)) return *entries;
+        return std::nullopt;
+    }
+    return native::ListFolder(dir);
+}
+
+std::optional<std::vector<DirEntry>> native::ListFolder(const std::string& dir) {
     WIN32_FIND_DATAA data;
-    const std::string pattern = NativePath(path) + "\\*";
+    const std::string pattern = (dir.empty() ? std::string(".") : dir) + "\\*";
     HANDLE h = FindFirstFileA(pattern.c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    NoteListing(dir.empty() ? std::string(".") : dir);
     std::unique_ptr<void, FindCloser> guard(h);
     std::vector<DirEntry> entries;
     do {
