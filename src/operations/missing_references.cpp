@@ -13,6 +13,7 @@
 #include "operations/mod_lists.h"
 #include "tables/resource_names.h"
 #include "operations/report_json.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/plain_folder.h"
 #include "platform/names.h"
@@ -333,8 +334,21 @@ bool ResourceIndex::Contains(ResourceKind kind, std::string_view name) const {
 bool AddDataFolder(ResourceIndex& index, const std::string& folder) {
     std::string root = folder;
     while (root.size() > 1 && (root.back() == '\\' || root.back() == '/')) root.pop_back();
-    if (!platform::IsDirectory(root) || !platform::ListDirectory(root)) return false;
-    for (ResourceKind kind : RESOURCE_KINDS) AddTree(index, kind, root + "\\" + KindFolder(kind), "");
+    // Read whole while nothing changes there: each folder is resolved and listed once, and a
+    // kind's folder counts in every case variant (textures beside Textures).
+    const platform::ResolvedFolders folders;
+    const platform::FolderIndex listings;
+    if (!platform::IsDirectory(root)) return false;
+    const auto top = platform::ListDirectory(root);
+    if (!top) return false;
+    for (ResourceKind kind : RESOURCE_KINDS) {
+        std::vector<std::string> variants;
+        for (const platform::DirEntry& entry : *top)
+            if (entry.isDirectory && EqualNoCase(entry.name, KindFolder(kind))) variants.push_back(entry.name);
+        // One folder keeps the kind's spelling in what the walk says; of several, each its own.
+        if (variants.size() == 1) variants.front() = KindFolder(kind);
+        for (const std::string& variant : variants) AddTree(index, kind, root + "\\" + variant, "");
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "operations/missing_references.h"
 #include "operations/mod_lists.h"
 #include "operations/operations.h"
+#include "platform/fs.h"
 
 namespace zv::test {
 namespace {
@@ -244,6 +246,27 @@ TEST_F(CheckTest, DataFolderIsWalkedWholeAndSkipsDotNames) {
     EXPECT_TRUE(index.Contains(KIND_TEXTURES, "deep\\er\\b.tga"));
     EXPECT_FALSE(index.Contains(KIND_TEXTURES, ".hidden\\a.dds"));
     EXPECT_EQ(index.added(), 1u);
+}
+
+TEST_F(CheckTest, DataFolderIsListedOnceAndCountsEveryCaseVariantOfAKindsFolder) {
+    if (FileSystemIgnoresCase()) GTEST_SKIP() << "no two folders differ only in case here";
+    ResourceIndex index;
+    game.WriteFile("data/textures/sub/a.dds", "t");
+    game.WriteFile("data/Textures/Sub/b.dds", "t");
+    game.WriteFile("data/MESHES/m.nif", "m");
+    struct Counter : platform::ListingObserver {
+        void Listed(const std::string& folder) override { ++counts[folder]; }
+        std::map<std::string, int> counts;
+    } counter;
+    platform::SetListingObserver(&counter);
+    const bool added = AddDataFolder(index, (game.path() / "data").string());
+    platform::SetListingObserver(nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(index.Contains(KIND_TEXTURES, "sub\\a.dds"));
+    EXPECT_TRUE(index.Contains(KIND_TEXTURES, "sub\\b.dds"));
+    EXPECT_TRUE(index.Contains(KIND_MESHES, "m.nif"));
+    EXPECT_EQ(counter.counts.size(), 6u);  // data, both texture folders, their subfolders, MESHES
+    for (const auto& [folder, count] : counter.counts) EXPECT_EQ(count, 1) << folder;
 }
 
 }  // namespace
