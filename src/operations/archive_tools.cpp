@@ -475,6 +475,9 @@ OperationStatus VerifyBsaArchive(const std::string& path, const std::optional<st
 
 OperationStatus ExtractBsaArchive(const std::string& path, const std::string& folder, bool overwrite) {
     return ReportingFormatErrors([&] {
+        // Until the plan is made nothing changes in the folder's tree but the lock file in its
+        // state folder: each folder is listed once.
+        std::optional<platform::FolderIndex> index(std::in_place);
         platform::FolderLock lock;
         if (!TakeTargetLock(folder, lock)) return OperationStatus::Refused;
         const BsaCheckResult check = CheckBsaArchive(ReadImage(path), path);
@@ -485,9 +488,9 @@ OperationStatus ExtractBsaArchive(const std::string& path, const std::string& fo
             plan.problems = check.problems;
         } else {
             const platform::ResolvedFolders folders;  // planning creates no folder; writing does
-            const platform::FolderIndex index;         // each one listed once
             plan = ExtractionPlanner(check, folder, overwrite).Plan();
         }
+        index.reset();
         if (!plan.problems.empty()) {
             ReportProblems(plan.problems);
             AddLogLine(std::to_string(plan.problems.size()) + " problems found, nothing extracted");
