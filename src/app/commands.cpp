@@ -2,6 +2,7 @@
 
 #include "app/menu_bar.h"
 #include "log/message_log.h"
+#include "operations/delete_unused.h"
 #include "operations/undo_rename.h"
 
 namespace zv {
@@ -15,7 +16,10 @@ OperationStatus RunPreviewRename(const CommandInput& input) { return PreviewRena
 OperationStatus RunUndo(const CommandInput& input) {
     return input.options.Has("--dry-run") ? PreviewUndo() : UndoLastRename();
 }
-OperationStatus RunDelete(const CommandInput&) { return DeleteUnusedFiles(); }
+OperationStatus RunDelete(const CommandInput& input) {
+    if (input.options.Has("--dry-run")) return DeleteUnusedFiles(DeleteMode::DryRun);
+    return DeleteUnusedFiles(input.options.Has("--permanently") ? DeleteMode::Permanently : DeleteMode::Trash);
+}
 OperationStatus RunBsa(const CommandInput& input) { return CreateBsaArchive(input.path); }
 OperationStatus RunList(const CommandInput& input) { return ListBsaArchive(input.path); }
 
@@ -58,6 +62,11 @@ constexpr CommandOption UNDO_OPTIONS[] = {
     {"--dry-run", nullptr, "list what the undo would do, changing nothing"},
 };
 
+constexpr CommandOption DELETE_OPTIONS[] = {
+    {"--dry-run", nullptr, "list what the deletion would delete, changing nothing"},
+    {"--permanently", nullptr, "remove the files for good instead of moving them into the trash"},
+};
+
 constexpr CommandOption VERIFY_OPTIONS[] = {
     {"--against", "DIR", "also compare every file with the file of that name under DIR"},
 };
@@ -97,8 +106,10 @@ const Command COMMANDS[] = {
      .filterPattern = "*.txt", .dialogFlags = OFN_OVERWRITEPROMPT, .run = RunReport, .options = REPORT_OPTIONS,
      .fileHelp = "the report to write (replaced when it exists)", .example = "zorvalith-cli report --json report.json"},
     {.id = IDC_DELETE, .cliName = "delete", .buttonText = "Delete unused files",
-     .help = "delete the resource files that nothing uses", .ask = CommandAsk::Confirm, .filterDescription = nullptr,
-     .filterPattern = nullptr, .dialogFlags = 0, .run = RunDelete, .example = "zorvalith-cli delete --yes"},
+     .help = "move the resource files that nothing uses into the trash (undo brings them back)",
+     .ask = CommandAsk::Confirm, .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0,
+     .run = RunDelete, .options = DELETE_OPTIONS, .question = DeleteQuestion, .questionOnlyToAsk = true,
+     .example = "zorvalith-cli delete --dry-run"},
     {.id = IDC_BSA, .cliName = "bsa", .buttonText = "Create BSA archive",
      .help = "pack Icons, Textures and Meshes into a BSA archive", .ask = CommandAsk::SaveFile,
      .filterDescription = "BSA Files (*.bsa)", .filterPattern = "*.bsa", .dialogFlags = OFN_OVERWRITEPROMPT,
@@ -129,7 +140,7 @@ const Command COMMANDS[] = {
      .filterDescription = "Configuration Files (*.cfg)", .filterPattern = "*.cfg", .dialogFlags = OPEN_FLAGS,
      .run = RunPreviewRename, .menuText = "Preview rename..."},
     {.id = IDC_UNDO, .cliName = "undo", .buttonText = nullptr,
-     .help = "take the last rename back, finished or interrupted", .ask = CommandAsk::Confirm,
+     .help = "take the last change back (a rename or a delete), finished or interrupted", .ask = CommandAsk::Confirm,
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
      .options = UNDO_OPTIONS, .menuText = "Undo last change", .question = UndoQuestion, .cliAsks = false,
      .runsAfterInterruption = true, .example = "zorvalith-cli undo --dry-run"},

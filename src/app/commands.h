@@ -65,6 +65,9 @@ struct Command {
     // The confirmation's question, with what the command will do; nothing cancels the command
     // (after saying why). None: the deletion question.
     std::optional<std::string> (*question)() = nullptr;
+    // Whether the question is worked out only when someone will read it (it costs a scan), not
+    // when the answer is given already (--yes).
+    bool questionOnlyToAsk = false;
     bool cliAsks = true;                 // whether the command line asks the confirmation too
     bool runsAfterInterruption = false;  // runs while an interrupted rename is found
     const char* fileHelp = nullptr;  // the command line's help on the file: what it is, read or written

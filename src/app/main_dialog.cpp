@@ -260,9 +260,10 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     }
     // The question's own lines (why it cannot run) come after the emptying.
     ClearLog();
-    if (command->ask == CommandAsk::Confirm) {
+    // A preview changes nothing: nothing to confirm.
+    if (command->ask == CommandAsk::Confirm && !options.Has("--dry-run")) {
         std::string question = DELETE_QUESTION;
-        if (command->question != nullptr && ask) {
+        if (command->question != nullptr && ask && !(command->questionOnlyToAsk && CurrentUi().AnswersYes())) {
             std::optional<std::string> asked = command->question();
             if (!asked) return WorkerResult::Refused;
             question = std::move(*asked);

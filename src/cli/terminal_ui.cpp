@@ -40,6 +40,8 @@ int TerminalUi::ShowMessageBox(unsigned type, const std::string& text, const std
     return EqualNoCase(answer, "y") || EqualNoCase(answer, "yes") ? IDYES : IDNO;
 }
 
+bool TerminalUi::AnswersYes() const { return assumeYes_ || !platform::StdinIsTerminal(); }
+
 std::optional<std::string> TerminalUi::AskFile(const FileDialogRequest& request) {
     if (!file_) return std::nullopt;
     if ((request.flags & OFN_FILEMUSTEXIST) != 0 && !platform::Exists(*file_)) {

@@ -33,6 +33,8 @@ public:
     // One line on the progress stream, written over by the next and erased at the end.
     void ShowProgress(const std::string& text) override;
     void EndProgress() override;
+    // Without a terminal to ask on, the question is never shown either.
+    bool AnswersYes() const override;
 
     // Whether the deletion question went unanswered for want of --yes and a terminal.
     bool NotConfirmed() const { return notConfirmed_; }

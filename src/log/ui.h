@@ -90,6 +90,8 @@ public:
     virtual void ShowProgress(const std::string& text) { static_cast<void>(text); }
     // Takes the progress away.
     virtual void EndProgress() {}
+    // Whether every Yes/No question is answered Yes without being shown (the command line's --yes).
+    virtual bool AnswersYes() const { return false; }
     // Whether the front end offers the dialog's menu bar, so that messages may name its items.
     virtual bool OffersMenuBar() const { return false; }
 };

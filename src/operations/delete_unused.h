@@ -1,10 +1,17 @@
 #pragma once
 // Deleting the resource files that nothing uses.
 
+#include <optional>
+#include <string>
+
 namespace zv {
 
 // Deletes the file of every rename table entry without references, logging each; the folder
 // name ("Icons", "Meshes" or "Textures") is the folder the entries' names are relative to.
 void DeleteUnreferenced(const char* folderName);
+
+// The dialog's question before a deletion, with the count and size of what it would delete;
+// nothing when the deletion cannot run (after saying why).
+std::optional<std::string> DeleteQuestion();
 
 }  // namespace zv

@@ -49,8 +49,15 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
 // holds, as lines or (json) as one JSON document; ProblemsFound when any is missing.
 OperationStatus CheckMissingReferences(const GameData& game, bool json);
 
-// Deletes the resource files that nothing uses.
-OperationStatus DeleteUnusedFiles();
+// How a deletion deletes.
+enum class DeleteMode {
+    Trash,        // moves the files into the state folder's trash, so that undo can take it back
+    DryRun,       // lists what would go and changes nothing
+    Permanently,  // removes the files for good
+};
+
+// Deletes the resource files that nothing uses, in passes until nothing more becomes unused.
+OperationStatus DeleteUnusedFiles(DeleteMode mode = DeleteMode::Trash);
 
 // Packs Icons, Textures and Meshes into a BSA archive and validates it.
 OperationStatus CreateBsaArchive(const std::string& path);

@@ -16,6 +16,13 @@
 //   BEGIN <kind> <i> / END <kind> <i>    a step (kind FOLDER, MOVE or REWRITE) before / after
 //   FINISHED                             the rename ran to its end
 //   UNDO                                 an undo has started to change files
+//
+// A delete's journal holds, after its JOURNAL record:
+//
+//   TRASH <n>                            the delete's trash folder, .zorvalith\trash\<n>
+//   DELETE <i> <path> <hash>             a file the delete moves into the trash, with its
+//                                        content hash; on the disk before the file moves
+//   FINISHED, UNDO                       as in a rename's
 
 #include "operations/rename_journal.h"
 
@@ -144,6 +151,8 @@ public:
         if (tag == "JOURNAL") return "a second JOURNAL record";
         if (journal.undoBegun && tag != "UNDO") return tag + " after UNDO";
         if (journal.finished && tag != "UNDO") return tag + " after FINISHED";
+        if (tag == "TRASH" || tag == "DELETE") return Delete(f);
+        if (journal.IsDelete() && tag != "FINISHED" && tag != "UNDO") return "a rename's " + tag + " record in a delete's journal";
         if (tag == "FOLDER" || tag == "MOVE" || tag == "REWRITE") return Plan(f);
         if (tag == "PLANNED" && f.size() == 1) {
             if (journal.planned) return "a second PLANNED record";
@@ -153,7 +162,7 @@ public:
         } else if (tag == "READY" && f.size() == 3) {
             return Ready(f);
         } else if (tag == "FINISHED" && f.size() == 1) {
-            if (!journal.planned) return "FINISHED before PLANNED";
+            if (!journal.planned && !journal.IsDelete()) return "FINISHED before PLANNED";
             if (open_) return "FINISHED before the END of " + *open_;
             journal.finished = true;
         } else if (tag == "UNDO" && f.size() == 1) {
@@ -200,6 +209,30 @@ private:
             journal.moves.push_back({f[2], f[3], *hash});
         else
             journal.rewrites.push_back({f[2], f[3], *hash, std::nullopt, false});
+        return std::string();
+    }
+
+    // A record of a delete: TRASH first, then its DELETE records.
+    std::string Delete(const std::vector<std::string>& f) {
+        const std::string& tag = f[0];
+        if (tag == "TRASH") {
+            if (f.size() != 2) return "TRASH with " + std::to_string(f.size()) + " fields";
+            if (journal.IsDelete()) return "a second TRASH record";
+            if (!journal.folders.empty() || !journal.moves.empty() || !journal.rewrites.empty() || journal.planned)
+                return "TRASH in a rename's journal";
+            const auto number = ParseNumber(f[1]);
+            if (!number || f[1].front() == '0') return "the trash folder " + f[1] + " is not a number";
+            journal.trash = *number;
+            return std::string();
+        }
+        if (!journal.IsDelete()) return "DELETE before TRASH";
+        if (f.size() != 4) return "DELETE with " + std::to_string(f.size()) + " fields";
+        if (const auto index = ParseNumber(f[1]); !index || *index != journal.deletes.size())
+            return "DELETE " + f[1] + " out of order (" + std::to_string(journal.deletes.size()) + " was next)";
+        if (std::string problem = PathProblem(f[2]); !problem.empty()) return problem;
+        const auto hash = ContentHash::FromHex(f[3]);
+        if (!hash) return "the content hash " + f[3] + " is not 32 hex digits";
+        journal.deletes.push_back({f[2], *hash});
         return std::string();
     }
 

@@ -43,6 +43,12 @@ struct JournalRewrite {
     bool begun = false;
 };
 
+// A file that a delete moved into its trash, as the journal holds it.
+struct JournalDelete {
+    std::string path;    // its stored path in the mod
+    ContentHash before;  // its content
+};
+
 // Where a journal is damaged: the line (from 1) and what is wrong there.
 struct JournalDamage {
     unsigned line = 0;
@@ -58,12 +64,17 @@ struct RenameJournal {
     bool planned = false;   // the plan and every backup are complete; steps may follow
     bool finished = false;  // the rename ran to its end
     bool undoBegun = false; // an undo has started to change files
+    // A delete's journal: the number of its trash folder and the files it moves there, in order.
+    std::optional<std::uint64_t> trash;
+    std::vector<JournalDelete> deletes;
     // Set when a whole record does not fit: what was read before it is not to be trusted.
     std::optional<JournalDamage> damage;
 
     // Whether the mod may be part old, part new: other commands must not run. A damaged journal
     // may hide either.
     bool Interrupted() const { return damage || !finished || undoBegun; }
+    // Whether the journal is a delete's rather than a rename's.
+    bool IsDelete() const { return trash.has_value(); }
 };
 
 // A journal's text checked whole: every record's check and fields, the order of the records,

@@ -40,7 +40,8 @@ std::optional<std::string> StateFolderProblem(std::string_view stateFolder) {
     }
     for (const char* file : {LOCK_NAME, JOURNAL_NAME})
         if (auto problem = EntryProblem(state, stateFolder, file, platform::PlainKind::File)) return problem;
-    if (auto problem = EntryProblem(state, stateFolder, BACKUP_NAME, platform::PlainKind::Folder)) return problem;
+    for (const char* folder : {BACKUP_NAME, TRASH_NAME})
+        if (auto problem = EntryProblem(state, stateFolder, folder, platform::PlainKind::Folder)) return problem;
     const std::string backupPath = Child(stateFolder, BACKUP_NAME);
     platform::PlainFolder backup;
     if (backup.OpenIn(state, BACKUP_NAME, false) != platform::PlainResult::Opened) return std::nullopt;

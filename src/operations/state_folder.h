@@ -15,10 +15,13 @@ namespace zv {
 inline constexpr const char* STATE_FOLDER = ".zorvalith";
 inline constexpr const char* JOURNAL_PATH = ".zorvalith\\rename.journal";
 inline constexpr const char* BACKUP_FOLDER = ".zorvalith\\backup";
+// Where a delete puts the files it deletes: a numbered folder of its own for each delete.
+inline constexpr const char* TRASH_FOLDER = ".zorvalith\\trash";
 // The names of the state folder's entries.
 inline constexpr const char* LOCK_NAME = "lock";
 inline constexpr const char* JOURNAL_NAME = "rename.journal";
 inline constexpr const char* BACKUP_NAME = "backup";
+inline constexpr const char* TRASH_NAME = "trash";
 
 // The refusal of a state folder (or one of its folders) that is no plain folder.
 std::string NotPlainFolderMessage(std::string_view path);

@@ -12,6 +12,7 @@
 #include "platform/names.h"
 #include "platform/path_within.h"
 #include "platform/plain_folder.h"
+#include "operations/trash.h"
 
 namespace zv {
 namespace {
@@ -24,15 +25,18 @@ struct Expected {
     bool Explains(const ContentHash& hash) const { return hash == before || (after && hash == *after); }
 };
 
+// What the journal takes back, for the messages: "rename" or "delete".
+const char* subject = "rename";
+
 // The hash of a file that must be there; refuses when it cannot be read.
 ContentHash RequireHash(const std::string& path) {
     const auto hash = HashFile(path);
-    if (!hash) FatalError("Cannot take the rename back: cannot read file %s", path.c_str());
+    if (!hash) FatalError("Cannot take the %s back: cannot read file %s", subject, path.c_str());
     return *hash;
 }
 
 void RequireExplained(const std::string& path, const Expected& expected, const ContentHash& hash) {
-    if (!expected.Explains(hash)) FatalError("Cannot take the rename back: %s has been changed since", path.c_str());
+    if (!expected.Explains(hash)) FatalError("Cannot take the %s back: %s has been changed since", subject, path.c_str());
 }
 
 // Refuses a journal that names a path whose folders lead outside the mod folder through a link,
@@ -42,7 +46,7 @@ void RequireInsideMod(const RenameJournal& journal) {
     const auto require = [&](const std::string& path) {
         const auto [known, isNew] = inside.try_emplace(FoldedName(platform::ParentOf(path)), true);
         if (isNew) known->second = platform::PathStaysWithin(path, ".");
-        if (!known->second) FatalError("Cannot take the rename back: %s leads outside the mod folder", path.c_str());
+        if (!known->second) FatalError("Cannot take the %s back: %s leads outside the mod folder", subject, path.c_str());
     };
     for (const std::string& folder : journal.folders) require(folder);
     for (const JournalMove& move : journal.moves) {
@@ -50,14 +54,15 @@ void RequireInsideMod(const RenameJournal& journal) {
         require(move.to);
     }
     for (const JournalRewrite& rewrite : journal.rewrites) require(rewrite.path);
+    for (const JournalDelete& deleted : journal.deletes) require(deleted.path);
 }
 
 // Where a moved file is now: at its new place when the move happened, else at its old one.
 std::string LocateMoved(const JournalMove& move) {
     const bool atFrom = platform::Exists(move.from);
     const bool atTo = platform::Exists(move.to);
-    if (atFrom && atTo) FatalError("Cannot take the rename back: both %s and %s exist", move.from.c_str(), move.to.c_str());
-    if (!atFrom && !atTo) FatalError("Cannot take the rename back: %s is missing", move.from.c_str());
+    if (atFrom && atTo) FatalError("Cannot take the %s back: both %s and %s exist", subject, move.from.c_str(), move.to.c_str());
+    if (!atFrom && !atTo) FatalError("Cannot take the %s back: %s is missing", subject, move.from.c_str());
     return atTo ? move.to : move.from;
 }
 
@@ -113,6 +118,10 @@ void CarryOutUndo(const UndoPlan& plan) {
     PrintMessage("\nMoving files back\n");
     for (const UndoMove& move : plan.moves) {
         PrintMessage("RENAMED  %-32s -> %s\n", move.from.c_str(), move.to.c_str());
+        // A file back from the trash may find its folder gone since.
+        if (const std::string folder = platform::ParentOf(move.to); plan.trash && !folder.empty() &&
+            !platform::IsDirectory(folder) && !platform::MakeFolders(folder))
+            FatalError("Cannot create folder %s", folder.c_str());
         if (!platform::RenameNoReplace(move.from, move.to))
             FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
     }
@@ -123,6 +132,10 @@ void CarryOutUndo(const UndoPlan& plan) {
     }
     for (const std::string& folder : plan.folders)
         if (platform::RemoveEmptyDirectory(folder)) PrintMessage("REMOVED  %s\n", folder.c_str());
+    if (plan.trash) {
+        RemoveEmptyTrash(*plan.trash);
+        PrintMessage("REMOVED  %s\n", TrashFolderPath(*plan.trash).c_str());
+    }
     PrintMessage("\n");
 }
 
@@ -130,6 +143,7 @@ void CarryOutUndo(const UndoPlan& plan) {
 std::optional<RenameJournal> JournalToUndo() {
     auto journal = ReadRenameJournal();
     if (!journal) PrintMessage("!There is no rename to undo.");
+    subject = journal && journal->IsDelete() ? "delete" : "rename";
     return journal;
 }
 
@@ -137,8 +151,20 @@ std::optional<RenameJournal> JournalToUndo() {
 
 UndoPlan PlanUndo(const RenameJournal& journal) {
     if (journal.damage) FatalError("%s", JournalDamageMessage(*journal.damage).c_str());
+    subject = journal.IsDelete() ? "delete" : "rename";
     RequireInsideMod(journal);
     UndoPlan plan;
+    if (journal.IsDelete()) {
+        // Every file is in the trash or, when the delete stopped before its move, where it was.
+        plan.trash = journal.trash;
+        for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
+            const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
+            const std::string now = LocateMoved(move);
+            RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
+            if (now == move.to) plan.moves.push_back({move.to, move.from});
+        }
+        return plan;
+    }
     plan.temporaries = FindTemporaries(journal.rewrites, journal.processId);
     for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
         if (platform::IsDirectory(*folder)) plan.folders.push_back(*folder);
@@ -161,12 +187,12 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
     for (const JournalRewrite& rewrite : journal.rewrites) {
         const auto found = moved.find(FoldedName(rewrite.path));
         const std::string now = found != moved.end() ? found->second : rewrite.path;
-        if (!platform::Exists(now)) FatalError("Cannot take the rename back: %s is missing", now.c_str());
+        if (!platform::Exists(now)) FatalError("Cannot take the %s back: %s is missing", subject, now.c_str());
         const ContentHash hash = RequireHash(now);
         RequireExplained(now, {rewrite.before, rewrite.after}, hash);
         if (hash == rewrite.before) continue;
         if (HashBackup(backups, rewrite.backup) != rewrite.before)
-            FatalError("Cannot take the rename back: the backup of %s is missing or damaged", now.c_str());
+            FatalError("Cannot take the %s back: the backup of %s is missing or damaged", subject, now.c_str());
         plan.restores.push_back({now, rewrite.backup});
     }
     return plan;
@@ -178,6 +204,8 @@ std::optional<std::string> UndoQuestion() {
     try {
         RefusalScope beforeChange;
         const UndoPlan plan = PlanUndo(*journal);
+        if (journal->IsDelete())
+            return FormatText("Take back the last delete? %zu files come back from the trash.", plan.moves.size());
         char text[200];
         std::snprintf(text, sizeof text,
                       "Take back the last rename? %zu files move back and %zu meshes and plugins are restored.",
@@ -207,7 +235,7 @@ OperationStatus UndoLastRename() {
         } catch (const OperationRefused&) {
             return OperationStatus::Refused;
         }
-        AddLogLine("Taking the rename back...");
+        AddLogLine(journal->IsDelete() ? "Taking the delete back..." : "Taking the rename back...");
         CarryOutUndo(plan);
         if (!RemoveRenameJournal()) FatalError("Cannot remove the rename journal in %s", STATE_FOLDER);
         if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);

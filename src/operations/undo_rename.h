@@ -1,5 +1,5 @@
 #pragma once
-// Taking the last rename back from its journal: the check that every file is in a state the
+// Taking the last change (a rename or a delete) back from its journal: the check that every file is in a state the
 // journal explains, then the restores, the moves back and the clean-up.
 
 #include <optional>
@@ -28,6 +28,7 @@ struct UndoPlan {
     std::vector<UndoMove> moves;            // the rename's moves in reverse order
     std::vector<std::string> temporaries;   // leftover temporary files of the rename
     std::vector<std::string> folders;       // folders the rename created, removed when empty
+    std::optional<std::uint64_t> trash;     // a delete's: its trash folder, removed once empty
 };
 
 // Plans the undo of a journal. Ends the run (a refusal inside a RefusalScope) naming the first

@@ -242,6 +242,10 @@ void FileList::AddFolder(std::string_view folderName, bool isRecursive) {
 
 void FileList::Add(std::string_view text) { items_.emplace_back(text); }
 
+void FileList::RemoveIf(const std::function<bool(const std::string&)>& drop) {
+    std::erase_if(items_, drop);
+}
+
 const std::string* FileList::Item(std::uint32_t index) const {
     return index < items_.size() ? &items_[index] : nullptr;
 }

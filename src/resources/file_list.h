@@ -3,6 +3,7 @@
 // folder in front (Meshes\sub\a.nif), in the walk's order.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ public:
     void AddFolder(std::string_view folder, bool recursive);
     // Appends a path; grows past the walk limit (only walks keep it).
     void Add(std::string_view text);
+    // Leaves out every stored path that `drop` picks, keeping the others in order.
+    void RemoveIf(const std::function<bool(const std::string&)>& drop);
     // The stored path at an index, or none past the end.
     const std::string* Item(std::uint32_t index) const;
     // The stored path without the folder and its backslash.

@@ -258,7 +258,7 @@ TEST(RunCommand, DeletionAsksWithNoAsTheDefault) {
     TablesLifetime tables;
     EXPECT_EQ(RunWorkerSteps(IDC_DELETE), WorkerResult::Cancelled);  // the fake answers No
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Are you sure you want to delete all unused resource files?");
+    EXPECT_EQ(ui.boxes[0].text, "Delete 1 unused files (1 bytes)? They can be restored with Undo.");
     EXPECT_EQ(ui.boxes[0].title, "Zorvalith");
     EXPECT_EQ(ui.boxes[0].type, 0x124u);
     EXPECT_TRUE(platform::Exists("Textures\\unused.dds"));

@@ -311,7 +311,7 @@ TEST_P(DeletionQuestion, AsksWithNoAsTheDefault) {
     ASSERT_GE(answerer.seen.size(), 1u);
     const SeenBox& question = answerer.seen[0];
     EXPECT_EQ(question.title, QStringLiteral("Zorvalith"));
-    EXPECT_EQ(question.text, QString::fromLatin1(DELETE_QUESTION));
+    EXPECT_EQ(question.text, QStringLiteral("Delete 1 unused files (1 bytes)? They can be restored with Undo."));
     EXPECT_EQ(question.icon, QMessageBox::Question);
     EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
     EXPECT_EQ(question.defaultButton, QStringLiteral("No"));
