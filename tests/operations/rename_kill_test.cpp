@@ -51,20 +51,26 @@ protected:
         return RunCli("-C \"" + dir.path().string() + "\" " + arguments, scratch.path());
     }
 
-    // The number of file-changing calls of a whole rename, counted in a run that is not killed.
-    long CountCalls() const {
+    // The number of file-changing calls of a whole command, counted in a run that is not killed.
+    long CountCalls(const std::string& command = "rename mod.cfg") const {
         const fs::path count = scratch.path() / "count.txt";
         const EnvScope file("ZV_KILL_COUNT", count.string());
-        const CliRun run = Run("rename mod.cfg");
+        const CliRun run = Run(command);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return std::stol(ReadBytes(count));
     }
 
-    // Puts the mod folder back to the generated one.
-    void Reset() const {
+    // Puts the mod folder back to the generated one, with unused files for a delete when asked.
+    void Reset(bool unused = false) const {
         for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
         dir.MakeModFolders();
         WriteGeneratedMod(*this);
+        if (!unused) return;
+        for (int i = 0; i < 6; ++i) {
+            dir.WriteFile("Textures/unused/t" + std::to_string(i) + ".dds", "texture " + std::to_string(i));
+            dir.WriteFile("Icons/old/i" + std::to_string(i) + ".tga", "icon " + std::to_string(i));
+        }
+        WriteMesh("Meshes/old/unused.nif", {"unused/t0.dds"});
     }
 
     TempDir scratch{false};
@@ -109,6 +115,41 @@ TEST_F(RenameKillTest, UndoRestoresTheModAfterAKillAtAnyPoint) {
         }
         ASSERT_EQ(ModTree(dir), before);
         EXPECT_EQ(Run("status").exitCode, 0);
+    }
+    EXPECT_GT(interrupted, 0);
+}
+
+// A delete killed at any point: it has moved into its trash none, some or all of the files that
+// its journal names, and undo brings every one of them back.
+TEST_F(RenameKillTest, UndoRestoresTheModAfterADeleteKilledAtAnyPoint) {
+    Reset(true);
+    const auto before = ModTree(dir);
+    const long calls = CountCalls("delete --yes");
+    ASSERT_NE(ModTree(dir), before);
+    ASSERT_GT(calls, 10);
+    const long step = std::max(1L, calls / MAX_KILL_POINTS);
+
+    int interrupted = 0;
+    for (long point = 1; point <= calls + 1; point += step) {
+        SCOPED_TRACE("killed before call " + std::to_string(point) + " of " + std::to_string(calls));
+        Reset(true);
+        const CliRun killed = Run("delete --yes", point);
+        if (killed.exitCode != 0) {
+            ++interrupted;
+            const CliRun status = Run("status");
+            if (status.exitCode != 0) {
+                EXPECT_EQ(status.err, "zorvalith-cli: An interrupted rename was found. Run undo to take it back first.\n");
+            }
+        }
+        const CliRun undo = Run("undo");
+        if (undo.exitCode != 0) {
+            EXPECT_TRUE(undo.out.ends_with("There is no rename to undo.\n")) << undo.out << undo.err;
+        }
+        ASSERT_EQ(ModTree(dir), before);
+        EXPECT_EQ(Run("status").exitCode, 0);
+        // Nothing stays in the trash of a delete taken back.
+        const fs::path trash = dir.path() / ".zorvalith" / "trash";
+        EXPECT_TRUE(!fs::exists(trash) || fs::recursive_directory_iterator(trash) == fs::recursive_directory_iterator());
     }
     EXPECT_GT(interrupted, 0);
 }
