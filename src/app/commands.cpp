@@ -138,7 +138,7 @@ const Command COMMANDS[] = {
     {.id = IDC_PREVIEW_RENAME, .cliName = nullptr, .buttonText = nullptr,
      .help = "list what the rename would do, changing nothing", .ask = CommandAsk::OpenFile,
      .filterDescription = "Configuration Files (*.cfg)", .filterPattern = "*.cfg", .dialogFlags = OPEN_FLAGS,
-     .run = RunPreviewRename, .menuText = "Preview rename..."},
+     .run = RunPreviewRename, .menuText = "Preview rename...", .changesNothing = true},
     {.id = IDC_UNDO, .cliName = "undo", .buttonText = nullptr,
      .help = "take the last change back (a rename or a delete), finished or interrupted", .ask = CommandAsk::Confirm,
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
@@ -147,7 +147,7 @@ const Command COMMANDS[] = {
     {.id = IDC_CHECK, .cliName = "check", .buttonText = nullptr,
      .help = "list the names that meshes and plugins use and no file holds (exit code 3 when any)",
      .ask = CommandAsk::Nothing, .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0,
-     .run = RunCheck, .options = CHECK_OPTIONS, .menuText = "Check missing references...",
+     .run = RunCheck, .options = CHECK_OPTIONS, .menuText = "Check missing references...", .changesNothing = true,
      .example = "zorvalith-cli check --data ~/games/data --json"},
 };
 

@@ -70,6 +70,7 @@ struct Command {
     bool questionOnlyToAsk = false;
     bool cliAsks = true;                 // whether the command line asks the confirmation too
     bool runsAfterInterruption = false;  // runs while an interrupted rename is found
+    bool changesNothing = false;         // a preview or check: writes nothing in the mod folder
     const char* fileHelp = nullptr;  // the command line's help on the file: what it is, read or written
     const char* example = nullptr;   // one command line that runs it, for its help
 };

@@ -15,6 +15,7 @@
 #include "app/commands.h"
 #include "log/message_log.h"
 #include "work/scheduler.h"
+#include "operations/trash.h"
 #include "operations/format_faults.h"
 #include "operations/rename_journal.h"
 #include "operations/state_folder.h"
@@ -182,6 +183,10 @@ void WriteStartupLines() {
                 ShowFolderCount(folder.kind, folder.name);
         });
     }
+    // The trash of the last deletes, which undo takes back and the next deletes prune.
+    if (const auto trash = MeasureTrash())
+        PrintMessage("!Found %llu file(s) in the trash (%s)", static_cast<unsigned long long>(trash->files),
+                     SizeText(trash->bytes).c_str());
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
     if (!HasInterruptedRename()) return;
@@ -237,9 +242,12 @@ WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, boo
     } else if (std::all_of(CHECKED_FOLDERS.begin(), CHECKED_FOLDERS.end(),
                            [](const ModFolder* folder) { return !folder->required || CheckSubfolder(folder->name); })) {
         // Held for the command's whole run, so that two commands never change one folder at once.
+        // A preview and the check change nothing: they make no state folder and no lock file,
+        // and take the lock only where one is there to be held by another command.
+        const bool changes = !command->changesNothing && !options.Has("--dry-run");
         platform::FolderLock lock;
-        if (TakeFolderLock(lock) && CheckNoInterruptedRename(id)) {
-            RemoveLeftoverTemporaries("");
+        if (TakeFolderLock(lock, changes) && CheckNoInterruptedRename(id)) {
+            if (changes) RemoveLeftoverTemporaries("");
             result = RunCommand(id, options, ask);
         } else {
             result = WorkerResult::Refused;
@@ -298,10 +306,10 @@ std::size_t PresentSubfolders() {
     return present;
 }
 
-bool TakeFolderLock(platform::FolderLock& lock) {
+bool TakeFolderLock(platform::FolderLock& lock, bool create) {
     // A state folder that is not plain is never used: not even its lock is taken.
     std::optional<std::string> problem = StateFolderProblem();
-    const platform::FolderLock::State state = problem ? platform::FolderLock::State::NotPlain : lock.Acquire();
+    const platform::FolderLock::State state = problem ? platform::FolderLock::State::NotPlain : lock.Acquire(platform::FolderLock::STATE_FOLDER, create);
     if (state == platform::FolderLock::State::NotPlain) {
         if (!problem) problem = StateFolderProblem();
         if (!problem) problem = NotPlainFolderMessage(STATE_FOLDER);

@@ -94,7 +94,7 @@ bool CheckNoInterruptedRename(std::uint16_t id);
 
 // Takes the mod folder's lock for one command; when another command holds it, shows the error
 // box and returns false.
-bool TakeFolderLock(platform::FolderLock& lock);
+bool TakeFolderLock(platform::FolderLock& lock, bool create = true);
 
 // Whether an entry of that name exists; else shows the subfolder error box.
 bool CheckSubfolder(const char* name);

@@ -364,7 +364,9 @@ public:
     // Tries, without waiting, to take the lock of the folder whose state folder is given
     // (".zorvalith" of the working directory), creating the folder and "lock" in it as needed;
     // neither is followed when it is a link, and a lock file that is no regular file is refused.
-    State Acquire(std::string_view stateFolder = STATE_FOLDER);
+    // Without create, nothing is made: a folder without a lock file is one that no other command
+    // holds (Unavailable), and a lock file there is taken as it is.
+    State Acquire(std::string_view stateFolder = STATE_FOLDER, bool create = true);
     // Gives the lock back; nothing when it is not held.
     void Release();
     bool IsHeld() const { return handle_ != NO_HANDLE; }

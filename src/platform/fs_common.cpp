@@ -133,15 +133,15 @@ ReplaceObserver* replaceObserver = nullptr;
 
 bool FolderLock::HeldByThisProcess() { return locksHeld.load() > 0; }
 
-FolderLock::State FolderLock::Acquire(std::string_view stateFolder) {
+FolderLock::State FolderLock::Acquire(std::string_view stateFolder, bool create) {
     if (IsHeld()) return State::Held;
     const std::string folder = NativePath(stateFolder);
-    native::MakeFolder(folder);  // fails harmlessly when it exists
+    if (create) native::MakeFolder(folder);  // fails harmlessly when it exists
     // Never through a link: a state folder that leads elsewhere would put the lock there.
     const PlainKind kind = LookAtPlain(stateFolder);
     if (kind == PlainKind::Missing) return State::Unavailable;
     if (kind != PlainKind::Folder) return State::NotPlain;
-    const State state = native::LockFile(folder + native::SEPARATOR + "lock", handle_);
+    const State state = native::LockFile(folder + native::SEPARATOR + "lock", handle_, create);
     if (state == State::Held) ++locksHeld;
     return state;
 }

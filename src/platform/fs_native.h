@@ -61,9 +61,9 @@ extern const char SEPARATOR;
 // Creates a native folder; false on failure, also when it exists.
 bool MakeFolder(const std::string& path);
 
-// Opens (creating it) a lock file and locks it whole without waiting; on success the native
-// handle is stored in handle.
-FolderLock::State LockFile(const std::string& path, std::intptr_t& handle);
+// Opens (creating it when asked to) a lock file and locks it whole without waiting; on success
+// the native handle is stored in handle. A missing one that is not created is Unavailable.
+FolderLock::State LockFile(const std::string& path, std::intptr_t& handle, bool create);
 
 // Unlocks and closes a lock file opened by LockFile.
 void UnlockFile(std::intptr_t handle);

@@ -470,10 +470,11 @@ const char SEPARATOR = '/';
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
-FolderLock::State LockFile(const std::string& path, std::intptr_t& handle) {
+FolderLock::State LockFile(const std::string& path, std::intptr_t& handle, bool create) {
     // Not through a link: a lock file that leads elsewhere would lock something else.
     // Nor a pipe or a device, which the open must not wait on.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int fd = open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == ENOENT && !create) return FolderLock::State::Unavailable;
     struct stat st;
     if (fd < 0 && (errno == ELOOP || errno == ENXIO || (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))))
         return FolderLock::State::NotPlain;

@@ -143,6 +143,58 @@ TEST(FolderLock, ACommandRefusesWhileAnotherHoldsTheFolderAndTheDialogStaysIdle)
     EXPECT_FALSE(IsBusy());
 }
 
+// A command that changes nothing: a preview or the check.
+struct Preview {
+    const char* name;
+    std::uint16_t id;
+    bool dryRun;
+};
+
+const Preview PREVIEWS[] = {
+    {"RenameDryRun", IDC_RENAME, true}, {"PreviewRename", IDC_PREVIEW_RENAME, false},
+    {"UndoDryRun", IDC_UNDO, true},     {"DeleteDryRun", IDC_DELETE, true},
+    {"Check", IDC_CHECK, false},
+};
+
+class PreviewTest : public ::testing::TestWithParam<Preview> {
+protected:
+    PreviewTest() {
+        dir.MakeModFolders();
+        dir.WriteFile("Textures/a.dds", "unused");
+        dir.WriteFile("mod.cfg", "[Textures]\na.dds b.dds\n");
+    }
+    WorkerResult RunPreview() {
+        if (GetParam().id == IDC_RENAME || GetParam().id == IDC_PREVIEW_RENAME) ui.QueueFile("mod.cfg");
+        CommandOptions options;
+        if (GetParam().dryRun) options.given.emplace_back("--dry-run", "");
+        return RunWorkerSteps(GetParam().id, options);
+    }
+    TempDir dir;
+    TablesLifetime tables;
+    RecordingUi ui;
+    UiScope scope{ui};
+};
+
+TEST_P(PreviewTest, MakesNoStateFolderLockOrLog) {
+    const auto before = dir.Snapshot();
+    const WorkerResult result = RunPreview();
+    EXPECT_NE(result, WorkerResult::MissingSubfolder);
+    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ".zorvalith"));
+    EXPECT_TRUE(ui.boxes.empty() || GetParam().id == IDC_UNDO) << ui.boxes[0].text;
+}
+
+TEST_P(PreviewTest, StillRefusesWhileAnotherCommandHoldsTheLock) {
+    platform::FolderLock other;
+    ASSERT_EQ(other.Acquire(), platform::FolderLock::State::Held);
+    EXPECT_EQ(RunPreview(), WorkerResult::Refused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Another Zorvalith command is running in this folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PreviewTest, ::testing::ValuesIn(PREVIEWS),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(StartupLines, ReportAMissingFolderAndGoOn) {
     TempDir dir;
     dir.MakeDir("Icons");

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/main_dialog.h"
 #include "mod_fixture.h"
 #include "operations/delete_unused.h"
 #include "operations/operations.h"
@@ -45,6 +47,11 @@ TEST_F(DeleteTrashTest, KeepsTheFilesInTheTrashAndUndoPutsThemBack) {
     EXPECT_EQ(FilesBelow(dir, ".zorvalith/trash/1"),
               (std::vector<std::string>{"Icons/sub/x.tga", "Meshes/lamp.nif", "Textures/glow.dds"}));
     EXPECT_EQ(dir.ReadFile(".zorvalith/trash/1/Meshes/lamp.nif"), lamp);
+    ui.lines.clear();
+    WriteStartupLines();
+    EXPECT_NE(std::find(ui.lines.begin(), ui.lines.end(),
+                        "Found 3 file(s) in the trash (" + SizeText(14 + lamp.size()) + ")"),
+              ui.lines.end());
     const auto journal = ReadRenameJournal();
     ASSERT_TRUE(journal);
     EXPECT_FALSE(journal->Interrupted());
@@ -64,6 +71,10 @@ TEST_F(DeleteTrashTest, KeepsTheFilesInTheTrashAndUndoPutsThemBack) {
     EXPECT_EQ(ModSnapshot(dir), before);
     EXPECT_FALSE(StateExists("trash"));
     EXPECT_FALSE(StateExists("rename.journal"));
+    ui.lines.clear();
+    WriteStartupLines();
+    EXPECT_TRUE(std::none_of(ui.lines.begin(), ui.lines.end(),
+                             [](const std::string& line) { return line.find("trash") != std::string::npos; }));
 }
 
 TEST_F(DeleteTrashTest, APreviewListsWhatWouldGoAndCreatesNothing) {
