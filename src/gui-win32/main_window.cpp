@@ -177,6 +177,14 @@ void Choose(HWND dialog, std::uint16_t id) {
     }
 }
 
+// Whether a menu is one of the window's menu bar.
+bool IsMenuOfBar(HWND dialog, HMENU menu) {
+    const HMENU bar = GetMenu(dialog);
+    for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i)
+        if (GetSubMenu(bar, i) == menu) return true;
+    return false;
+}
+
 bool IsButton(std::uint16_t id) {
     const Command* command = FindCommand(id);
     return command != nullptr && command->buttonText != nullptr;
@@ -210,7 +218,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM 
             return TRUE;
         }
         case WM_INITMENUPOPUP:
-            if (HIWORD(second) == FALSE) ApplyItemStates(reinterpret_cast<HMENU>(first), CurrentDialogState());
+            // The bar's menus follow their items' rules; the context menu was made by the busy mark.
+            if (IsMenuOfBar(dialog, reinterpret_cast<HMENU>(first)))
+                ApplyItemStates(reinterpret_cast<HMENU>(first), CurrentDialogState());
             return TRUE;
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(first) != GetDlgItem(dialog, IDC_LOG_LIST)) return FALSE;

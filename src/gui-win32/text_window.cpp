@@ -1,5 +1,6 @@
 #include "gui-win32/text_window.h"
 
+#include "gui-win32/resource.h"
 #include "gui-win32/wide_text.h"
 
 namespace zv::win32 {
@@ -57,6 +58,7 @@ bool RegisterTextClass() {
         type.cbSize = sizeof(type);
         type.lpfnWndProc = TextWindowProc;
         type.hInstance = GetModuleHandleW(nullptr);
+        type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(IDI_APP));
         type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow, IDC_ARROW
         type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         type.lpszClassName = CLASS_NAME;
