@@ -56,6 +56,8 @@ const char* KindWord(ResourceKind kind) {
         case KIND_ICONS: return "icon";
         case KIND_MESHES: return "mesh";
         case KIND_TEXTURES: return "texture";
+        case KIND_BOOKART: return "book art";
+        case KIND_SOUND: return "sound";
     }
     return "unknown";
 }
@@ -100,10 +102,11 @@ private:
 
 std::unique_ptr<StartupListings> startupListings;
 
-// The start-up line of one counted folder, from its listing (none: the folder is missing).
+// The start-up line of one counted folder, from its listing (none: the folder is missing). A
+// missing optional folder has no line.
 void ShowListedCount(ResourceKind kind, const char* name, std::optional<FileList::Listing> listing) {
     if (!listing) {
-        PrintMessage("!ERROR: Cannot find subfolder %s", name);
+        if (FolderOf(kind).required) PrintMessage("!ERROR: Cannot find subfolder %s", name);
         return;
     }
     const std::uint32_t count = FileList::CountListed(std::move(*listing));

@@ -415,6 +415,8 @@ const char* KindLabel(ResourceKind kind) {
         case KIND_ICONS: return "ICON";
         case KIND_TEXTURES: return "TEXTURE";
         case KIND_MESHES: return "MESH";
+        case KIND_BOOKART: return "BOOKART";
+        case KIND_SOUND: return "SOUND";
         case KIND_PLUGINS: break;
     }
     return "PLUGIN";

@@ -59,11 +59,14 @@ bool IsUtf8(std::string_view text) {
 // "icon", "texture", "mesh" or "plugin": the check's word for the kind, in small letters.
 const std::string& KindName(ResourceKind kind) {
     static const std::string names[] = {FoldedName(KindLabel(KIND_PLUGINS)), FoldedName(KindLabel(KIND_ICONS)),
-                                        FoldedName(KindLabel(KIND_MESHES)), FoldedName(KindLabel(KIND_TEXTURES))};
+                                        FoldedName(KindLabel(KIND_MESHES)), FoldedName(KindLabel(KIND_TEXTURES)),
+                                        FoldedName(KindLabel(KIND_BOOKART)), FoldedName(KindLabel(KIND_SOUND))};
     switch (kind) {
         case KIND_ICONS: return names[1];
         case KIND_MESHES: return names[2];
         case KIND_TEXTURES: return names[3];
+        case KIND_BOOKART: return names[4];
+        case KIND_SOUND: return names[5];
         case KIND_PLUGINS: break;
     }
     return names[0];

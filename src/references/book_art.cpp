@@ -21,6 +21,23 @@ std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size
     return std::string_view::npos;
 }
 
+// The number of a tag's attribute written as name="digits" after a white-space character (the
+// attribute given as `name="` in small letters); 0 when the tag has none or it is no number below
+// 65536.
+unsigned TagNumber(std::string_view tag, std::string_view attribute) {
+    std::size_t at = 0;
+    while ((at = FindNoCase(tag, attribute, at)) != std::string_view::npos && (at == 0 || !IsBlank(tag[at - 1]))) ++at;
+    if (at == std::string_view::npos) return 0;
+    unsigned value = 0;
+    std::size_t i = at + attribute.size();
+    const std::size_t first = i;
+    for (; i < tag.size() && tag[i] >= '0' && tag[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<unsigned>(tag[i] - '0');
+        if (value > 65535) return 0;
+    }
+    return i > first && i < tag.size() && tag[i] == '"' ? value : 0;
+}
+
 }  // namespace
 
 std::vector<BookArtName> FindBookArtNames(std::string_view text) {
@@ -39,7 +56,11 @@ std::vector<BookArtName> FindBookArtNames(std::string_view text) {
         if (source != std::string_view::npos) {
             const std::size_t start = source + SOURCE_START.size();
             const std::size_t quote = tag.find('"', start);
-            if (quote != std::string_view::npos && quote > start) names.push_back({start, quote - start});
+            if (quote != std::string_view::npos && quote > start) {
+                const std::string_view attributes = text.substr(pos, end - pos);
+                names.push_back({start, quote - start, TagNumber(attributes, "width=\""),
+                                 TagNumber(attributes, "height=\"")});
+            }
         }
         pos = end + 1;
     }

@@ -5,7 +5,8 @@
 //
 // A tag is "<IMG" (any case) and a white-space character, up to the next ">"; its name lies
 // between the tag's first SRC=" (any case) and the next double quote inside the tag. Names that
-// are unquoted, single-quoted or empty are not read.
+// are unquoted, single-quoted or empty are not read. The tag's WIDTH="n" and HEIGHT="n" give the
+// size that the game also tries in the file's name when the name alone finds nothing.
 
 #include <cstddef>
 #include <string>
@@ -14,10 +15,12 @@
 
 namespace zv {
 
-// Where one image name lies in a text.
+// Where one image name lies in a text, and the size its tag gives.
 struct BookArtName {
-    std::size_t offset;  // of its first character
-    std::size_t length;  // never 0
+    std::size_t offset;   // of its first character
+    std::size_t length;   // never 0
+    unsigned width = 0;   // the tag's WIDTH="..." (0: none, or not a number below 65536)
+    unsigned height = 0;  // the tag's HEIGHT="..." likewise
 };
 
 // The image names of a book's text, one per tag, in text order.

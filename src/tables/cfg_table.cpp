@@ -1,9 +1,8 @@
 #include "tables/cfg_table.h"
 
-#include <cstring>
-
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/names.h"
 #include "tables/resource_names.h"
@@ -77,6 +76,18 @@ std::uint32_t FindCfgEntry(ResourceKind kind, std::string_view name) {
         }
     }
     return n;
+}
+
+std::uint32_t FindCfgEntryByPath(ResourceKind kind, std::string_view name) {
+    const CfgEntry* begin = Cfg.entries.get();
+    const CfgEntry* end = begin + Cfg.count;
+    const auto before = [](const CfgEntry& e, const std::pair<ResourceKind, std::string_view>& key) {
+        if (e.kind != key.first) return e.kind < key.first;
+        return CompareNoCase(e.originalName, key.second) < 0;
+    };
+    const CfgEntry* found = std::lower_bound(begin, end, std::pair{kind, name}, before);
+    if (found == end || found->kind != kind || CompareNoCase(found->originalName, name) != 0) return Cfg.count;
+    return static_cast<std::uint32_t>(found - begin);
 }
 
 std::uint32_t FindCfgEntryBySubRecord(std::optional<std::string_view> subRecordData, ResourceKind kind) {

@@ -62,6 +62,10 @@ int CompareCfgEntryWithName(std::uint32_t index, ResourceKind kind, std::string_
 // the last entry are tested first; the first entry tested that matches is the result.
 std::uint32_t FindCfgEntry(ResourceKind kind, std::string_view name);
 
+// The index of the entry of that kind whose original name is the name (without regard to case,
+// whatever its extension), or Cfg.count when there is none.
+std::uint32_t FindCfgEntryByPath(ResourceKind kind, std::string_view name);
+
 // FindCfgEntry for the name held in a plugin subrecord's data (its text up to the first NUL,
 // never past the data); Cfg.count when the record has no such subrecord.
 std::uint32_t FindCfgEntryBySubRecord(std::optional<std::string_view> subRecordData, ResourceKind kind);

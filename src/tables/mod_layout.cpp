@@ -27,10 +27,11 @@ const char* PackedFoldersText() {
     static const std::string text = [] {
         std::string joined;
         std::size_t packed = 0;
-        for (const ModFolder& folder : MOD_FOLDERS) packed += *folder.archivePrefix != '\0' ? 1 : 0;
+        // The required folders: the optional ones are packed beside them when present.
+        for (const ModFolder& folder : MOD_FOLDERS) packed += *folder.archivePrefix != '\0' && folder.required ? 1 : 0;
         std::size_t seen = 0;
         for (const ModFolder& folder : MOD_FOLDERS) {
-            if (*folder.archivePrefix == '\0') continue;
+            if (*folder.archivePrefix == '\0' || !folder.required) continue;
             if (seen > 0) joined += seen + 1 == packed ? " and " : ", ";
             joined += folder.name;
             ++seen;

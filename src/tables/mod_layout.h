@@ -17,16 +17,19 @@ struct ModFolder {
     bool walked;                // whether its subfolders are walked
     const char* archivePrefix;  // how an archive's names below it begin ("icons\\"); "" when not packed
     bool stemRule;              // whether a ".dds" name is found by its stem, whatever its extension
-    unsigned checkRank;         // when a command checks that the folder exists, 0 first
-    bool required;              // a command refuses a mod folder without it
+    unsigned checkRank;         // when a command checks that the folder exists, 0 first (required ones)
+    bool required;              // a command refuses a mod folder without it; else it may be absent
 };
 
 // The folders of a mod folder, in the order the commands scan them and the texts list them:
-// the resource folders, then the plugins.
-inline constexpr std::array<ModFolder, 4> MOD_FOLDERS = {{
+// the resource folders, then the plugins. The optional folders come after the required resource
+// folders, so that a mod without them lists, scans and packs exactly what it did before.
+inline constexpr std::array<ModFolder, 6> MOD_FOLDERS = {{
     {"Icons", KIND_ICONS, true, "icons\\", true, 2, true},
     {"Textures", KIND_TEXTURES, true, "textures\\", true, 0, true},
     {"Meshes", KIND_MESHES, true, "meshes\\", false, 1, true},
+    {"BookArt", KIND_BOOKART, true, "bookart\\", true, 4, false},
+    {"Sound", KIND_SOUND, true, "sound\\", false, 5, false},
     {"Plugins", KIND_PLUGINS, false, "", false, 3, true},
 }};
 
@@ -43,10 +46,18 @@ inline constexpr std::array<ModFolder, RESOURCE_FOLDER_COUNT> RESOURCE_FOLDERS =
 // The plugin folder.
 inline constexpr const ModFolder& PLUGIN_FOLDER = MOD_FOLDERS.back();
 
-// The folders that a command checks exist, in the order it checks them.
-inline constexpr std::array<const ModFolder*, MOD_FOLDERS.size()> CHECKED_FOLDERS = [] {
-    std::array<const ModFolder*, MOD_FOLDERS.size()> order{};
-    for (const ModFolder& folder : MOD_FOLDERS) order[folder.checkRank] = &folder;
+// How many of the folders a mod folder must have.
+inline constexpr std::size_t REQUIRED_FOLDER_COUNT = [] {
+    std::size_t count = 0;
+    for (const ModFolder& folder : MOD_FOLDERS) count += folder.required ? 1 : 0;
+    return count;
+}();
+
+// The folders that a command checks exist (the required ones), in the order it checks them.
+inline constexpr std::array<const ModFolder*, REQUIRED_FOLDER_COUNT> CHECKED_FOLDERS = [] {
+    std::array<const ModFolder*, REQUIRED_FOLDER_COUNT> order{};
+    for (const ModFolder& folder : MOD_FOLDERS)
+        if (folder.required) order[folder.checkRank] = &folder;
     return order;
 }();
 

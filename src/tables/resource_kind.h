@@ -12,12 +12,14 @@ enum ResourceKind : std::uint32_t {
     KIND_ICONS = 2,
     KIND_MESHES = 3,
     KIND_TEXTURES = 4,
+    KIND_BOOKART = 5,
+    KIND_SOUND = 6,
 };
 
 // The hash key of a name of one kind, compared without regard to case.
 std::string KindNameKey(ResourceKind kind, std::string_view name);
 
-// The folder of a kind: "Plugins", "Icons", "Meshes", "Textures".
+// The folder of a kind: "Plugins", "Icons", "Meshes", "Textures", "BookArt", "Sound".
 const char* KindFolder(ResourceKind kind);
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -42,6 +43,17 @@ TEST_P(BookArtTags, FindsOneNamePerTagInTextOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BookArtTags, ::testing::ValuesIn(TAG_CASES),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(BookArtTags, ReadTheSizeThatTheTagGivesOnlyAsQuotedNumbersOfItsOwn) {
+    const std::string text =
+        R"(<IMG SRC="a.dds" WIDTH="256" HEIGHT="128"><IMG height="2"	width="4" SRC="b.dds">)"
+        R"(<IMG SRC="c.dds" WIDTH=256 HEIGHT="x1"><IMG SRC="d.dds" XWIDTH="5" HEIGHT="99999">)"
+        R"(<IMG SRC="e.dds"> WIDTH="7")";
+    std::vector<std::pair<unsigned, unsigned>> sizes;
+    for (const BookArtName& name : FindBookArtNames(text)) sizes.emplace_back(name.width, name.height);
+    const std::vector<std::pair<unsigned, unsigned>> expected = {{256, 128}, {4, 2}, {0, 0}, {0, 0}, {0, 0}};
+    EXPECT_EQ(sizes, expected);
+}
 
 TEST(BookArtLookupName, UsesBackslashes) { EXPECT_EQ(BookArtLookupName("DU/sub/a.dds"), "DU\\sub\\a.dds"); }
 

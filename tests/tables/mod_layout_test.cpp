@@ -37,9 +37,11 @@ TEST(ModLayout, KeepsTheScanCheckAndMessageOrders) {
     std::string scanned, checked;
     for (const ModFolder& folder : MOD_FOLDERS) scanned += std::string(folder.name) + " ";
     for (const ModFolder* folder : CHECKED_FOLDERS) checked += std::string(folder->name) + " ";
-    EXPECT_EQ(scanned, "Icons Textures Meshes Plugins ");
+    EXPECT_EQ(scanned, "Icons Textures Meshes BookArt Sound Plugins ");
     EXPECT_EQ(checked, "Textures Meshes Icons Plugins ");
     EXPECT_STREQ(PackedFoldersText(), "Icons, Textures and Meshes");
+    for (const ModFolder& folder : MOD_FOLDERS)
+        EXPECT_EQ(folder.required, folder.kind != KIND_BOOKART && folder.kind != KIND_SOUND) << folder.name;
 }
 
 struct NameCase {

@@ -1,0 +1,38 @@
+#include "references/resolved_entries.h"
+
+#include "tables/cfg_table.h"
+
+namespace zv {
+namespace {
+
+// The lookup that the names are resolved against; none: the table's entries of every kind.
+const ResourceLookup* activeLookup = nullptr;
+
+// The table's entries of every kind as the files.
+class WholeTable : public ResourceLookup {
+public:
+    bool Has(ResourceKind kind, std::string_view path) const override {
+        return FindCfgEntryByPath(kind, path) < Cfg.count;
+    }
+};
+
+}  // namespace
+
+bool TableLookup::Has(ResourceKind kind, std::string_view path) const {
+    if (kind == held_) return FindCfgEntryByPath(kind, path) < Cfg.count;
+    return beside_ != nullptr && beside_->Has(kind, path);
+}
+
+ResolvingScope::ResolvingScope(const ResourceLookup& lookup) : previous_(activeLookup) { activeLookup = &lookup; }
+
+ResolvingScope::~ResolvingScope() { activeLookup = previous_; }
+
+std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size) {
+    static const WholeTable wholeTable;
+    const ResourceLookup& lookup = activeLookup != nullptr ? *activeLookup : wholeTable;
+    const std::optional<ResolvedName> found = ResolveResourceName(kind, name, lookup, size);
+    if (!found) return Cfg.count;
+    return FindCfgEntryByPath(found->kind, found->path);
+}
+
+}  // namespace zv

@@ -1,0 +1,42 @@
+#pragma once
+// The rename table's entries that names stand for, found through the game's name rules
+// (references/engine_names.h) rather than by the names as written.
+
+#include <cstdint>
+#include <string_view>
+
+#include "references/engine_names.h"
+
+namespace zv {
+
+// The rename table as the files of one kind: during a scan it holds exactly one folder's files.
+// Names of other kinds are looked up beside it (none: no file of those kinds is known).
+class TableLookup : public ResourceLookup {
+public:
+    explicit TableLookup(ResourceKind held, const ResourceLookup* beside = nullptr) : held_(held), beside_(beside) {}
+    bool Has(ResourceKind kind, std::string_view path) const override;
+
+private:
+    ResourceKind held_;
+    const ResourceLookup* beside_;
+};
+
+// Makes a lookup the one that FindResolvedCfgEntry resolves names against while it lives; the
+// one before comes back after it. Set on the thread that collects the references.
+class ResolvingScope {
+public:
+    explicit ResolvingScope(const ResourceLookup& lookup);
+    ~ResolvingScope();
+    ResolvingScope(const ResolvingScope&) = delete;
+    ResolvingScope& operator=(const ResolvingScope&) = delete;
+
+private:
+    const ResourceLookup* previous_;
+};
+
+// The index of the entry for the file that a name of a kind resolves to, or Cfg.count when the
+// name resolves to no file of the table. Without a ResolvingScope the table's own entries are the
+// files, of whatever kind the name is.
+std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size = {});
+
+}  // namespace zv
