@@ -61,9 +61,9 @@ struct ReferenceSink {
     std::vector<ResourceReference> references;
 
     // Whether a reference of that kind and name is to be kept; counts it either way.
-    bool Keeps(ResourceKind kind, std::string_view name) {
+    bool Keeps(ResourceKind kind, std::string_view name, ImageSize size = {}) {
         ++collected;
-        return missingIn == nullptr || !missingIn->Contains(kind, name);
+        return missingIn == nullptr || !missingIn->Contains(kind, name, size);
     }
 
     // Takes what a sink of the next part of the files collected (on a worker, against the
@@ -87,7 +87,7 @@ void AddMeshReferences(const std::string& meshPath, std::vector<std::string>& na
     for (std::string& name : names) {
         if (name.empty() || !seen.insert(KindNameKey(KIND_TEXTURES, LookupForm(KIND_TEXTURES, name))).second)
             continue;
-        if (out.Keeps(KIND_TEXTURES, name)) out.references.push_back({KIND_TEXTURES, std::move(name), meshPath, {}, {}, {}});
+        if (out.Keeps(KIND_TEXTURES, name)) out.references.push_back({KIND_TEXTURES, std::move(name), {}, meshPath, {}, {}, {}});
     }
 }
 
@@ -101,9 +101,9 @@ void AddPluginReferences(const std::string& pluginPath, const PluginResourceName
         record = found.record;
         if (found.name.empty() || !seen.insert(KindNameKey(found.kind, LookupForm(found.kind, found.name))).second)
             return;
-        if (!out.Keeps(found.kind, found.name)) return;
-        out.references.push_back({found.kind, std::string(found.name), pluginPath, std::string(found.recordType),
-                                  std::string(found.recordId), std::string(found.field)});
+        if (!out.Keeps(found.kind, found.name, found.size)) return;
+        out.references.push_back({found.kind, std::string(found.name), found.size, pluginPath,
+                                  std::string(found.recordType), std::string(found.recordId), std::string(found.field)});
     });
 }
 
@@ -312,23 +312,19 @@ std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes,
 
 void ResourceIndex::Add(ResourceKind kind, std::string_view name) {
     ++added_;
-    const std::string form = LookupForm(kind, name);
-    names_.insert(KindNameKey(kind, form));
-    if (const std::int32_t stem = HasStemRule(kind) ? StemLength(form) : 0; stem > 0)
-        stems_.insert(KindNameKey(kind, std::string_view(form).substr(0, static_cast<std::size_t>(stem))));
+    names_.insert(KindNameKey(kind, WithBackslashes(name)));
 }
 
 void ResourceIndex::AddList(ResourceKind kind, const FileList& list) {
     for (std::uint32_t i = 0; i < list.count(); ++i) Add(kind, list.RelativePath(i));
 }
 
-bool ResourceIndex::Contains(ResourceKind kind, std::string_view name) const {
-    const std::string form = LookupForm(kind, name);
-    if (names_.contains(KindNameKey(kind, form))) return true;
-    if (!HasStemRule(kind)) return false;
-    for (std::size_t dot = form.find('.'); dot != std::string::npos; dot = form.find('.', dot + 1))
-        if (stems_.contains(KindNameKey(kind, std::string_view(form).substr(0, dot + 1)))) return true;
-    return false;
+bool ResourceIndex::Has(ResourceKind kind, std::string_view path) const {
+    return names_.contains(KindNameKey(kind, path));
+}
+
+bool ResourceIndex::Contains(ResourceKind kind, std::string_view name, ImageSize size) const {
+    return ResolveResourceName(kind, name, *this, size).has_value();
 }
 
 bool AddDataFolder(ResourceIndex& index, const std::string& folder) {
@@ -384,6 +380,7 @@ bool IndexResources(const GameData& game, const FileList& icons, const FileList&
     index.AddList(KIND_ICONS, icons);
     index.AddList(KIND_TEXTURES, textures);
     index.AddList(KIND_MESHES, meshes);
+    for (const ResourceKind optional : {KIND_BOOKART, KIND_SOUND}) index.AddList(optional, ListFolder(optional));
     for (const std::string& folder : game.folders) {
         if (AddDataFolder(index, folder)) continue;
         ShowMessage(MB_OK | MB_ICONERROR, "Cannot read data folder %s", folder.c_str());

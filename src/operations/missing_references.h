@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "operations/operations.h"
+#include "references/engine_names.h"
 #include "resources/file_list.h"
 #include "tables/resource_kind.h"
 
@@ -17,8 +18,9 @@ namespace zv {
 
 // One name that a mesh or a plugin uses.
 struct ResourceReference {
-    ResourceKind kind;       // what it names: KIND_ICONS, KIND_TEXTURES or KIND_MESHES
+    ResourceKind kind;       // what it names: a resource folder's kind
     std::string name;        // as the file stores it
+    ImageSize size;          // book art: the size its tag gives
     std::string file;        // the file that uses it: Meshes\f\chair.nif, Plugins\mod.esp
     std::string recordType;  // for a plugin: the record's type and id, and the subrecord
     std::string recordId;
@@ -33,31 +35,29 @@ struct ResourceReference {
 std::vector<ResourceReference> CollectResourceReferences(const FileList& meshes, const FileList& plugins);
 
 // The files that names resolve to, by kind, through a hash of folded names.
-class ResourceIndex {
+class ResourceIndex : public ResourceLookup {
 public:
     // Adds a file, named relative to its kind's folder (sub\a.dds).
     void Add(ResourceKind kind, std::string_view name);
     // Adds every file of a walked folder list.
     void AddList(ResourceKind kind, const FileList& list);
-    // Whether a name resolves to a file, as the scans resolve names: case ignored, "/" taken
-    // for "\", one leading "Textures\" dropped from a texture name, and a name found by a ".dds"
-    // icon or texture when it equals that file's name up to and including its last dot
-    // (rock.tga finds rock.dds).
-    bool Contains(ResourceKind kind, std::string_view name) const;
+    // Whether a file of the kind has exactly that path (case ignored).
+    bool Has(ResourceKind kind, std::string_view path) const override;
+    // Whether a name resolves to a file as the game resolves it (references/engine_names.h).
+    bool Contains(ResourceKind kind, std::string_view name, ImageSize size = {}) const;
     // The number of files added (a file added twice counts twice).
     std::size_t added() const { return added_; }
 
 private:
     std::unordered_set<std::string> names_;  // KindNameKey of every file
-    std::unordered_set<std::string> stems_;  // KindNameKey of each ".dds" file's name up to its dot
     std::size_t added_ = 0;
 };
 
-// Adds the files of a data folder of the game: its Icons, Textures and Meshes folders (found in
-// any case), walked whole. False when the folder cannot be read.
+// Adds the files of a data folder of the game: its resource folders (found in any case), walked
+// whole. False when the folder cannot be read.
 bool AddDataFolder(ResourceIndex& index, const std::string& folder);
 
-// Adds the files of a BSA archive, read once: its icons\..., textures\... and meshes\... names.
+// Adds the files of a BSA archive, read once: its names below the resource folders' prefixes.
 // The reader's message when the archive cannot be read or is damaged, else empty.
 std::string AddArchive(ResourceIndex& index, const std::string& archivePath);
 
@@ -112,7 +112,7 @@ private:
 MissingReferences FindMissingReferences(const FileList& meshes, const FileList& plugins, const ResourceIndex& index,
                                         MeshChecksAhead* ahead = nullptr, PluginChecksAhead* pluginsAhead = nullptr);
 
-// The index of the mod's own files (Icons, Textures, Meshes) and of the game's data; false, after
+// The index of the mod's own files (the three lists, and BookArt and Sound where present) and of the game's data; false, after
 // a message box naming the folder or archive that cannot be read, when one cannot be used.
 bool IndexResources(const GameData& game, const FileList& icons, const FileList& textures, const FileList& meshes,
                     ResourceIndex& index);

@@ -3,16 +3,19 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "log/message_log.h"
 #include "log/progress.h"
 #include "operations/keep_list.h"
+#include "operations/mod_lists.h"
 #include "operations/path_text.h"
 #include "references/companions.h"
 #include "references/mesh_textures.h"
 #include "references/plugin_refs.h"
+#include "references/resolved_entries.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -93,6 +96,27 @@ void CollectCompanionReferences(const std::vector<std::uint32_t>& countsBefore) 
     }
 }
 
+// The files of the folders beside the scanned one that its names can reach, listed once: a
+// book's image is looked for in BookArt before Textures, so each scan of the two needs the other.
+class BesideFolders : public ResourceLookup {
+public:
+    explicit BesideFolders(ResourceKind scanned) {
+        if (scanned == KIND_TEXTURES) Add(KIND_BOOKART);
+        if (scanned == KIND_BOOKART) Add(KIND_TEXTURES);
+    }
+    bool Has(ResourceKind kind, std::string_view path) const override {
+        return files_.contains(KindNameKey(kind, path));
+    }
+
+private:
+    void Add(ResourceKind kind) {
+        const FileList list = ListFolder(kind);
+        for (std::uint32_t i = 0; i < list.count(); ++i) files_.insert(KindNameKey(kind, list.RelativePath(i)));
+    }
+
+    std::unordered_set<std::string> files_;  // KindNameKey of each file
+};
+
 }  // namespace
 
 void ScanCache::ReadPluginsAhead(const std::string& pluginFolder) {
@@ -128,6 +152,10 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
     SortCfgTable();
     Xref.count = 0;
     Xref.counted = 0;
+    // The names are resolved as the game resolves them, against the table's files and those beside.
+    const BesideFolders beside(kind);
+    const TableLookup lookup(kind, &beside);
+    const ResolvingScope resolving(lookup);
     if (meshList != nullptr) {
         ProgressScope progress("Scanning meshes", meshList->count());
         for (std::uint32_t i = 0; i < meshList->count(); ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "references/resolved_entries.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -36,7 +37,7 @@ std::string NewStoredName(const CfgEntry& entry) {
 void CollectNifTextureRefs(const std::string& meshPath, std::string_view refText) {
     std::vector<std::string> read;
     for (const std::string& name : MeshTextureNames(meshPath, read)) {
-        const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, name.c_str());
+        const std::uint32_t index = FindResolvedCfgEntry(KIND_TEXTURES, name);
         if (index >= Cfg.count) continue;
         AddReferenceRow(index, KIND_MESHES, refText, XrefSourceView{meshPath, {}, {}, {}});
     }

@@ -17,6 +17,7 @@
 #include "work/scheduler.h"
 #include "plugins/plugin_file.h"
 #include "references/book_art.h"
+#include "references/resolved_entries.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
 
@@ -125,8 +126,11 @@ struct PluginNames {
         Text text;
         std::uint8_t kind;   // a ResourceKind
         std::uint8_t field;  // the subrecord that holds it, in FIELDS
+        std::uint16_t width = 0;   // book art: the size its tag gives (0: none)
+        std::uint16_t height = 0;
         ResourceKind Kind() const { return static_cast<ResourceKind>(kind); }
         std::string_view Field() const { return FIELDS[field]; }
+        ImageSize Size() const { return {width, height}; }
     };
     struct Record {
         RecordType type;
@@ -197,7 +201,8 @@ void KeepRecordNames(PluginNames::Part& out, const ObjectHeader& header, std::sp
     if (bookText) {
         for (const BookArtName& art : FindBookArtNames(*bookText))
             out.names.push_back({out.Keep(BookArtLookupName(bookText->substr(art.offset, art.length))),
-                                 static_cast<std::uint8_t>(KIND_TEXTURES), PluginNames::BOOK_TEXT});
+                                 static_cast<std::uint8_t>(KIND_BOOKART), PluginNames::BOOK_TEXT,
+                                 static_cast<std::uint16_t>(art.width), static_cast<std::uint16_t>(art.height)});
     }
     const auto count = static_cast<std::uint32_t>(out.names.size()) - firstName;
     if (count > 0) out.records.push_back({header.type, out.Keep(recordName.value_or("")), firstName, count});
@@ -426,15 +431,28 @@ void PluginNamesCache::ReadAhead(std::vector<PluginPath> plugins) {
 
 namespace {
 
+// The entry of the file that a plugin's name resolves to, or Cfg.count; `found` keeps what the
+// names of its kind without a size resolved to.
+std::uint32_t EntryOf(const PluginNames::Name& name, std::string_view text,
+                      std::unordered_map<std::string_view, std::uint32_t>& found) {
+    if (name.width != 0 && name.height != 0) return FindResolvedCfgEntry(name.Kind(), text, name.Size());
+    const auto [known, isNew] = found.try_emplace(text, 0);
+    if (isNew) known->second = FindResolvedCfgEntry(name.Kind(), text);
+    return known->second;
+}
+
 // Appends the reference rows of one plugin's names, part by part in file order.
 void CollectNames(const PluginNames& names, const std::string& folderPrefix, const std::string& fileName) {
     const std::string path = folderPrefix + fileName;
-    // A name of a kind that no entry has is found in no table: it is not looked up.
-    bool inTable[KIND_TEXTURES + 1] = {};
+    // A name that can reach no kind of the table's entries is not looked up; book art may lie
+    // in Textures.
+    bool inTable[KIND_LIMIT] = {};
     for (std::uint32_t i = 0; i < Cfg.count; ++i)
-        if (Cfg.entries[i].kind <= KIND_TEXTURES) inTable[Cfg.entries[i].kind] = true;
-    // The table does not change while one plugin is collected: each name is looked up once.
-    std::unordered_map<std::string_view, std::uint32_t> found[KIND_TEXTURES + 1];
+        if (Cfg.entries[i].kind < KIND_LIMIT) inTable[Cfg.entries[i].kind] = true;
+    inTable[KIND_BOOKART] = inTable[KIND_BOOKART] || inTable[KIND_TEXTURES];
+    // The table does not change while one plugin is collected: each name is looked up once (a
+    // book's image each time, its size being its own).
+    std::unordered_map<std::string_view, std::uint32_t> found[KIND_LIMIT];
     std::string typeText;
     std::string rowText;  // the same for every row of a record
     for (const PluginNames::Part& part : names.parts) {
@@ -443,13 +461,12 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
             bool recordSeen = false;
             for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
                 const PluginNames::Name& name = part.names[n];
-                if (!inTable[name.kind]) continue;
+                if (name.kind >= KIND_LIMIT || !inTable[name.kind]) continue;
                 const std::string_view text = part.View(name.text);
-                const auto [known, isNew] = found[name.kind].try_emplace(text, 0);
-                if (isNew) known->second = FindCfgEntry(name.Kind(), text);
-                if (known->second >= Cfg.count) continue;
+                const std::uint32_t entry = EntryOf(name, text, found[name.kind]);
+                if (entry >= Cfg.count) continue;
                 if (Xref.countOnly) {
-                    AddReferenceRow(known->second, KIND_PLUGINS, {});  // no text: the row is only counted
+                    AddReferenceRow(entry, KIND_PLUGINS, {});  // no text: the row is only counted
                     continue;
                 }
                 if (!recordSeen) {
@@ -458,7 +475,7 @@ void CollectNames(const PluginNames& names, const std::string& folderPrefix, con
                     PluginRowText(fileName, typeText, recordName, rowText);
                 }
                 // The source is viewed, its texts copied only while the table keeps sources.
-                AddReferenceRow(known->second, KIND_PLUGINS, rowText,
+                AddReferenceRow(entry, KIND_PLUGINS, rowText,
                                 XrefSourceView{path, typeText, recordName, name.Field()});
             }
         }
@@ -526,7 +543,7 @@ void PluginResourceNames::ForEachIn(std::size_t first, std::size_t end,
             const std::string_view id = part.View(record.name);
             for (std::uint32_t n = record.firstName; n < record.firstName + record.nameCount; ++n) {
                 const PluginNames::Name& name = part.names[n];
-                visit({r, type, id, name.Field(), name.Kind(), part.View(name.text)});
+                visit({r, type, id, name.Field(), name.Kind(), part.View(name.text), name.Size()});
             }
         }
         base = partEnd;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "references/engine_names.h"
 #include "tables/resource_kind.h"
 
 namespace zv {
@@ -135,6 +136,7 @@ struct PluginResourceName {
     std::string_view field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA, TNAM or TEXT
     ResourceKind kind;            // the kind of resource it names
     std::string_view name;        // the name up to its first NUL
+    ImageSize size;               // book art: the size its tag gives
 };
 
 // The resource names of one plugin, known to the rename table or not.

@@ -1,6 +1,7 @@
 #pragma once
 // The kind of a resource folder, of a rename table entry, or of a referencing file.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ enum ResourceKind : std::uint32_t {
     KIND_BOOKART = 5,
     KIND_SOUND = 6,
 };
+
+// One more than the largest kind: the size of an array indexed by kind.
+inline constexpr std::size_t KIND_LIMIT = KIND_SOUND + 1;
 
 // The hash key of a name of one kind, compared without regard to case.
 std::string KindNameKey(ResourceKind kind, std::string_view name);

@@ -80,7 +80,7 @@ const LineCase LINE_CASES[] = {
     {"TrailingSeparator", "Meshes\\", "ERROR: Pattern Meshes\\ leaves the mod folder in the zorvalith.keep, line 1"},
     {"Colon", "C:\\Meshes\\x.nif", "ERROR: Pattern C:\\Meshes\\x.nif leaves the mod folder in the zorvalith.keep, line 1"},
     {"LeavesIsCheckedFirst", "Scripts\\..\\a", "ERROR: Pattern Scripts\\..\\a leaves the mod folder in the zorvalith.keep, line 1"},
-    {"OtherFolder", "Sound\\a.wav", "ERROR: Pattern Sound\\a.wav names no resource folder in the zorvalith.keep, line 1"},
+    {"OtherFolder", "Music\\a.wav", "ERROR: Pattern Music\\a.wav names no resource folder in the zorvalith.keep, line 1"},
     {"Plugins", "Plugins\\a.esp", "ERROR: Pattern Plugins\\a.esp names no resource folder in the zorvalith.keep, line 1"},
     {"WildcardFolder", "*\\a.nif", "ERROR: Pattern *\\a.nif names no resource folder in the zorvalith.keep, line 1"},
     // A NUL would end the pattern short: the file keeps less than its line says.
@@ -119,10 +119,10 @@ TEST_F(KeepFileTest, ReadsTrimmedPatternsWithTheirLinesAndListsEveryError) {
     EXPECT_EQ(good->patterns()[1].text(), "Icons\\b;c.tga");
     EXPECT_EQ(good->patterns()[2].text(), "Textures\\c.dds");
 
-    const auto bad = ParseKeepFile(Bytes("Sound\\a\nMeshes\\a.nif\n..\\x\n"));
+    const auto bad = ParseKeepFile(Bytes("Music\\a\nMeshes\\a.nif\n..\\x\n"));
     EXPECT_FALSE(bad.has_value());
     EXPECT_EQ(ui.lines, (std::vector<std::string>{
-                            "ERROR: Pattern Sound\\a names no resource folder in the zorvalith.keep, line 1",
+                            "ERROR: Pattern Music\\a names no resource folder in the zorvalith.keep, line 1",
                             "ERROR: Pattern ..\\x leaves the mod folder in the zorvalith.keep, line 3"}));
 }
 
@@ -223,14 +223,14 @@ void PrintTo(const RefusingOperation& op, std::ostream* out) { *out << op.name; 
 TEST_P(KeepErrorTest, KeepFileWithErrorsRunsNothing) {
     dir.WriteFile("Textures\\a.dds", "t");
     dir.WriteFile(GetParam().firstFile, "earlier");
-    dir.WriteFile("zorvalith.keep", "Textures\\a.dds\nSound\\x.wav\n");
+    dir.WriteFile("zorvalith.keep", "Textures\\a.dds\nMusic\\x.wav\n");
     const auto before = dir.Snapshot();
 
     EXPECT_EQ(GetParam().run(), OperationStatus::Refused);
 
     EXPECT_EQ(dir.Snapshot(), before);
     EXPECT_EQ(ui.lines, (std::vector<std::string>{
-                            "ERROR: Pattern Sound\\x.wav names no resource folder in the zorvalith.keep, line 2",
+                            "ERROR: Pattern Music\\x.wav names no resource folder in the zorvalith.keep, line 2",
                             "Failed to load keep file. Please, fix errors above."}));
 }
 
