@@ -87,6 +87,10 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
         WriteConfigSection(FolderOf(KIND_TEXTURES).name, file);
         ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
         WriteConfigSection(FolderOf(KIND_MESHES).name, file);
+        for (const ResourceKind kind : PresentOptionalKinds()) {
+            ScanReferences(ListFolder(kind), kind, nullptr, &plugins, &*keep);
+            WriteConfigSection(FolderOf(kind).name, file);
+        }
 
         if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
         PrintMessage("!Configuration file %s has been created", path.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "log/message_log.h"
@@ -35,6 +36,8 @@ constexpr std::size_t KEPT_TRASHES = 3;
 constexpr const char* ICONS_LINE = "Deleting unused icons...";
 constexpr const char* MESHES_LINE = "Deleting unused meshes...";
 constexpr const char* TEXTURES_LINE = "Deleting unused textures...";
+constexpr const char* BOOK_ART_LINE = "Deleting unused book art...";
+constexpr const char* SOUNDS_LINE = "Deleting unused sounds...";
 
 // A port that drops the list lines: for working out the deletion's question, whose plan the
 // deletion itself lists again.
@@ -206,6 +209,14 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
     tidy(*meshes);
     FileList textures = ListFolder(KIND_TEXTURES);
     step(textures, KIND_TEXTURES, meshes.get(), TEXTURES_LINE, 1);
+    // The optional folders where the mod has them, named by plugins alone.
+    std::vector<std::pair<ResourceKind, std::unique_ptr<FileList>>> optional;
+    for (const ResourceKind kind : PresentOptionalKinds()) {
+        const char* line = kind == KIND_BOOKART ? BOOK_ART_LINE : SOUNDS_LINE;
+        say(line);
+        optional.emplace_back(kind, std::make_unique<FileList>(FolderOf(kind).name, FolderOf(kind).walked));
+        step(*optional.back().second, kind, nullptr, line, 1);
+    }
     // Further passes over the same lists, until one finds nothing: what only the files deleted
     // before used goes in the same run.
     for (unsigned pass = 2; pass <= MAX_PASSES; ++pass) {
@@ -213,6 +224,8 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
         step(icons, KIND_ICONS, nullptr, ICONS_LINE, pass);
         step(*meshes, KIND_MESHES, nullptr, MESHES_LINE, pass);
         step(textures, KIND_TEXTURES, meshes.get(), TEXTURES_LINE, pass);
+        for (auto& [kind, list] : optional)
+            step(*list, kind, nullptr, kind == KIND_BOOKART ? BOOK_ART_LINE : SOUNDS_LINE, pass);
         if (run.files() == before) break;
     }
     run.Finish();

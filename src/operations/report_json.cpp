@@ -518,7 +518,10 @@ void UsageReportDocument::StartWithResources(const UsageFacts& facts) {
     stream.parts = 2;
     stream.Start([&stream, &facts] {
         // Every worker: the check beside it is short, and this part is the rest of the way.
-        WriteResources(stream.out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BatchesAhead());
+        WriteResources(stream.out,
+                       {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes},
+                        {KIND_BOOKART, &facts.bookArt}, {KIND_SOUND, &facts.sound}},
+                       BatchesAhead());
     });
 }
 
@@ -529,7 +532,10 @@ bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReference
     if (stream.parts == 0) stream.WriteHeadPart();
     if (stream.parts < 1) WriteResources(out, {{KIND_ICONS, &facts.icons}}, BatchesAhead());
     if (stream.parts < 2)
-        WriteResources(out, {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes}}, BatchesAhead());
+        WriteResources(out,
+                       {{KIND_TEXTURES, &facts.textures}, {KIND_MESHES, &facts.meshes},
+                        {KIND_BOOKART, &facts.bookArt}, {KIND_SOUND, &facts.sound}},
+                       BatchesAhead());
     out.EndArray();
     out.Key(KEY_UNUSED);
     out.BeginArray();

@@ -12,6 +12,7 @@
 #include "operations/keep_list.h"
 #include "operations/mod_lists.h"
 #include "operations/path_text.h"
+#include "platform/fs.h"
 #include "references/companions.h"
 #include "references/mesh_textures.h"
 #include "references/plugin_refs.h"
@@ -119,6 +120,13 @@ private:
 
 }  // namespace
 
+std::vector<ResourceKind> PresentOptionalKinds() {
+    std::vector<ResourceKind> present;
+    for (const ResourceKind kind : OPTIONAL_KINDS)
+        if (platform::IsDirectory(FolderOf(kind).name)) present.push_back(kind);
+    return present;
+}
+
 void ScanCache::ReadPluginsAhead(const std::string& pluginFolder) {
     std::vector<PluginPath> plugins;
     for (const std::string& path : FileList::FilesAhead(pluginFolder, false))
@@ -138,6 +146,16 @@ void SavedScan::Take() {
     Xref.count = 0;
     Xref.counted = 0;
     Xref.sources.clear();
+}
+
+void SavedScan::PutBack() {
+    SwapTables(cfg_, xref_);
+    cfg_.entries.reset();
+    cfg_.count = 0;
+    xref_.rows.reset();
+    xref_.count = 0;
+    xref_.counted = 0;
+    xref_.sources = XrefSources();
 }
 
 void SavedScan::Exchange(const FileList& savedList) {

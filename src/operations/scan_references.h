@@ -44,6 +44,9 @@ public:
     // Puts the saved tables in place, with the warnings that scanning savedList gives, and
     // keeps the tables that were in place instead.
     void Exchange(const FileList& savedList);
+    // Puts the saved tables back in place without a warning (the scan gave them); the tables in
+    // place go.
+    void PutBack();
     // The saved tables, to read in place.
     const CfgTable& cfg() const { return cfg_; }
     const XrefTable& xref() const { return xref_; }

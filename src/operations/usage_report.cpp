@@ -129,6 +129,13 @@ void GatherUsage(const FileList& icons, const FileList& textures, const NifFileL
     ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &keep);
     facts.textures.used = MarkUnreferenced(facts.unused, textures);
     facts.textures.scan.Take();
+    for (const ResourceKind kind : PresentOptionalKinds()) {
+        UsageFolder& folder = kind == KIND_BOOKART ? facts.bookArt : facts.sound;
+        const FileList files = ListFolder(kind);
+        ScanReferences(files, kind, nullptr, &plugins, &keep);
+        folder.used = MarkUnreferenced(facts.unused, files);
+        folder.scan.Take();
+    }
 }
 
 void CollectUnreferenced(FileList& unused, const FileList& folderList) { MarkUnreferenced(unused, folderList); }
@@ -161,6 +168,16 @@ OperationStatus CreateUsageReport(const std::string& path) {
         meshScan.Take();
         ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
         CollectUnreferenced(unused, textures);
+        // The optional folders are scanned again for their dependants: they are small.
+        const std::vector<ResourceKind> optional = PresentOptionalKinds();
+        for (const ResourceKind kind : optional) {
+            SavedScan texturesScan;  // the texture scan waits for its dependants
+            texturesScan.Take();
+            const FileList files = ListFolder(kind);
+            ScanReferences(files, kind, nullptr, &plugins, &*keep);
+            CollectUnreferenced(unused, files);
+            texturesScan.PutBack();
+        }
         WriteUnusedPart(unused);
         PrintMessage("%s\n", RULE);
 
@@ -170,6 +187,11 @@ OperationStatus CreateUsageReport(const std::string& path) {
         ListDependants("TEXTURE");
         meshScan.Exchange(meshes);
         ListDependants("MESH");
+        for (const ResourceKind kind : optional) {
+            const FileList files = ListFolder(kind);
+            ScanReferences(files, kind, nullptr, &plugins, &*keep);
+            ListDependants(KindLabel(kind));
+        }
 
         report.Finish();
         PrintMessage("!Report file %s has been created", path.c_str());

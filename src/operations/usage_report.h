@@ -29,11 +29,14 @@ struct UsageFacts {
     UsageFolder icons;
     UsageFolder textures;
     UsageFolder meshes;
+    UsageFolder bookArt;  // empty when the mod has no BookArt folder
+    UsageFolder sound;    // empty when the mod has no Sound folder
     FileList unused;  // made empty, filled with Folder\name paths
 };
 
-// Scans Icons, Meshes and Textures (in that order: the texture step follows the unused meshes)
-// against the plugins and the keep list, and the textures also against the meshes.
+// Scans Icons, Meshes and Textures (in that order: the texture step follows the unused meshes),
+// then BookArt and Sound where present, against the plugins and the keep list, and the textures
+// also against the meshes.
 // iconsDone (when given) runs once the icons' facts are complete, before the other scans.
 void GatherUsage(const FileList& icons, const FileList& textures, const NifFileList& meshes, const FileList& plugins,
                  const KeepList& keep, UsageFacts& facts, const std::function<void()>& iconsDone = {});

@@ -44,6 +44,8 @@ constexpr NameStep NAME_STEPS[] = {
     {"", "PTEX", KIND_TEXTURES},
     {"LTEX", "DATA", KIND_TEXTURES},
     {"BSGN", "TNAM", KIND_TEXTURES},
+    {"SOUN", "FNAM", KIND_SOUND},
+    {"INFO", "SNAM", KIND_SOUND},
 };
 
 // Data bytes as text.
@@ -120,8 +122,8 @@ struct PluginNames {
         std::uint32_t length = 0;
     };
     // The subrecords that hold names: those of the name steps, then a book's TEXT.
-    static constexpr std::string_view FIELDS[] = {"MODL", "ITEX", "PTEX", "DATA", "TNAM", "TEXT"};
-    static constexpr std::uint8_t BOOK_TEXT = 5;
+    static constexpr std::string_view FIELDS[] = {"MODL", "ITEX", "PTEX", "DATA", "TNAM", "FNAM", "SNAM", "TEXT"};
+    static constexpr std::uint8_t BOOK_TEXT = 7;
     struct Name {
         Text text;
         std::uint8_t kind;   // a ResourceKind
@@ -167,6 +169,10 @@ struct PluginNames {
 
     std::vector<Part> parts;
 };
+
+static_assert(std::size(PluginNames::FIELDS) == std::size(NAME_STEPS) + 1 &&
+                  PluginNames::BOOK_TEXT == std::size(NAME_STEPS),
+              "a name's field is its step's subrecord, or a book's TEXT after them");
 
 namespace {
 

@@ -133,7 +133,7 @@ struct PluginResourceName {
     std::size_t record;           // the index of the record among those that hold a name
     std::string_view recordType;  // the record's four-character type
     std::string_view recordId;    // the text of its first NAME, or empty
-    std::string_view field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA, TNAM or TEXT
+    std::string_view field;       // the subrecord that holds the name: MODL, ITEX, PTEX, DATA, TNAM, FNAM, SNAM or TEXT
     ResourceKind kind;            // the kind of resource it names
     std::string_view name;        // the name up to its first NUL
     ImageSize size;               // book art: the size its tag gives

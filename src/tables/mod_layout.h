@@ -43,14 +43,27 @@ inline constexpr std::array<ModFolder, RESOURCE_FOLDER_COUNT> RESOURCE_FOLDERS =
     return folders;
 }();
 
-// The plugin folder.
-inline constexpr const ModFolder& PLUGIN_FOLDER = MOD_FOLDERS.back();
-
 // How many of the folders a mod folder must have.
 inline constexpr std::size_t REQUIRED_FOLDER_COUNT = [] {
     std::size_t count = 0;
     for (const ModFolder& folder : MOD_FOLDERS) count += folder.required ? 1 : 0;
     return count;
+}();
+
+// The plugin folder.
+inline constexpr const ModFolder& PLUGIN_FOLDER = MOD_FOLDERS.back();
+
+// How many resource folders a mod folder may lack.
+inline constexpr std::size_t OPTIONAL_FOLDER_COUNT = MOD_FOLDERS.size() - REQUIRED_FOLDER_COUNT;
+
+// The resource folders that a mod folder may lack, in scan order: each command scans them after
+// the required ones, and only when they are there.
+inline constexpr std::array<ResourceKind, OPTIONAL_FOLDER_COUNT> OPTIONAL_KINDS = [] {
+    std::array<ResourceKind, OPTIONAL_FOLDER_COUNT> kinds{};
+    std::size_t count = 0;
+    for (const ModFolder& folder : MOD_FOLDERS)
+        if (!folder.required) kinds[count++] = folder.kind;
+    return kinds;
 }();
 
 // The folders that a command checks exist (the required ones), in the order it checks them.

@@ -68,6 +68,10 @@ protected:
         AddEntry(KIND_ICONS, "i\\a.dds", "j\\a.dds");
         AddEntry(KIND_TEXTURES, "t\\a.dds", "u\\a.dds");
         AddEntry(KIND_TEXTURES, "t\\b.dds", "u\\b.dds");
+        AddEntry(KIND_BOOKART, "du\\p.dds", "dv\\p.dds");
+        AddEntry(KIND_BOOKART, "du\\q_4_2.dds", "dv\\q_4_2.dds");
+        AddEntry(KIND_SOUND, "fx\\a.wav", "fy\\a.wav");
+        AddEntry(KIND_SOUND, "fx\\b.mp3", "fy\\b.mp3");
         SortCfgTable();
     }
 
@@ -156,6 +160,22 @@ std::vector<CollectCase> CollectCases() {
          {{KIND_MESHES, "m\\a.nif", Row("BOOK", "plans")},
           {KIND_TEXTURES, "t\\b.dds", Row("BOOK", "plans")},
           {KIND_TEXTURES, "t\\a.dds", Row("BOOK", "plans")}}},
+        {"BookArtInBookArtFirstThenTexturesThenWithTheTagsSize",
+         {TestRecord{"BOOK", {{"NAME", Zstring("b")},
+                              {"TEXT", "<IMG SRC=\"du/p.tga\"><IMG SRC=\"du/q.dds\" WIDTH=\"4\" HEIGHT=\"2\">"
+                                       "<IMG SRC=\"du/q.dds\"><IMG SRC=\"t/a.dds\" WIDTH=\"4\" HEIGHT=\"2\">"}}}},
+         {{KIND_BOOKART, "du\\p.dds", Row("BOOK", "b")},
+          {KIND_BOOKART, "du\\q_4_2.dds", Row("BOOK", "b")},
+          {KIND_TEXTURES, "t\\a.dds", Row("BOOK", "b")}}},
+        {"SoundsOfSounFnamAndInfoSnam",
+         {TestRecord{"SOUN", {{"NAME", Zstring("s")}, {"FNAM", Zstring("fx\\a.wav")}}},
+          TestRecord{"INFO", {{"INAM", Zstring("i")}, {"SNAM", Zstring("Fx/B.wav")}}}},
+         {{KIND_SOUND, "fx\\a.wav", Row("SOUN", "s")}, {KIND_SOUND, "fx\\b.mp3", Row("INFO", "")}}},
+        {"FnamAndSnamElsewhereIgnored",
+         {TestRecord{"MISC", {{"NAME", Zstring("m")}, {"FNAM", Zstring("fx\\a.wav")}}},
+          TestRecord{"SOUN", {{"NAME", Zstring("s")}, {"SNAM", Zstring("fx\\a.wav")}}},
+          TestRecord{"INFO", {{"FNAM", Zstring("fx\\a.wav")}}}},
+         {}},
         {"BookArtOnlyInTheFirstTextOfABook",
          {TestRecord{"BOOK", {{"NAME", Zstring("b")}, {"TEXT", "none"}, {"TEXT", "<IMG SRC=\"t\\a.dds\">"}}},
           TestRecord{"MISC", {{"NAME", Zstring("m")}, {"TEXT", "<IMG SRC=\"t\\a.dds\">"}}}},
