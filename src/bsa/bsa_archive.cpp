@@ -8,8 +8,7 @@
 #include <optional>
 
 #include "formats/format_error.h"
-#include "log/message_log.h"
-#include "log/progress.h"
+#include "formats/format_notices.h"
 #include "bsa/bsa_layout.h"
 #include "bsa/bsa_threads.h"
 #include "platform/fs.h"
@@ -138,8 +137,8 @@ private:
 
 // Copies one file's data, read ahead, into the archive.
 void CopyFile(const BsaFileEntry& e, SourceState state, const std::uint8_t* bytes, platform::ReplaceWriter& archive) {
-    PrintMessage("!Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
-    PrintMessage("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
+    FormatNotice("!Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
+    FormatNotice("Adding %s  (%u bytes)\n", e.name.c_str(), static_cast<unsigned>(e.size));
     if (state == SourceState::CannotOpen) throw FormatError("Can not open file " + e.name + "\n", e.sourcePath);
     if (state == SourceState::CannotRead) throw FormatError("Cannot read file " + e.name + "\n", e.sourcePath);
     if (!archive.Write(bytes, e.size))
@@ -167,8 +166,8 @@ void StopOnCollisions(const std::vector<BsaFileEntry>& entries) {
     const auto collisions = HashCollisions(entries);
     if (collisions.empty()) return;
     for (const auto& [a, b] : collisions) {
-        PrintMessage("!ERROR: Hash collision between %s and %s", entries[a].name.c_str(), entries[b].name.c_str());
-        PrintMessage("ERROR: Hash collision between %s and %s\n", entries[a].name.c_str(), entries[b].name.c_str());
+        FormatNotice("!ERROR: Hash collision between %s and %s", entries[a].name.c_str(), entries[b].name.c_str());
+        FormatNotice("ERROR: Hash collision between %s and %s\n", entries[a].name.c_str(), entries[b].name.c_str());
     }
     const auto& [a, b] = collisions.front();
     throw FormatError(CollisionMessage(entries[a], entries[b]));
@@ -223,7 +222,7 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     const auto directorySize = static_cast<std::uint32_t>(header.DirectorySize());
     std::uint32_t bufferSize = directorySize;
     for (const BsaFileEntry& e : entries) bufferSize = std::max(bufferSize, e.size);
-    PrintMessage("Allocating %u bytes for the buffer\n", static_cast<unsigned>(bufferSize));
+    FormatNotice("Allocating %u bytes for the buffer\n", static_cast<unsigned>(bufferSize));
     std::vector<std::uint8_t> buffer = AllocateBuffer(bufferSize);
 
     // A folder or a read-only file cannot be replaced by the archive: refused now, before any
@@ -231,7 +230,8 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     if (platform::IsDirectory(archivePath) || !platform::CanReplace(archivePath))
         throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     // The old archive stays as it was until the new one is complete.
-    RemoveLeftoversBeside(archivePath);
+    for (const std::string& removed : platform::RemoveTemporariesOfEndedRunsBeside(archivePath))
+        FormatNotice("!Removed leftover temporary file %s", removed.c_str());
     platform::ReplaceWriter archive(archivePath, platform::LinkPolicy::FollowLink);
     if (!archive.IsOpen()) throw FormatError("Cannot open file " + archivePath + "\n", archivePath);
     FillDirectory(buffer);
@@ -243,7 +243,7 @@ void BsaArchive::Write(const CopiedBytes& copied) {
     buffer = std::vector<std::uint8_t>();  // the sources are read ahead into buffers of their own
 
     SortByName(entries);  // the order in which the data offsets were given out
-    ProgressScope progress("Adding files", fileCount);
+    FormatProgress progress("Adding files", fileCount);
     SourceBatches sources(entries, copied);
     std::uint64_t sinceFlush = 0;
     {
@@ -330,7 +330,7 @@ std::vector<std::string> ContentLines(const std::vector<BsaFileEntry>& entries) 
 }
 
 void BsaArchive::PrintContent() const {
-    for (const std::string& line : ContentLines(entries)) PrintMessage("%s\n", line.c_str());
+    for (const std::string& line : ContentLines(entries)) FormatNotice("%s\n", line.c_str());
 }
 
 }  // namespace zv

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "formats/format_error.h"
-#include "log/message_log.h"
+#include "formats/format_notices.h"
 #include "work/scheduler.h"
 #include "platform/fs.h"
 #include "platform/names.h"
@@ -36,7 +36,7 @@ namespace {
 bool RemoveIfLeftover(const std::string& path, std::string_view name) {
     if (!platform::FolderLock::HeldByThisProcess() || !platform::IsLeftoverTemporaryName(name)) return false;
     if (!platform::RemoveFile(path)) return false;
-    PrintMessage("!Removed leftover temporary file %s", path.c_str());
+    FormatNotice("!Removed leftover temporary file %s", path.c_str());
     return true;
 }
 
@@ -178,13 +178,13 @@ void FileList::TakeStep(WalkStep& step, const std::vector<std::string>& examined
         case StepKind::Folder:  // its entries are steps of their own
             return;
         case StepKind::Backslash:
-            PrintMessage("!WARNING! Skipped %s - its name holds a backslash", step.path.c_str());
+            FormatNotice("!WARNING! Skipped %s - its name holds a backslash", step.path.c_str());
             return;
         case StepKind::LinkToFolder:
-            PrintMessage("!WARNING! Skipped %s - it is a link to a folder", step.path.c_str());
+            FormatNotice("!WARNING! Skipped %s - it is a link to a folder", step.path.c_str());
             return;
         case StepKind::NotRegular:
-            PrintMessage("!WARNING! Skipped %s - it is not a regular file", step.path.c_str());
+            FormatNotice("!WARNING! Skipped %s - it is not a regular file", step.path.c_str());
             return;
         case StepKind::File:
             break;
