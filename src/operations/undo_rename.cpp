@@ -1,6 +1,7 @@
 #include "operations/undo_rename.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "operations/format_faults.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
+#include "work/scheduler.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/names.h"
 #include "platform/path_within.h"
@@ -57,13 +60,26 @@ void RequireInsideMod(const RenameJournal& journal) {
     for (const JournalDelete& deleted : journal.deletes) require(deleted.path);
 }
 
-// Where a moved file is now: at its new place when the move happened, else at its old one.
-std::string LocateMoved(const JournalMove& move) {
+// Where a moved file is now: at its new place when the move happened, else at its old one; or
+// why neither place explains it.
+struct Located {
+    std::string now;
+    std::string problem;
+};
+
+Located LocateMoved(const JournalMove& move) {
     const bool atFrom = platform::Exists(move.from);
     const bool atTo = platform::Exists(move.to);
-    if (atFrom && atTo) FatalError("Cannot take the %s back: both %s and %s exist", subject, move.from.c_str(), move.to.c_str());
-    if (!atFrom && !atTo) FatalError("Cannot take the %s back: %s is missing", subject, move.from.c_str());
-    return atTo ? move.to : move.from;
+    if (atFrom && atTo) return {std::string(), "both " + move.from + " and " + move.to + " exist"};
+    if (!atFrom && !atTo) return {std::string(), move.from + " is missing"};
+    return {atTo ? move.to : move.from, std::string()};
+}
+
+// LocateMoved, ending the run when neither place explains the file.
+std::string RequireLocated(const JournalMove& move) {
+    const Located located = LocateMoved(move);
+    if (!located.problem.empty()) FatalError("Cannot take the %s back: %s", subject, located.problem.c_str());
+    return located.now;
 }
 
 // The leftover temporary files of the renaming process beside the rewritten files, in journal
@@ -101,29 +117,76 @@ std::optional<ContentHash> HashBackup(const platform::PlainFolder& backup, const
     return HashOpenFile(file.get());
 }
 
-// Takes the files back as planned, logging each step.
+// One file that the plan checks: where it is now (its native path resolved on the calling
+// thread) and what the journal allows it to hold. Its hash, and its backup's where it needs
+// one, are taken on a worker.
+struct UndoCheck {
+    std::string problem;  // why it cannot be taken back before any hash is read, or empty
+    bool skip = false;    // a moved file that is rewritten too, checked as a rewrite
+    std::string now;
+    std::string native;
+    Expected expected;
+    const JournalRewrite* rewrite = nullptr;  // a rewritten file, whose backup may be needed
+    std::optional<ContentHash> hash;          // its content; none when it cannot be read
+    std::optional<ContentHash> backupHash;    // its backup's, when it is to be restored
+};
+
+// Reads each checked file's hash on the workers, and each backup that a restore will need.
+void HashChecks(std::vector<UndoCheck>& checks, const platform::PlainFolder& backups,
+                const std::function<void(std::size_t)>& take) {
+    RunInOrder(
+        checks.size(),
+        [&](std::size_t i) {
+            UndoCheck& check = checks[i];
+            if (check.skip || !check.problem.empty()) return;
+            const platform::FileHandle file(platform::OpenNativeFile(check.native, "rb"));
+            if (file) check.hash = HashOpenFile(file.get());
+            if (check.rewrite == nullptr || !check.hash || !check.expected.Explains(*check.hash) ||
+                *check.hash == check.rewrite->before)
+                return;
+            check.backupHash = HashBackup(backups, check.rewrite->backup);
+        },
+        nullptr, take);
+}
+
+// Takes the files back as planned, logging each step: the backups put in place on the workers,
+// the moves back on the calling thread, each target known to name nothing in any spelling.
 void CarryOutUndo(const UndoPlan& plan) {
     PrintMessage("Restoring rewritten files\n");
-    platform::PlainFolder state;
-    platform::PlainFolder backup;
-    if (!plan.restores.empty()) OpenBackups(state, backup);
-    for (const UndoRestore& restore : plan.restores) {
-        PrintMessage("RESTORED %s\n", restore.path.c_str());
-        // The backup is put in place from its folder's handle, and only as a plain file.
-        if (!backup.MoveOut(restore.backup, restore.path))
-            FatalError("Cannot restore %s from %s\\%s", restore.path.c_str(), BACKUP_FOLDER, restore.backup.c_str());
+    {
+        platform::PlainFolder state;
+        platform::PlainFolder backup;
+        if (!plan.restores.empty()) OpenBackups(state, backup);
+        const platform::ResolvedFolders folders;  // restoring creates no folder
+        std::vector<char> restored(plan.restores.size(), 0);
+        RunInOrder(
+            plan.restores.size(),
+            [&](std::size_t i) {
+                // The backup is put in place from its folder's handle, and only as a plain file.
+                restored[i] = backup.MoveOut(plan.restores[i].backup, plan.restores[i].path) ? 1 : 0;
+            },
+            nullptr,
+            [&](std::size_t i) {
+                const UndoRestore& restore = plan.restores[i];
+                PrintMessage("RESTORED %s\n", restore.path.c_str());
+                if (restored[i] == 0)
+                    FatalError("Cannot restore %s from %s\\%s", restore.path.c_str(), BACKUP_FOLDER,
+                               restore.backup.c_str());
+            });
     }
-    backup.Close();
-    state.Close();
     PrintMessage("\nMoving files back\n");
-    for (const UndoMove& move : plan.moves) {
-        PrintMessage("RENAMED  %-32s -> %s\n", move.from.c_str(), move.to.c_str());
-        // A file back from the trash may find its folder gone since.
-        if (const std::string folder = platform::ParentOf(move.to); plan.trash && !folder.empty() &&
-            !platform::IsDirectory(folder) && !platform::MakeFolders(folder))
-            FatalError("Cannot create folder %s", folder.c_str());
-        if (!platform::RenameNoReplace(move.from, move.to))
-            FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
+    {
+        const platform::ResolvedFolders folders;  // folders are made here only where none was
+        for (const UndoMove& move : plan.moves) {
+            PrintMessage("RENAMED  %-32s -> %s\n", move.from.c_str(), move.to.c_str());
+            // A file back from the trash may find its folder gone since.
+            if (const std::string folder = platform::ParentOf(move.to); plan.trash && !folder.empty() &&
+                !platform::IsDirectory(folder) && !platform::MakeFolders(folder))
+                FatalError("Cannot create folder %s", folder.c_str());
+            // The plan found nothing at the old place, in any spelling.
+            if (!platform::RenameToNewName(move.from, move.to))
+                FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
+        }
     }
     PrintMessage("\nRemoving temporary files and new folders\n");
     for (const std::string& temp : plan.temporaries) {
@@ -152,6 +215,9 @@ std::optional<RenameJournal> JournalToUndo() {
 UndoPlan PlanUndo(const RenameJournal& journal) {
     if (journal.damage) FatalError("%s", JournalDamageMessage(*journal.damage).c_str());
     subject = journal.IsDelete() ? "delete" : "rename";
+    // Planning changes nothing: each folder is resolved and listed once.
+    const platform::ResolvedFolders folders;
+    const platform::FolderIndex listings;
     RequireInsideMod(journal);
     UndoPlan plan;
     if (journal.IsDelete()) {
@@ -159,7 +225,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         plan.trash = journal.trash;
         for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
-            const std::string now = LocateMoved(move);
+            const std::string now = RequireLocated(move);
             RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
             if (now == move.to) plan.moves.push_back({move.to, move.from});
         }
@@ -171,30 +237,56 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
     // Before the plan was complete no step began: every file is as it was.
     if (!journal.planned) return plan;
 
+    // Every file is located on the calling thread, in journal order: the moved files, then the
+    // rewritten ones; the first that cannot be explained ends the run at its turn.
     std::unordered_map<std::string, const JournalRewrite*> rewrites;
     for (const JournalRewrite& rewrite : journal.rewrites) rewrites.emplace(FoldedName(rewrite.path), &rewrite);
     std::unordered_map<std::string, std::string> moved;  // folded old path to the place now
+    std::vector<UndoCheck> checks;
+    checks.reserve(journal.moves.size() + journal.rewrites.size());
     for (const JournalMove& move : journal.moves) {
-        const std::string now = LocateMoved(move);
-        moved.emplace(FoldedName(move.from), now);
-        if (now == move.to) plan.moves.push_back({move.to, move.from});
-        if (!rewrites.contains(FoldedName(move.from))) RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
+        Located located = LocateMoved(move);
+        UndoCheck& check = checks.emplace_back();
+        check.problem = std::move(located.problem);
+        if (!check.problem.empty()) continue;
+        moved.emplace(FoldedName(move.from), located.now);
+        if (located.now == move.to) plan.moves.push_back({move.to, move.from});
+        if (rewrites.contains(FoldedName(move.from))) {
+            check.skip = true;
+            continue;
+        }
+        check.now = std::move(located.now);
+        check.native = platform::NativePath(check.now);
+        check.expected = {move.before, std::nullopt};
     }
     std::reverse(plan.moves.begin(), plan.moves.end());
+    const std::size_t firstRewrite = checks.size();
+    for (const JournalRewrite& rewrite : journal.rewrites) {
+        const auto found = moved.find(FoldedName(rewrite.path));
+        UndoCheck& check = checks.emplace_back();
+        check.now = found != moved.end() ? found->second : rewrite.path;
+        if (!platform::Exists(check.now)) {
+            check.problem = check.now + " is missing";
+            continue;
+        }
+        check.native = platform::NativePath(check.now);
+        check.expected = {rewrite.before, rewrite.after};
+        check.rewrite = &rewrite;
+    }
     platform::PlainFolder state;
     platform::PlainFolder backups;
     if (!journal.rewrites.empty()) OpenBackups(state, backups);
-    for (const JournalRewrite& rewrite : journal.rewrites) {
-        const auto found = moved.find(FoldedName(rewrite.path));
-        const std::string now = found != moved.end() ? found->second : rewrite.path;
-        if (!platform::Exists(now)) FatalError("Cannot take the %s back: %s is missing", subject, now.c_str());
-        const ContentHash hash = RequireHash(now);
-        RequireExplained(now, {rewrite.before, rewrite.after}, hash);
-        if (hash == rewrite.before) continue;
-        if (HashBackup(backups, rewrite.backup) != rewrite.before)
-            FatalError("Cannot take the %s back: the backup of %s is missing or damaged", subject, now.c_str());
-        plan.restores.push_back({now, rewrite.backup});
-    }
+    HashChecks(checks, backups, [&](std::size_t i) {
+        const UndoCheck& check = checks[i];
+        if (check.skip) return;
+        if (!check.problem.empty()) FatalError("Cannot take the %s back: %s", subject, check.problem.c_str());
+        if (!check.hash) FatalError("Cannot take the %s back: cannot read file %s", subject, check.now.c_str());
+        RequireExplained(check.now, check.expected, *check.hash);
+        if (i < firstRewrite || *check.hash == check.rewrite->before) return;
+        if (check.backupHash != check.rewrite->before)
+            FatalError("Cannot take the %s back: the backup of %s is missing or damaged", subject, check.now.c_str());
+        plan.restores.push_back({check.now, check.rewrite->backup});
+    });
     return plan;
 }
 
@@ -237,6 +329,10 @@ OperationStatus UndoLastRename() {
         }
         AddLogLine(journal->IsDelete() ? "Taking the delete back..." : "Taking the rename back...");
         CarryOutUndo(plan);
+        // Every file is back on the disk before the journal that tells how to take it back goes:
+        // one flush of the file system, as the rename flushes its steps.
+        if (platform::FileSystemSyncsAtOnce() && !platform::SyncFileSystem("."))
+            FatalError("Cannot write the files below %s", ".");
         if (!RemoveRenameJournal()) FatalError("Cannot remove the rename journal in %s", STATE_FOLDER);
         if (!CloseCurrentFile()) FatalError("Cannot write log file %s", LOG_FILE_NAME);
         PrintMessage("!Undo completed. Check %s for results.", LOG_FILE_NAME);

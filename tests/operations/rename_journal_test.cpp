@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "work/scheduler.h"
 #include "operations/operations.h"
 #include "operations/rename_journal.h"
+#include "platform/fs.h"
 #include "support/cli_runner.h"
 
 namespace zv::test {
@@ -145,6 +148,39 @@ TEST_F(RenameJournalTest, UndoGivesEveryFileBackByteForByteAndRemovesTheNewFolde
     ui.lines.clear();
     EXPECT_EQ(UndoLastRename(), OperationStatus::Refused);
     EXPECT_EQ(ui.lines, std::vector<std::string>{"There is no rename to undo."});
+}
+
+// Counts the listings of each native folder while it lives.
+class ListingCounter : public platform::ListingObserver {
+public:
+    ListingCounter() { platform::SetListingObserver(this); }
+    ~ListingCounter() override { platform::SetListingObserver(nullptr); }
+    ListingCounter(const ListingCounter&) = delete;
+    ListingCounter& operator=(const ListingCounter&) = delete;
+    void Listed(const std::string& folder) override {
+        const std::lock_guard lock(mutex_);
+        ++counts[folder];
+    }
+    std::map<std::string, int> counts;
+
+private:
+    std::mutex mutex_;
+};
+
+TEST_F(RenameJournalTest, UndoListsEachFolderOnceOnOneThreadAndOnMany) {
+    WriteGeneratedMod(*this);
+    const auto before = ModTree(dir);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        ASSERT_EQ(RenameFiles(GENERATED_CONFIG), OperationStatus::Completed);
+        const ListingCounter counter;
+        ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+        EXPECT_EQ(ModTree(dir), before);
+        EXPECT_FALSE(counter.counts.empty());
+        for (const auto& [folder, count] : counter.counts) EXPECT_EQ(count, 1) << folder;
+    }
+    SetWorkerThreads(0);
 }
 
 TEST_F(RenameJournalTest, ANewRenameReplacesTheJournalOfTheLastOne) {
