@@ -229,6 +229,15 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM first, LPARAM 
         case WM_SIZE:
             LayOut(dialog);
             return TRUE;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another scale: the system scales the dialog's font and controls
+            // (per-monitor awareness, version 2); the window takes the size it suggests.
+            const RECT* suggested = reinterpret_cast<const RECT*>(second);
+            SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut(dialog);
+            return TRUE;
+        }
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(second);
             limits->ptMinTrackSize = LeastWindowSize(dialog);

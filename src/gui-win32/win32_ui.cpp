@@ -38,9 +38,31 @@ auto Win32Ui::Call(F f) {
 
 void Win32Ui::RunSentCall(LPARAM call) { (*reinterpret_cast<std::function<void()>*>(call))(); }
 
+int Win32Ui::LineWidth(const std::wstring& line) const {
+    const HDC dc = GetDC(list_);
+    if (dc == nullptr) return 0;
+    const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    SelectObject(dc, before);
+    ReleaseDC(list_, dc);
+    // The list draws each line a few pixels in from its left edge.
+    return size.cx + 2 * GetSystemMetrics(SM_CXBORDER) + 4;
+}
+
+void Win32Ui::ApplyScrollWidth() {
+    SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(scrollsSideways_ ? widest_ : 0), 0);
+}
+
 void Win32Ui::AddListLine(std::string_view text) {
     const std::wstring line = Widen(text);
-    SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    Call([this, &line] {
+        SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        const int width = LineWidth(line);
+        if (width <= widest_) return;
+        widest_ = width;
+        if (scrollsSideways_) ApplyScrollWidth();
+    });
 }
 
 int Win32Ui::ListLineCount() {
@@ -48,10 +70,19 @@ int Win32Ui::ListLineCount() {
     return count < 0 ? 0 : static_cast<int>(count);
 }
 
-void Win32Ui::ClearList() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+void Win32Ui::ClearList() {
+    Call([this] {
+        SendMessageW(list_, LB_RESETCONTENT, 0, 0);
+        widest_ = 0;
+        ApplyScrollWidth();
+    });
+}
 
 void Win32Ui::SetListHorizontalExtent(int pixels) {
-    SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(pixels > 0 ? pixels : 0), 0);
+    Call([this, pixels] {
+        scrollsSideways_ = pixels > 0;
+        ApplyScrollWidth();
+    });
 }
 
 void Win32Ui::SetListTopLine(int line) {

@@ -26,6 +26,8 @@ public:
     // A port over the dialog; file questions go to askFile (the common dialogs by default).
     explicit Win32Ui(HWND dialog, FileAsker askFile = {});
 
+    // The line goes to the list; once an extent is set, the lines scroll sideways as far as the
+    // widest of them, so that the sideways bar shows only when a line is wider than the list.
     void AddListLine(std::string_view text) override;
     int ListLineCount() override;
     void ClearList() override;
@@ -51,12 +53,20 @@ private:
     template <class F>
     auto Call(F f);
     void SetTitle(const std::wstring& title);
+    // The width of a line in the list's font, in pixels; dialog's thread.
+    int LineWidth(const std::wstring& line) const;
+    // Sets the list's scroll width from the widest line; dialog's thread.
+    void ApplyScrollWidth();
 
     HWND dialog_;
     HWND list_;
     DWORD thread_;  // the dialog's thread
     FileAsker askFile_;
-    HWND focusBeforeDisabling_ = nullptr;  // dialog's thread only
+    // Dialog's thread only: the focus before the buttons went off; whether sideways scrolling was
+    // asked for; the widest line since the list was last emptied.
+    HWND focusBeforeDisabling_ = nullptr;
+    bool scrollsSideways_ = false;
+    int widest_ = 0;
 };
 
 }  // namespace zv::win32

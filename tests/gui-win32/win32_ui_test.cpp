@@ -90,28 +90,37 @@ TEST_F(DialogFixture, AWorkersListLinesButtonsAndProgressReachTheWindowInOrder) 
         ui.AddListLine("Scanning files...");
         ui.AddListLine("Found 3 file(s) \xCE\xA9");  // UTF-8, the code page the manifest asks for
         countAfterTwo = ui.ListLineCount();
-        ui.SetListHorizontalExtent(1000);
+        ui.SetListHorizontalExtent(768);
         ui.ShowProgress("Updating meshes 1/2");
     });
     EXPECT_EQ(countAfterTwo, 2);
     EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"Scanning files...", L"Found 3 file(s) \u03A9"}));
-    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_LOG_LIST), LB_GETHORIZONTALEXTENT, 0, 0), 1000);
+    // The lines scroll sideways as far as the widest, which is narrower than the list here.
+    const HWND list = GetDlgItem(dialog, IDC_LOG_LIST);
+    RECT area{};
+    GetClientRect(list, &area);
+    const LRESULT shortExtent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    EXPECT_GT(shortExtent, 0);
+    EXPECT_LT(shortExtent, area.right);
     for (const std::uint16_t id : BUTTONS) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
     EXPECT_EQ(Title(), L"Zorvalith - Updating meshes 1/2");
 
     OnWorker([&] {
+        ui.AddListLine(std::string(300, 'W'));
         for (int i = 0; i < 40; ++i) ui.AddListLine("line " + std::to_string(i));
         ui.SetListTopLine(20);
         ui.EndProgress();
         ui.EnableButtons(BUTTONS, true);
     });
-    EXPECT_EQ(Lines().size(), 42u);
+    EXPECT_EQ(Lines().size(), 43u);
+    EXPECT_GT(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), area.right);  // the long line's width
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, IDC_LOG_LIST), LB_GETTOPINDEX, 0, 0), 20);
     for (const std::uint16_t id : BUTTONS) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
     EXPECT_EQ(Title(), L"Zorvalith");
 
     OnWorker([&] { ui.ClearList(); });
     EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 0);
 }
 
 TEST_F(DialogFixture, TheFileQuestionIsAskedOnTheDialogsThreadOverTheDialog) {
