@@ -1,9 +1,13 @@
 // zorvalith.exe [DIR]: the main dialog on Windows, in the mod folder DIR, by default the
 // current folder; where that holds none of the four subfolders, in the folder the user chooses.
+// --help and --version answer instead: on the standard output where it goes somewhere (a pipe,
+// a file, the console of the command prompt it was started from), else in a box.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/main_dialog.h"
 #include "app/mod_folder.h"
 #include "tables/tables.h"
@@ -44,9 +48,30 @@ private:
     bool initialised_;
 };
 
+// Writes the reply to --help or --version where the user sees it; true when it got there.
+bool ShowReply(const std::string& reply) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        MessageBoxW(nullptr, zv::win32::Widen(reply).c_str(), L"Zorvalith", MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    // A console shows its own line ends; a pipe or a file gets the text as Windows writes it.
+    std::string text;
+    for (const char c : reply) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    DWORD written = 0;
+    return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    if (const std::optional<std::string> reply = zv::CommandLineReply(ProgramArguments()))
+        return ShowReply(*reply) ? 0 : 1;
     zv::InstallProcessHandlers();
     const ComApartment com;
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/main_dialog.h"
 #include "gui/app_icon.h"
-#include "gui/command_line.h"
 #include "gui/dialog_window.h"
 #include "gui/message_box.h"
 #include "gui/mod_folder.h"
@@ -22,7 +22,7 @@
 #include "tables/tables.h"
 
 int main(int argc, char** argv) {
-    if (const auto reply = zv::gui::CommandLineReply(std::vector<std::string>(argv + 1, argv + argc))) {
+    if (const auto reply = zv::CommandLineReply(std::vector<std::string>(argv + 1, argv + argc))) {
         std::fputs(reply->c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

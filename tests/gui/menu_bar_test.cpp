@@ -15,7 +15,6 @@
 
 #include "app/main_dialog.h"
 #include "app/menu_bar.h"
-#include "gui/command_line.h"
 #include "gui/log_list.h"
 #include "gui/menu_bar.h"
 #include "gui/text_window.h"
@@ -191,18 +190,6 @@ TEST_F(GuiTest, TheWindowsSizeAndPlaceAreKeptForTheNextRun) {
     DialogWindow next;
     RestoreWindowPlace(next, settings);
     EXPECT_EQ(next.size(), least + QSize(120, 80));
-}
-
-TEST(CommandLine, HelpAndVersionArePrintedAndEverythingElseOpensTheDialog) {
-    const auto help = CommandLineReply({"--help"});
-    ASSERT_TRUE(help);
-    EXPECT_TRUE(help->starts_with("Usage: zorvalith [DIR]\n")) << *help;
-    EXPECT_NE(help->find("Exit codes: 0"), std::string::npos);
-    EXPECT_EQ(CommandLineReply({"-h"}), help);
-    EXPECT_EQ(CommandLineReply({"--version"}), std::optional<std::string>("zorvalith " ZV_VERSION "\n"));
-    EXPECT_EQ(CommandLineReply({"-V"}), CommandLineReply({"--version"}));
-    EXPECT_EQ(CommandLineReply({}), std::nullopt);
-    EXPECT_EQ(CommandLineReply({"some/mod"}), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "gui/command_line.h"
+#include "app/command_line.h"
 
-namespace zv::gui {
+namespace zv {
 namespace {
 
 constexpr const char* HELP =
@@ -30,4 +30,4 @@ std::optional<std::string> CommandLineReply(const std::vector<std::string>& argu
     return std::nullopt;
 }
 
-}  // namespace zv::gui
+}  // namespace zv
