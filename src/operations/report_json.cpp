@@ -118,6 +118,7 @@ const JsonKey KEY_RECORD("record");
 const JsonKey KEY_RESOURCES("resources");
 const JsonKey KEY_SCHEMA("schema");
 const JsonKey KEY_SIZE("size");
+const JsonKey KEY_STORED_PATH("storedPath");
 const JsonKey KEY_TEXT("text");
 const JsonKey KEY_TYPE("type");
 const JsonKey KEY_UNUSED("unused");
@@ -274,7 +275,29 @@ struct DependantMemos {
     JsonMemo file;
     JsonMemo type;
     JsonMemo field;
+    std::string lastPath;  // the path last looked up on disk, and its spelling there
+    std::string lastStored;
 };
+
+// A path from the mod folder as it is spelled on disk (each folder's own spelling, which the
+// texts' "Icons" or "Plugins" need not be), with backslashes; the path itself when nothing of it
+// is found.
+std::string StoredPath(std::string_view path) {
+    std::string native = platform::NativePath(path);
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return native.size() == path.size() ? native : std::string(path);
+}
+
+// Writes the path's spelling on disk as storedPath where it differs from the text's spelling.
+void WriteStoredPath(JsonStream& out, std::string_view path, DependantMemos& memos) {
+    if (path != memos.lastPath) {
+        memos.lastPath = std::string(path);
+        memos.lastStored = StoredPath(path);
+    }
+    if (memos.lastStored == path) return;
+    out.Key(KEY_STORED_PATH);
+    out.Text(memos.lastStored);
+}
 
 // The record part of a reference: type, id and field, or null for a mesh.
 void WriteRecord(JsonStream& out, std::string_view type, std::string_view id, std::string_view field,
@@ -305,6 +328,7 @@ void WriteMissingList(JsonStream& out, const MissingReferences& missing) {
         out.Text(reference.name);
         out.Key(KEY_FILE);
         out.Text(reference.file);
+        WriteStoredPath(out, reference.file, memos);
         WriteRecord(out, reference.recordType, reference.recordId, reference.field, memos);
         out.Key(KEY_LINE);
         out.Text(MissingLine(reference));
@@ -321,9 +345,16 @@ void WriteDependant(JsonStream& out, const XrefTable& xref, const XrefEntry& row
     out.Text(IsKeepRow(row, source) ? std::string_view("keep") : std::string_view(KindName(row.sourceKind)), memos.kind);
     // The referencing file; for a row made without its source, what its text tells.
     out.Key(KEY_FILE);
-    if (!source.file.empty()) out.Text(source.file, memos.file);
-    else if (row.sourceKind == KIND_MESHES) out.Text(std::string(FolderPathPrefix(KIND_MESHES)) + row.text);
-    else out.Null();
+    if (!source.file.empty()) {
+        out.Text(source.file, memos.file);
+        if (source.file != KEEP_FILE_NAME) WriteStoredPath(out, source.file, memos);
+    } else if (row.sourceKind == KIND_MESHES) {
+        const std::string mesh = std::string(FolderPathPrefix(KIND_MESHES)) + row.text;
+        out.Text(mesh);
+        WriteStoredPath(out, mesh, memos);
+    } else {
+        out.Null();
+    }
     WriteRecord(out, source.recordType, source.recordId, source.field, memos);
     out.Key(KEY_TEXT);
     out.Text(row.text);
@@ -352,6 +383,7 @@ void WriteResource(JsonStream& out, const ResourceItem& item, DependantMemos& me
     out.Text(name);
     out.Key(KEY_PATH);
     out.Text(path);
+    WriteStoredPath(out, path, memos);
     out.Key(KEY_SIZE);
     if (size) out.Number(*size);
     else out.Null();

@@ -203,6 +203,43 @@ TEST_F(ReportJsonTest, NamesEachDependantsFileRecordAndField) {
     EXPECT_EQ(resource("Icons\\a.tga").at("used"), true);
 }
 
+// Folders spelled on disk otherwise than the texts spell them: every path that the document
+// gives is also given as it is on disk, so that a script on a case-sensitive system can open it.
+TEST_F(ReportJsonTest, GivesEachPathAsItIsOnDiskWhereTheFoldersAreSpelledOtherwise) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Icons", "Textures", "Meshes", "Plugins"}) {
+        std::string lower(folder);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        fs::rename(dir.path() / folder, dir.path() / (lower + ".tmp"));
+        fs::rename(dir.path() / (lower + ".tmp"), dir.path() / lower);
+    }
+    if (fs::exists(dir.path() / "Icons")) GTEST_SKIP() << "the file system folds case";
+    ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
+    const json doc = ReadJson("usage.json");
+    const auto onDisk = [this](const json& item, const char* field) {
+        const std::string stored = item.value("storedPath", item.at(field).get<std::string>());
+        std::string native = stored;
+        std::replace(native.begin(), native.end(), '\\', '/');
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / native)) << stored;
+        return stored;
+    };
+    std::size_t plugins = 0;
+    for (const json& r : doc.at("resources")) {
+        EXPECT_NE(r.at("path").get<std::string>(), onDisk(r, "path"));
+        for (const json& d : r.at("dependants")) {
+            if (d.at("kind") == "keep" || d.at("file").is_null()) continue;
+            const std::string stored = onDisk(d, "file");
+            if (d.at("kind") == "plugin") {
+                ++plugins;
+                EXPECT_TRUE(stored.starts_with("plugins\\")) << stored;
+            }
+        }
+    }
+    EXPECT_GT(plugins, 0u);
+    EXPECT_EQ(doc.at("resources")[0].at("path"), "Icons\\a.tga");
+    EXPECT_EQ(doc.at("resources")[0].at("storedPath"), "icons\\a.tga");
+}
+
 TEST_F(ReportJsonTest, CarriesTheMissingReferencesAsTheCheckListsThem) {
     ASSERT_EQ(CreateUsageReportJson("usage.json", {}), OperationStatus::Completed);
     const json missing = ReadJson("usage.json").at("missingReferences");
