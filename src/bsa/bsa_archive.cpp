@@ -166,8 +166,9 @@ void StopOnCollisions(const std::vector<BsaFileEntry>& entries) {
     const auto collisions = HashCollisions(entries);
     if (collisions.empty()) return;
     for (const auto& [a, b] : collisions) {
-        FormatNotice("!ERROR: Hash collision between %s and %s", entries[a].name.c_str(), entries[b].name.c_str());
-        FormatNotice("ERROR: Hash collision between %s and %s\n", entries[a].name.c_str(), entries[b].name.c_str());
+        const auto [first, second] = CollidingNames(entries[a], entries[b]);
+        FormatNotice("!ERROR: Hash collision between %s and %s", first.c_str(), second.c_str());
+        FormatNotice("ERROR: Hash collision between %s and %s\n", first.c_str(), second.c_str());
     }
     const auto& [a, b] = collisions.front();
     throw FormatError(CollisionMessage(entries[a], entries[b]));

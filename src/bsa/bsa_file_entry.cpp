@@ -49,8 +49,16 @@ void BsaFileEntry::SetSizeAndOffset(std::uint32_t dataSize, std::uint32_t dataOf
     offset = dataOffset;
 }
 
+std::pair<std::string, std::string> CollidingNames(const BsaFileEntry& a, const BsaFileEntry& b) {
+    // Two files whose paths differ only in case have one name in the archive: their listed
+    // spellings tell them apart.
+    if (a.name == b.name && !a.sourcePath.empty() && !b.sourcePath.empty()) return {a.sourcePath, b.sourcePath};
+    return {a.name, b.name};
+}
+
 std::string CollisionMessage(const BsaFileEntry& a, const BsaFileEntry& b) {
-    return "Hash map collision between " + a.name + " and " + b.name + ". Please rename one of the files.";
+    const auto [first, second] = CollidingNames(a, b);
+    return "Hash map collision between " + first + " and " + second + ". Please rename one of the files.";
 }
 
 int CompareByHash(const BsaFileEntry& a, const BsaFileEntry& b) {

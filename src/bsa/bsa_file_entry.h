@@ -28,6 +28,10 @@ struct BsaFileEntry {
     std::string sourcePath;      // the listed spelling that reaches the file; writer only
 };
 
+// The names of two entries whose names hash to the same pair, for a message: their archive
+// names, or where these are one name (files that differ only in case) their listed spellings.
+std::pair<std::string, std::string> CollidingNames(const BsaFileEntry& a, const BsaFileEntry& b);
+
 // The message that two entries whose names hash to the same pair are reported with.
 std::string CollisionMessage(const BsaFileEntry& a, const BsaFileEntry& b);
 

@@ -25,6 +25,8 @@ void FormatNotice(const char* format, ...) {
         PrintMessage("%s", text.data());
 }
 
+void FormatListLine(std::string_view text) { AddLogLine(text); }
+
 FormatProgress::FormatProgress(std::string step, std::uint32_t total)
     : scope_(std::make_unique<ProgressScope>(std::move(step), total)) {}
 

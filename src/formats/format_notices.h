@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/printf_format.h"
 
@@ -16,6 +17,10 @@ class ProgressScope;
 
 // Formats one line as printf does and hands it to the run's log.
 void FormatNotice(const char* format, ...) ZV_PRINTF(1, 2);
+
+// Puts one line into the Execution log as it is: not cleaned, so that a ";" and what follows it
+// stay.
+void FormatListLine(std::string_view text);
 
 // The progress of a long step of a codec ("Adding files"): shown through the run's front end.
 class FormatProgress {

@@ -109,6 +109,34 @@ std::string TargetPath(const std::string& folder, const char* newName) {
     return target;
 }
 
+// The case twins of a folder list: files whose stored paths differ only in case. The game loads
+// one of them, and an entry names both alike, so neither can move without the other taking its
+// place or its target: a move of one is refused.
+class CaseTwins {
+public:
+    explicit CaseTwins(const FileList& list) : list_(list) {
+        std::unordered_map<std::string, std::uint32_t> first;  // folded path, first index
+        for (std::uint32_t i = 0; i < list.count(); ++i) {
+            const auto [known, isNew] = first.try_emplace(FoldedName(*list.Item(i)), i);
+            if (isNew) continue;
+            twinOf_.emplace(i, known->second);
+            twinOf_.try_emplace(known->second, i);
+        }
+    }
+
+    // Ends the run when the file at an index of the list has a case twin.
+    void RefuseMove(std::uint32_t index) const {
+        const auto twin = twinOf_.find(index);
+        if (twin == twinOf_.end()) return;
+        FatalError("Cannot rename %s apart from its case twin %s", list_.Item(index)->c_str(),
+                   list_.Item(twin->second)->c_str());
+    }
+
+private:
+    const FileList& list_;
+    std::unordered_map<std::uint32_t, std::uint32_t> twinOf_;  // each twin to one other
+};
+
 // Plans the moves of the three steps and keeps track of what the planned moves take.
 class MovePlanner {
 public:
@@ -117,9 +145,11 @@ public:
     // The moves of one folder list by the entries of its kind, in list order.
     MoveStep PlanFolder(const FileList& list, ResourceKind kind, const char* label) {
         MoveStep step{&list, label, {}};
+        const CaseTwins twins(list);
         for (std::uint32_t i = 0; i < list.count(); ++i) {
             const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
+            twins.RefuseMove(i);
             const char* newName = Cfg.entries[found->second].newName;
             PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
             Take(move);
@@ -175,6 +205,7 @@ public:
     // such an entry is checked at the companion's place in the list.
     MoveStep PlanMeshes(const FileList& list, const CompanionIndex& companions, const char* label) {
         MoveStep step{&list, label, {}};
+        const CaseTwins twins(list);
         for (std::uint32_t i = 0; i < list.count(); ++i) {
             if (companions.IsCompanion(i)) {
                 CheckCompanionEntry(list, companions, i);
@@ -182,6 +213,7 @@ public:
             }
             const std::optional<std::uint32_t> entry = RenamingEntry(KIND_MESHES, list.RelativePath(i));
             if (!entry) continue;
+            twins.RefuseMove(i);
             const char* newName = Cfg.entries[*entry].newName;
             PlannedMove move{i, entry, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
             const auto derived = CompanionNames(newName);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,6 +79,23 @@ std::vector<bool> MarkUnreferenced(FileList& unused, const FileList& folderList)
         unused.Add(path);
         used[i] = false;
     }
+    // Case twins (names that differ only in case) are one file to the game, which loads one of
+    // them: each is used when either is.
+    std::unordered_map<std::string, bool> twinUsed;  // by folded name, for names held twice
+    std::unordered_map<std::string, unsigned> spellings;
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) ++spellings[FoldedName(Cfg.entries[i].originalName)];
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        if (const std::string folded = FoldedName(Cfg.entries[i].originalName); spellings[folded] > 1)
+            twinUsed[folded] = twinUsed[folded] || used[i];
+    std::unordered_set<std::string> relisted;  // folded paths of twins that count as used after all
+    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
+        if (used[i]) continue;
+        const auto twin = twinUsed.find(FoldedName(Cfg.entries[i].originalName));
+        if (twin == twinUsed.end() || !twin->second) continue;
+        used[i] = true;
+        relisted.insert(FoldedName(prefix + Cfg.entries[i].originalName));
+    }
+    if (!relisted.empty()) unused.RemoveIf([&](const std::string& path) { return relisted.contains(FoldedName(path)); });
     return used;
 }
 

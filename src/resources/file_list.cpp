@@ -1,6 +1,7 @@
 #include "resources/file_list.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "formats/format_error.h"
 #include "formats/format_notices.h"
@@ -208,6 +209,25 @@ void FileList::Scan(const std::string& directory) {
 }
 
 void FileList::TakeSteps(std::vector<WalkStep>& steps) {
+    const std::size_t first = items_.size();
+    TakeStepsInOrder(steps);
+    WarnOfCaseTwins(first);
+}
+
+void FileList::WarnOfCaseTwins(std::size_t first) const {
+    // A walk of a folder on a system whose names ignore case never finds any.
+    std::unordered_map<std::string, std::size_t> seen;  // folded path, the first of its spelling
+    seen.reserve(items_.size() - first);
+    for (std::size_t i = first; i < items_.size(); ++i) {
+        const auto [twin, isNew] = seen.try_emplace(FoldedName(items_[i]), i);
+        // As it is: a cleaned list line would lose what follows the semicolon.
+        if (!isNew)
+            FormatListLine("WARNING! " + items_[twin->second] + " and " + items_[i] +
+                           " differ only in case; the game loads only one of them");
+    }
+}
+
+void FileList::TakeStepsInOrder(std::vector<WalkStep>& steps) {
     std::vector<std::string> examined;
     std::vector<std::size_t> stepOf;
     // A leftover temporary is removed rather than examined; should that fail, Accept decides.

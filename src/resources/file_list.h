@@ -116,8 +116,12 @@ protected:
 private:
     // Lists a directory and, where the walk descends, its subfolders, into steps in walk order.
     void ListSteps(const std::string& directory, std::vector<WalkStep>& steps) const;
-    // Takes the listed steps of a walk in order, the files examined on several threads meanwhile.
+    // Takes the listed steps of a walk in order, the files examined on several threads meanwhile,
+    // then warns of the case twins among the files it stored.
     void TakeSteps(std::vector<WalkStep>& steps);
+    void TakeStepsInOrder(std::vector<WalkStep>& steps);
+    // Warns once of each pair of stored paths from `first` on that differ only in case.
+    void WarnOfCaseTwins(std::size_t first) const;
     // Takes one step of the walk: its messages, and the file when accepted (its path moves into
     // the list).
     void TakeStep(WalkStep& step, const std::vector<std::string>& examined);

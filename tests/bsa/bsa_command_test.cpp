@@ -220,6 +220,21 @@ TEST_F(CreateBsa, EveryCollisionIsListedOnceInHashOrderBeforeTheRunEnds) {
     EXPECT_THAT(log, Not(HasSubstr("Adding")));
 }
 
+// Files whose paths differ only in case have one name in the archive: the collision names both
+// as they are listed, not one lower-case name twice.
+TEST_F(CreateBsa, CaseTwinsAreNamedAsListedInTheCollision) {
+    dir.WriteFile("Textures/du/a.dds", "lower");
+    dir.WriteFile("Textures/DU/a.dds", "upper");
+    if (dir.ReadFile("Textures/du/a.dds") != "lower") GTEST_SKIP() << "the file system folds case";
+    EXPECT_EXIT(CreateBsaArchive("out.bsa"), ExitedWithCode(1), HasSubstr("Please rename one of the files."));
+    const std::string log = dir.ReadFile("zorvalith.log");
+    const bool upperFirst = log.find("Textures\\DU\\a.dds and") != std::string::npos;
+    const std::string pair = upperFirst ? "Textures\\DU\\a.dds and Textures\\du\\a.dds" : "Textures\\du\\a.dds and Textures\\DU\\a.dds";
+    EXPECT_THAT(log, HasSubstr("ERROR: Hash collision between " + pair + "\r\n"));
+    EXPECT_THAT(log, HasSubstr("ERROR: Hash map collision between " + pair + ". Please rename one of the files."));
+    EXPECT_FALSE(fs::exists(dir.path() / "out.bsa"));
+}
+
 TEST_F(CreateBsa, NamesOutsidePlainAsciiAreWarnedOfAndPacked) {
     dir.WriteFile("Textures/caf\xC3\xA9.dds", "x");
     dir.WriteFile("Textures/plain.dds", "y");

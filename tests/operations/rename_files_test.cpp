@@ -176,6 +176,7 @@ struct Refusal {
     const char* config;
     const char* message;
     const char* readOnly = nullptr;  // a file made read-only before the run
+    const char* warning = nullptr;   // a list line that the walks give before the refusal
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -201,8 +202,13 @@ const Refusal REFUSALS[] = {
      "Cannot rename Textures\\a.dds into Textures\\b.dds"},
     {"TargetExistsInOtherCase", {{"Textures\\B.DDS", "b"}}, "[Textures]\na.dds b.dds\n",
      "Cannot rename Textures\\a.dds into Textures\\b.dds"},
-    {"TargetTakenByEarlierMove", {{"Textures\\A.dds", "upper"}}, "[Textures]\na.dds b.dds\n",
-     "Cannot rename Textures\\a.dds into Textures\\b.dds"},
+    // Two files that one entry names alike: neither moves without the other.
+    {"CaseTwinMoves", {{"Textures\\A.dds", "upper"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot rename Textures\\A.dds apart from its case twin Textures\\a.dds", nullptr,
+     "WARNING! Textures\\A.dds and Textures\\a.dds differ only in case; the game loads only one of them"},
+    {"CaseTwinMeshMoves", {{"Meshes\\M.nif", Mesh({})}}, "[Meshes]\nm.nif n.nif\n",
+     "Cannot rename Meshes\\M.nif apart from its case twin Meshes\\m.nif", nullptr,
+     "WARNING! Meshes\\M.nif and Meshes\\m.nif differ only in case; the game loads only one of them"},
     {"TargetFolderIsAFile", {{"Textures\\x", "file"}}, "[Textures]\na.dds x\\b.dds\n",
      "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
     {"TargetFolderWithSlashIsAFile", {{"Textures\\x", "file"}}, "[Textures]\na.dds x/b.dds\n",
@@ -263,7 +269,9 @@ TEST_P(RenameRefusalTest, EndsTheRunBeforeAnyChange) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(ui.boxes[0].text.starts_with(r.message)) << ui.boxes[0].text;
     EXPECT_TRUE(ui.boxes[0].text.ends_with("\n\nDo not forget to check log file zorvalith.log")) << ui.boxes[0].text;
-    EXPECT_EQ(ui.lines, std::vector<std::string>{"Scanning files..."});
+    std::vector<std::string> lines{"Scanning files..."};
+    if (r.warning != nullptr) lines.emplace_back(r.warning);
+    EXPECT_EQ(ui.lines, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, RenameRefusalTest, ::testing::ValuesIn(REFUSALS),

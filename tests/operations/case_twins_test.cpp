@@ -1,0 +1,52 @@
+// Case twins: files of one folder whose stored paths differ only in case (two versions of a mod
+// unpacked on a system whose names keep case). Each walk warns of each pair once, the report
+// counts both as used when either is, and the deletion keeps both.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mod_fixture.h"
+#include "operations/operations.h"
+
+namespace zv::test {
+namespace {
+
+constexpr const char* TWIN_WARNING =
+    "WARNING! Textures\\DU\\a.dds and Textures\\du\\a.dds differ only in case; the game loads only one of them";
+
+class CaseTwinsTest : public ModFixture {
+protected:
+    void SetUp() override {
+        dir.WriteFile("Textures/DU/a.dds", "upper");
+        dir.WriteFile("Textures/du/a.dds", "lower");
+        if (dir.ReadFile("Textures/DU/a.dds") != "upper") GTEST_SKIP() << "the file system folds case";
+        dir.WriteFile("Textures/sky.dds", "unused");
+        WriteMesh("Meshes/chair.nif", {"du\\a.dds"});
+        WritePlugin("Plugins/mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif")});
+    }
+    // How often the list shows a line.
+    long Shown(const std::string& line) const { return std::count(ui.lines.begin(), ui.lines.end(), line); }
+};
+
+TEST_F(CaseTwinsTest, TheReportWarnsOnceAndCountsBothAsUsed) {
+    ASSERT_EQ(CreateUsageReport("usage.txt"), OperationStatus::Completed);
+    EXPECT_EQ(Shown(TWIN_WARNING), 1);
+    const std::string report = dir.ReadFile("usage.txt");
+    const std::string unused = report.substr(0, report.find("\r\n\r\n", report.find("LIST OF RESOURCE FILES")));
+    EXPECT_NE(unused.find("Textures\\sky.dds"), std::string::npos) << report;
+    EXPECT_EQ(unused.find("a.dds"), std::string::npos) << report;
+}
+
+TEST_F(CaseTwinsTest, TheDeletionKeepsBothEvenWhenNeitherIsUsed) {
+    WritePlugin("Plugins/mod.esp", {});
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"DU/a.dds", "du/a.dds"}));
+    EXPECT_GE(Shown(TWIN_WARNING), 1);
+}
+
+}  // namespace
+}  // namespace zv::test
