@@ -57,7 +57,11 @@ void RequireInsideMod(const RenameJournal& journal) {
         require(move.to);
     }
     for (const JournalRewrite& rewrite : journal.rewrites) require(rewrite.path);
-    for (const JournalDelete& deleted : journal.deletes) require(deleted.path);
+    for (const JournalDelete& deleted : journal.deletes) {
+        require(deleted.path);
+        // Its place in the trash too: a link there could take a file in from anywhere.
+        require(TrashPath(*journal.trash, deleted.path));
+    }
 }
 
 // Where a moved file is now: at its new place when the move happened, else at its old one; or

@@ -319,6 +319,55 @@ TEST_F(ArchiveTools, ExtractRefusesNamesThatWouldMeetOnOneTarget) {
     }
 }
 
+// Stored names that a hostile archive gives to reach the target's own files or to meet another
+// name on one file, refused before anything is written, each named.
+struct RefusedNames {
+    const char* label;
+    std::vector<ArchiveItem> items;
+    std::string problem;  // the first problem line
+};
+
+void PrintTo(const RefusedNames& c, std::ostream* os) { *os << c.label; }
+
+class ExtractRefusal : public ArchiveTools, public ::testing::WithParamInterface<RefusedNames> {};
+
+TEST_P(ExtractRefusal, NamesTheFileAndWritesNothing) {
+    const RefusedNames& c = GetParam();
+    dir.WriteFile("test.bsa", BuildArchive(c.items, "12"));
+    dir.MakeDir("x");
+    const auto before = dir.Snapshot();
+    const test::CliRun run = Run("extract test.bsa --to x");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.out, HasSubstr("ERROR: " + c.problem + "\n"));
+    EXPECT_THAT(run.out, HasSubstr("nothing extracted\n"));
+    EXPECT_EQ(dir.Snapshot(), before);
+}
+
+const std::string LONG_STEM(240, 'n');  // a legal name, until its temporary file's name is added
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExtractRefusal,
+    ::testing::Values(
+        RefusedNames{"APlugin", {{"icons\\a.tga", 1, 0}, {"plugins\\evil.esp", 1, 1}},
+                     "plugins\\evil.esp is not below Icons, Textures and Meshes"},
+        RefusedNames{"TheKeepFile", {{"icons\\a.tga", 1, 0}, {"zorvalith.keep", 1, 1}},
+                     "zorvalith.keep is not below Icons, Textures and Meshes"},
+        RefusedNames{"TheJournal", {{".zorvalith\\rename.journal", 1, 0}, {"icons\\a.tga", 1, 1}},
+                     ".zorvalith\\rename.journal is not below Icons, Textures and Meshes"},
+        RefusedNames{"ABackup", {{".zorvalith\\backup\\0", 1, 0}, {"icons\\a.tga", 1, 1}},
+                     ".zorvalith\\backup\\0 is not below Icons, Textures and Meshes"},
+        RefusedNames{"ATrailingSeparator", {{"icons\\a.tga", 1, 0}, {"textures\\sub\\", 1, 1}},
+                     "textures\\sub\\ names a folder, not a file"},
+        RefusedNames{"ADotLast", {{"icons\\a.tga", 1, 0}, {"textures\\.", 1, 1}}, "textures\\. names a folder, not a file"},
+        RefusedNames{"SlashAndBackslash", {{"textures\\a.dds", 1, 0}, {"textures/a.dds", 1, 1}},
+                     "textures/a.dds and textures\\a.dds name the same file"},
+        RefusedNames{"DotAndDoubledSeparators", {{"textures\\a.dds", 1, 0}, {"textures\\.\\\\A.DDS", 1, 1}},
+                     "textures\\.\\\\a.dds and textures\\a.dds name the same file"},
+        RefusedNames{"NameTooLongForItsTemporaryFile",
+                     {{"icons\\a.tga", 1, 0}, {"textures\\" + LONG_STEM + ".dds", 1, 1}},
+                     "textures\\" + LONG_STEM + ".dds is too long for the file system"}),
+    [](const auto& test) { return std::string(test.param.label); });
+
 TEST_F(ArchiveTools, ExtractRefusesAReadOnlyFileEvenWithOverwrite) {
     dir.WriteFile("test.bsa", ExampleArchive());
     dir.WriteFile("Icons/b.tga", "mine");

@@ -1,0 +1,204 @@
+// A downloaded mod folder whose own state is hostile, through the command line program: the
+// state folder, its lock, journal, backups or trash as links or pipes, and journals with valid
+// checks that name places outside the mod, and pipes where a file is read by name. Each command
+// refuses (or ends) with its message, never waits, and changes nothing inside the mod or outside it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mod_fixture.h"
+#include "operations/content_hash.h"
+#include "support/cli_runner.h"
+#include "support/process.h"
+
+namespace zv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Thrown by a case's preparation that this system cannot make; the case is then skipped.
+struct CannotMake {
+    const char* what;
+};
+
+void Link(const fs::path& target, const fs::path& link) {
+    std::error_code failed;
+    fs::create_symlink(target, link, failed);
+    if (failed) throw CannotMake{"this system makes no symbolic links"};
+}
+
+void Pipe(const fs::path& path) {
+    if (!MakePipe(path)) throw CannotMake{"this system makes no named pipes in folders"};
+}
+
+// A journal whose records carry valid checks.
+std::string Journal(const std::vector<std::vector<std::string>>& records) {
+    std::string text;
+    for (const auto& fields : records) {
+        std::string line;
+        for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+        text += line + "\t" + TextCheck(line) + "\n";
+    }
+    return text;
+}
+
+std::string HashOf(const std::string& bytes) {
+    return HashBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())).Hex();
+}
+
+struct HostileState {
+    const char* name;
+    // Makes the mod hostile; gets the mod folder and a folder outside it.
+    std::function<void(const fs::path& mod, const fs::path& outside)> prepare;
+    const char* arguments;
+    std::string err;  // how stderr begins
+    int exitCode = 2;  // a refusal; a file read by name that cannot be opened is an error (1)
+};
+
+void PrintTo(const HostileState& c, std::ostream* os) { *os << c.name; }
+
+const std::string NOT_PLAIN_FOLDER = " is not a plain folder; remove it to go on";
+const std::string NOT_PLAIN_FILE = " is not a plain file; remove it to go on";
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+const std::vector<HostileState> CASES = {
+    {"StateFolderLinksOut", [](const fs::path& mod, const fs::path& out) { Link(out, mod / ".zorvalith"); },
+     "delete --yes", "zorvalith-cli: The state folder .zorvalith" + NOT_PLAIN_FOLDER},
+    {"StateFolderLinksOutForStatus", [](const fs::path& mod, const fs::path& out) { Link(out, mod / ".zorvalith"); },
+     "status", "zorvalith-cli: The state folder .zorvalith" + NOT_PLAIN_FOLDER},
+    {"BackupLinksUp",
+     [](const fs::path& mod, const fs::path&) {
+         fs::create_directory(mod / ".zorvalith");
+         Link("../..", mod / ".zorvalith/backup");
+         WriteText(mod / "r.cfg", "[Textures]\nwood.dds oak.dds\n");
+     },
+     "rename r.cfg", "zorvalith-cli: The state folder .zorvalith\\backup" + NOT_PLAIN_FOLDER},
+    {"BackupLinksOutAtUndo",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directory(mod / ".zorvalith");
+         Link(out, mod / ".zorvalith/backup");
+         WriteText(mod / ".zorvalith/rename.journal", Journal({{"JOURNAL", "1", "1"}, {"PLANNED"}, {"FINISHED"}}));
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\backup" + NOT_PLAIN_FOLDER},
+    {"ABackupLinksOut",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directories(mod / ".zorvalith/backup");
+         WriteText(out / "secret.esp", "theirs");
+         Link(out / "secret.esp", mod / ".zorvalith/backup/0");
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\backup\\0" + NOT_PLAIN_FILE},
+    {"JournalLinksOut",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directory(mod / ".zorvalith");
+         WriteText(out / "notes.txt", "keep me");
+         Link(out / "notes.txt", mod / ".zorvalith/rename.journal");
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\rename.journal" + NOT_PLAIN_FILE},
+    {"JournalIsAPipe",
+     [](const fs::path& mod, const fs::path&) {
+         fs::create_directory(mod / ".zorvalith");
+         Pipe(mod / ".zorvalith/rename.journal");
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\rename.journal" + NOT_PLAIN_FILE},
+    {"LockIsAPipe",
+     [](const fs::path& mod, const fs::path&) {
+         fs::create_directory(mod / ".zorvalith");
+         Pipe(mod / ".zorvalith/lock");
+     },
+     "report u.txt", "zorvalith-cli: The state folder .zorvalith\\lock" + NOT_PLAIN_FILE},
+    {"TrashLinksOut",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directory(mod / ".zorvalith");
+         Link(out, mod / ".zorvalith/trash");
+     },
+     "delete --yes", "zorvalith-cli: The state folder .zorvalith\\trash" + NOT_PLAIN_FOLDER},
+    {"JournalMovesAFileOut",
+     [](const fs::path& mod, const fs::path&) {
+         WriteText(mod / ".zorvalith/rename.journal",
+                   Journal({{"JOURNAL", "1", "1"},
+                            {"MOVE", "0", "..\\outside\\stolen.dds", "Textures\\wood.dds", HashOf("wood")},
+                            {"PLANNED"},
+                            {"FINISHED"}}));
+     },
+     "undo",
+     "zorvalith-cli: The rename journal is damaged at line 2: the path ..\\outside\\stolen.dds leaves the mod "
+     "folder; nothing has been changed"},
+    {"JournalRestoresOverAFileOutside",
+     [](const fs::path& mod, const fs::path&) {
+         fs::create_directories(mod / ".zorvalith/backup");
+         WriteText(mod / ".zorvalith/rename.journal",
+                   Journal({{"JOURNAL", "1", "1"},
+                            {"REWRITE", "0", "/etc/hostname", "0", HashOf("x")},
+                            {"PLANNED"},
+                            {"FINISHED"}}));
+     },
+     "undo",
+     "zorvalith-cli: The rename journal is damaged at line 2: the path /etc/hostname leaves the mod folder; "
+     "nothing has been changed"},
+    {"JournalTakesAFileInThroughALink",
+     [](const fs::path& mod, const fs::path& out) {
+         WriteText(out / "shared/theirs.dds", "theirs");
+         Link(out / "shared", mod / "Textures/shared");
+         WriteText(mod / ".zorvalith/rename.journal",
+                   Journal({{"JOURNAL", "1", "1"},
+                            {"MOVE", "0", "Textures\\mine.dds", "Textures\\shared\\theirs.dds", HashOf("theirs")},
+                            {"PLANNED"},
+                            {"FINISHED"}}));
+     },
+     "undo", "zorvalith-cli: Cannot take the rename back: Textures\\shared\\theirs.dds leads outside the mod folder"},
+    {"JournalEmptied",
+     [](const fs::path& mod, const fs::path&) { WriteText(mod / ".zorvalith/rename.journal", ""); }, "undo",
+     "zorvalith-cli: The rename journal is damaged at line 1: the journal is empty; nothing has been changed"},
+    {"KeepFileIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "zorvalith.keep"); }, "delete --yes",
+     "zorvalith-cli: zorvalith.keep is not a regular file", 1},
+    {"ConfigurationIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "r.cfg"); }, "rename r.cfg",
+     "zorvalith-cli: r.cfg is not a regular file", 1},
+    {"ArchiveIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "check --archive a.bsa",
+     "zorvalith-cli: a.bsa is not a regular file"},
+};
+
+class HostileModState : public ModFixture, public ::testing::WithParamInterface<HostileState> {
+protected:
+    HostileModState() {
+        WriteMesh("Meshes\\chair.nif", {"wood.dds"});
+        dir.WriteFile("Textures\\wood.dds", "wood");
+        dir.WriteFile("Textures\\sky.dds", "unused");
+        WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif")});
+    }
+
+    TempDir outside{false};
+    TempDir scratch{false};
+};
+
+TEST_P(HostileModState, RefusesAndChangesNothingInsideOrOutside) {
+    const HostileState& c = GetParam();
+    try {
+        c.prepare(dir.path(), outside.path());
+    } catch (const CannotMake& cannot) {
+        GTEST_SKIP() << cannot.what;
+    }
+    auto before = ModSnapshot(dir);
+    const auto outsideBefore = outside.Snapshot();
+
+    const CliRun run = RunCli("-C \"" + dir.path().string() + "\" " + c.arguments, scratch.path());
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.err + "\n")) << run.err;
+    EXPECT_EQ(outside.Snapshot(), outsideBefore);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileModState, ::testing::ValuesIn(CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace zv::test
