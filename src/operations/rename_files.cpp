@@ -146,6 +146,8 @@ void ExecuteRenamePlan(const RenameLists& lists, const RenamePlan& plan, StepRec
     // The meshes, already updated, move now.
     RenameFolderFiles(plan.icons, steps);
     RenameFolderFiles(plan.meshes, steps);
+    for (const MoveStep* step : {&plan.bookArt, &plan.sound})
+        if (step->list != nullptr) RenameFolderFiles(*step, steps);
     AddLogLine("Updating plugins...");
     ProgressScope progress("Updating plugins", lists.plugins.count());
     auto plugin = plan.pluginRewrites.begin();
@@ -175,6 +177,8 @@ void PrintRenamePlan(const RenamePlan& plan) {
             PrintMessage("!MESH %s: %s -> %s", mesh.path.c_str(), name.oldName.c_str(), name.newName.c_str());
     PrintMoves(plan.icons);
     PrintMoves(plan.meshes);
+    PrintMoves(plan.bookArt);
+    PrintMoves(plan.sound);
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites)
         for (const PluginNameChange& c : plugin.changes)
             PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),

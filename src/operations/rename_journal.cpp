@@ -573,7 +573,7 @@ std::vector<std::string> RewriteNativePaths(const RenamePlan& plan) {
 
 std::vector<const PlannedMove*> PlanMoves(const RenamePlan& plan) {
     std::vector<const PlannedMove*> moves;
-    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes})
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes, &plan.bookArt, &plan.sound})
         for (const PlannedMove& move : step->moves) moves.push_back(&move);
     return moves;
 }

@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/path_within.h"
 #include "references/companions.h"
+#include "references/resolved_entries.h"
 #include "tables/cfg_table.h"
 
 namespace zv {
@@ -441,6 +442,19 @@ void AddKeys(std::unordered_set<std::string>& keys, const FileList& list, Resour
     for (std::uint32_t i = 0; i < list.count(); ++i) keys.insert(KindNameKey(kind, list.RelativePath(i)));
 }
 
+// The files of the lists, each by its path below its folder.
+ListedOrEntryLookup ListedFiles(const RenameLists& lists) {
+    ListedOrEntryLookup files;
+    const std::pair<ResourceKind, const FileList*> folders[] = {{KIND_TEXTURES, &lists.textures},
+                                                                {KIND_ICONS, &lists.icons},
+                                                                {KIND_MESHES, &lists.meshes},
+                                                                {KIND_BOOKART, &lists.bookArt},
+                                                                {KIND_SOUND, &lists.sound}};
+    for (const auto& [kind, list] : folders)
+        for (std::uint32_t i = 0; i < list->count(); ++i) files.AddFile(kind, list->RelativePath(i));
+    return files;
+}
+
 // Warns, in configuration line order, of every entry that would rename a file that its kind's
 // list does not hold.
 void WarnUnmatchedEntries(const RenameLists& lists) {
@@ -448,6 +462,8 @@ void WarnUnmatchedEntries(const RenameLists& lists) {
     AddKeys(files, lists.textures, KIND_TEXTURES);
     AddKeys(files, lists.icons, KIND_ICONS);
     AddKeys(files, lists.meshes, KIND_MESHES);
+    AddKeys(files, lists.bookArt, KIND_BOOKART);
+    AddKeys(files, lists.sound, KIND_SOUND);
     std::vector<const CfgEntry*> unmatched;
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         const CfgEntry& e = Cfg.entries[i];
@@ -471,6 +487,10 @@ void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk);
 
 RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     WarnUnmatchedEntries(lists);
+    // The names of meshes and plugins are resolved as the game resolves them, against the files
+    // as they are before the run and the names that the table renames.
+    const ListedOrEntryLookup files = ListedFiles(lists);
+    const ResolvingScope resolving(files);
     DiskEntries disk;
     MovePlanner planner(disk);
     const CompanionIndex companions(lists.meshes);
@@ -478,10 +498,15 @@ RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
-    // The moved textures and icons are hashed meanwhile (the meshes are as they are read).
+    if (platform::IsDirectory(FolderOf(KIND_BOOKART).name))
+        plan.bookArt = planner.PlanFolder(lists.bookArt, KIND_BOOKART, "book art files");
+    if (platform::IsDirectory(FolderOf(KIND_SOUND).name))
+        plan.sound = planner.PlanFolder(lists.sound, KIND_SOUND, "sound files");
+    // The moved textures, icons, book art and sounds are hashed meanwhile (the meshes are as they
+    // are read).
     std::vector<PlannedMove*> unread;
     if (hashMoves) {
-        for (MoveStep* step : {&plan.textures, &plan.icons})
+        for (MoveStep* step : {&plan.textures, &plan.icons, &plan.bookArt, &plan.sound})
             for (PlannedMove& move : step->moves) unread.push_back(&move);
     }
     WorkAhead hashes(unread.size(), [&unread](std::size_t i) {
@@ -516,6 +541,8 @@ void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk) {
     }
     folders.CheckMoves(plan.icons);
     folders.CheckMoves(plan.meshes);
+    folders.CheckMoves(plan.bookArt);
+    folders.CheckMoves(plan.sound);
     for (const PluginUpdatePlan& plugin : plan.pluginRewrites)
         if (const auto problem = folders.WriteProblem(FolderOf(plugin.path)))
             FatalErrorBecause(*problem, "Cannot write file %s", plugin.path.c_str());
@@ -525,7 +552,7 @@ void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk) {
 
 std::vector<std::string> PlannedFolders(const RenamePlan& plan) {
     std::vector<std::string> folders;
-    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes})
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes, &plan.bookArt, &plan.sound})
         for (const PlannedMove& move : step->moves)
             folders.insert(folders.end(), move.newFolders.begin(), move.newFolders.end());
     return folders;

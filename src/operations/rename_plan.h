@@ -16,9 +16,12 @@
 
 namespace zv {
 
-// The four folder lists of a rename, walked once before anything moves: they keep the paths
-// the files have before the run.
-using RenameLists = ModLists;
+// The folder lists of a rename, walked once before anything moves: they keep the paths the files
+// have before the run. BookArt and Sound are empty where the mod has none.
+struct RenameLists : ModLists {
+    FileList bookArt = ListFolder(KIND_BOOKART);
+    FileList sound = ListFolder(KIND_SOUND);
+};
 
 // One file of a folder list that the rename table moves. An animation companion of a mesh moves
 // with its mesh, right after it, to the name derived from the mesh's new name.
@@ -51,11 +54,14 @@ struct MeshRewrite {
 };
 
 struct RenamePlan {
-    // The three rename steps in run order: textures, icons, meshes. Meshes are rewritten
-    // between the first and the second step, plugins after the last.
+    // The rename steps in run order: textures, icons, meshes, book art, sounds. Meshes are
+    // rewritten between the first and the second step, plugins after the last.
     MoveStep textures;
     MoveStep icons;
     MoveStep meshes;
+    // Then BookArt and Sound, where the mod has them (no list otherwise), before the plugins.
+    MoveStep bookArt{nullptr, nullptr, {}};
+    MoveStep sound{nullptr, nullptr, {}};
     std::vector<MeshRewrite> meshRewrites;       // in mesh list order
     std::vector<MeshTextures> meshTextures;      // every mesh of the list, in list order, read once
     std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written

@@ -56,4 +56,8 @@ std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_v
 // its folder, without the folders that the game skipped.
 bool IsShortenedRoute(NameRoute route);
 
+// The rename's log line for a name written in its short form: the old name, the new one.
+inline constexpr const char* SHORT_FORM_LINE =
+    "NOTE     %s is found by the game's rules; written in its short form %s\n";
+
 }  // namespace zv

@@ -18,10 +18,10 @@ namespace {
 
 static_assert(MAX_NIF_TEXTURE_NAME == CFG_NAME_SIZE - 1, "a mesh's texture name fits the rename table");
 
-// The entry that renames a stored texture name, or Cfg.count: an entry that keeps the name as
-// it is renames nothing.
-std::uint32_t RenamingEntry(const std::string& lookupName) {
-    const std::uint32_t index = FindCfgEntry(KIND_TEXTURES, lookupName.c_str());
+// The entry that renames the file a stored texture name resolves to, or Cfg.count: an entry
+// that keeps the name as it is renames nothing. `route` is the way the name took to its file.
+std::uint32_t RenamingEntry(const std::string& lookupName, NameRoute& route) {
+    const std::uint32_t index = FindResolvedCfgEntry(KIND_TEXTURES, lookupName, {}, &route);
     return index < Cfg.count && IsIdentityEntry(Cfg.entries[index]) ? Cfg.count : index;
 }
 
@@ -60,9 +60,12 @@ MeshTextures ReadMeshTextures(const std::string& meshPath, std::vector<std::uint
     if (!HasNifSignature(data)) return textures;
     textures.isNif = true;
     for (NifTextureBlock& block : ScanTextureBlocks(data)) {
-        const std::uint32_t entry = RenamingEntry(block.lookupName);
-        textures.blocks.push_back(
-            {std::move(block.lookupName), entry, entry < Cfg.count ? NewStoredName(Cfg.entries[entry]) : std::string()});
+        NameRoute route = NameRoute::AsWritten;
+        const std::uint32_t entry = RenamingEntry(block.lookupName, route);
+        const bool renamed = entry < Cfg.count;
+        textures.blocks.push_back({std::move(block.lookupName), entry,
+                                   renamed ? NewStoredName(Cfg.entries[entry]) : std::string(),
+                                   renamed && IsShortenedRoute(route)});
     }
     return textures;
 }
@@ -97,6 +100,7 @@ void LogMeshTextures(const std::string& meshPath, const MeshTextures& textures, 
             continue;
         }
         PrintMessage("RENAMED  %-32s -> %s\n", name, block.newName.c_str());
+        if (block.shortened) PrintMessage(SHORT_FORM_LINE, name, block.newName.c_str());
         if (Cfg.entries[block.entry].renamedCount == 0)
             PrintMessage("WARNING! Potential bug - \"%s\" was not renamed in previous step!\n", name);
     }

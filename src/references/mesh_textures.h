@@ -30,6 +30,7 @@ struct MeshTexture {
     std::string name;
     std::uint32_t entry;
     std::string newName;  // empty when the entry is none
+    bool shortened = false;  // the game found the name through folders it skips: the new name is short
 };
 
 // What the rename does to one mesh, read once: whether it is a NIF file and its texture

@@ -56,29 +56,34 @@ std::string_view AsText(std::span<const std::uint8_t> data) {
 // A subrecord's data as bytes.
 std::string_view SubRecordBytes(const SubRecord& sub) { return AsText({sub.data(), sub.length()}); }
 
-// Calls found(subrecord type, its data, entry index) for each name of the record that the table
-// knows; looks at the data alone, so that no subrecord object is made for a name left as it is.
+// The data of a subrecord as a zero-terminated text; never reads past its end.
+std::string_view CText(std::string_view data) { return data.substr(0, data.find('\0')); }
+
+// Calls found(subrecord type, its data, entry index, route) for each name of the record whose
+// file the table knows, resolved as the game resolves it; looks at the data alone, so that no
+// subrecord object is made for a name left as it is.
 template <typename Found>
 void ForEachKnownName(const PluginRecord& record, Found found) {
     for (const NameStep& step : NAME_STEPS) {
         if (!step.recordType.empty() && !TypeIs(record.type(), step.recordType)) continue;
         const std::optional<std::span<const std::uint8_t>> data = record.FindSubRecordData(step.subRecordType);
         if (!data) continue;
-        const std::uint32_t index = FindCfgEntryBySubRecord(std::optional<std::string_view>(AsText(*data)), step.kind);
-        if (index < Cfg.count) found(step.subRecordType, AsText(*data), index);
+        NameRoute route = NameRoute::AsWritten;
+        const std::uint32_t index = FindResolvedCfgEntry(step.kind, CText(AsText(*data)), {}, &route);
+        if (index < Cfg.count) found(step.subRecordType, AsText(*data), index, route);
     }
 }
 
 // ForEachKnownName for the updater: an entry that keeps its name is as if it were not there.
 template <typename Found>
 void ForEachRenamedName(const PluginRecord& record, Found found) {
-    ForEachKnownName(record, [&found](std::string_view field, std::string_view data, std::uint32_t index) {
-        if (!IsIdentityEntry(Cfg.entries[index])) found(field, data, index);
+    ForEachKnownName(record, [&found](std::string_view field, std::string_view data, std::uint32_t index, NameRoute route) {
+        if (!IsIdentityEntry(Cfg.entries[index])) found(field, data, index, route);
     });
 }
 
-// Calls found(name, entry index) for each image name of a book's first TEXT that names a
-// texture of the table, in text order.
+// Calls found(name, entry index, route) for each image name of a book's first TEXT whose file
+// the table knows (book art or a texture, as the game finds it), in text order.
 template <typename Found>
 void ForEachKnownBookArt(const PluginRecord& record, Found found) {
     if (!TypeIs(record.type(), "BOOK")) return;
@@ -86,22 +91,20 @@ void ForEachKnownBookArt(const PluginRecord& record, Found found) {
     if (!text) return;
     const std::string_view bytes = AsText(*text);
     for (const BookArtName& name : FindBookArtNames(bytes)) {
-        const std::uint32_t index =
-            FindCfgEntry(KIND_TEXTURES, BookArtLookupName(bytes.substr(name.offset, name.length)));
-        if (index < Cfg.count) found(name, index);
+        NameRoute route = NameRoute::AsWritten;
+        const std::uint32_t index = FindResolvedCfgEntry(
+            KIND_BOOKART, BookArtLookupName(bytes.substr(name.offset, name.length)), {name.width, name.height}, &route);
+        if (index < Cfg.count) found(name, index, route);
     }
 }
 
 // ForEachKnownBookArt for the updater: an entry that keeps its name is as if it were not there.
 template <typename Found>
 void ForEachRenamedBookArt(const PluginRecord& record, Found found) {
-    ForEachKnownBookArt(record, [&found](const BookArtName& name, std::uint32_t index) {
-        if (!IsIdentityEntry(Cfg.entries[index])) found(name, index);
+    ForEachKnownBookArt(record, [&found](const BookArtName& name, std::uint32_t index, NameRoute route) {
+        if (!IsIdentityEntry(Cfg.entries[index])) found(name, index, route);
     });
 }
-
-// The data of a subrecord as a zero-terminated text; never reads past its end.
-std::string_view CText(std::string_view data) { return data.substr(0, data.find('\0')); }
 
 // The record's name: the text of its first NAME subrecord, or empty.
 std::string RecordName(const PluginRecord& record) {
@@ -286,6 +289,7 @@ void ReportFieldUpdate(const PluginNameChange& change) {
     const char* name = change.recordName.c_str();
     const char* newName = change.newName.c_str();
     PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", type, name, newName);
+    if (change.shortened && !change.tooLong) PrintMessage(SHORT_FORM_LINE, change.oldName.c_str(), newName);
     if (change.tooLong) {
         PrintMessage("!WARNING! Not updating (%4s, %s) since '%s' is too long\n", type, name, newName);
         PrintMessage("WARNING! Not updating (%4s, %s) since '%s' is too long\n", type, name, newName);
@@ -305,15 +309,17 @@ std::vector<PluginNameChange> ChangesOf(const PluginFile& plugin, std::size_t fi
     for (std::size_t r = first; r < end; ++r) {
         const PluginRecord* record = plugin.records()[r];
         const auto recordIndex = static_cast<std::uint32_t>(r);
-        ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index) {
+        ForEachRenamedName(*record, [&](std::string_view field, std::string_view data, std::uint32_t index,
+                                        NameRoute route) {
             changes.push_back({TypeText(record->type()), RecordName(*record), field, std::string(CText(data)),
-                               Cfg.entries[index].newName, index, 0, recordIndex, !NewNameFits(index)});
+                               Cfg.entries[index].newName, index, 0, recordIndex, !NewNameFits(index),
+                               IsShortenedRoute(route)});
         });
-        ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index) {
+        ForEachRenamedBookArt(*record, [&](const BookArtName& name, std::uint32_t index, NameRoute route) {
             const std::string_view text = AsText(*record->FindSubRecordData("TEXT"));
             changes.push_back({TypeText(record->type()), RecordName(*record), "TEXT",
                                std::string(text.substr(name.offset, name.length)), Cfg.entries[index].newName, index,
-                               name.offset, recordIndex, !NewNameFits(index)});
+                               name.offset, recordIndex, !NewNameFits(index), IsShortenedRoute(route)});
         });
     }
     return changes;

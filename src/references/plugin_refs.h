@@ -80,6 +80,7 @@ struct PluginNameChange {
     std::size_t offset = 0;  // for a book's art (TEXT): where the old name begins in the text
     std::uint32_t record = 0; // the record's index among the plugin's records
     bool tooLong = false;    // the new name does not fit: the field keeps its name
+    bool shortened = false;  // the game found the old name through folders it skips
 };
 
 // What the rename does to one plugin.

@@ -1,6 +1,7 @@
 #include "references/resolved_entries.h"
 
 #include "tables/cfg_table.h"
+#include "tables/resource_kind.h"
 
 namespace zv {
 namespace {
@@ -27,11 +28,18 @@ ResolvingScope::ResolvingScope(const ResourceLookup& lookup) : previous_(activeL
 
 ResolvingScope::~ResolvingScope() { activeLookup = previous_; }
 
-std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size) {
+void ListedOrEntryLookup::AddFile(ResourceKind kind, std::string_view path) { files_.insert(KindNameKey(kind, path)); }
+
+bool ListedOrEntryLookup::Has(ResourceKind kind, std::string_view path) const {
+    return files_.contains(KindNameKey(kind, path)) || FindCfgEntryByPath(kind, path) < Cfg.count;
+}
+
+std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size, NameRoute* route) {
     static const WholeTable wholeTable;
     const ResourceLookup& lookup = activeLookup != nullptr ? *activeLookup : wholeTable;
     const std::optional<ResolvedName> found = ResolveResourceName(kind, name, lookup, size);
     if (!found) return Cfg.count;
+    if (route != nullptr) *route = found->route;
     return FindCfgEntryByPath(found->kind, found->path);
 }
 

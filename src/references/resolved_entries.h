@@ -3,7 +3,9 @@
 // (references/engine_names.h) rather than by the names as written.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "references/engine_names.h"
 
@@ -19,6 +21,19 @@ public:
 private:
     ResourceKind held_;
     const ResourceLookup* beside_;
+};
+
+// The files of a mod's folder lists, and the rename table's original names beside them: what a
+// rename resolves the names of meshes and plugins against (an entry stands for a file that the
+// names may mean even when the mod lacks it).
+class ListedOrEntryLookup : public ResourceLookup {
+public:
+    // Adds the files of a folder, each by its path below the folder.
+    void AddFile(ResourceKind kind, std::string_view path);
+    bool Has(ResourceKind kind, std::string_view path) const override;
+
+private:
+    std::unordered_set<std::string> files_;  // KindNameKey of each file
 };
 
 // Makes a lookup the one that FindResolvedCfgEntry resolves names against while it lives; the
@@ -37,6 +52,8 @@ private:
 // The index of the entry for the file that a name of a kind resolves to, or Cfg.count when the
 // name resolves to no file of the table. Without a ResolvingScope the table's own entries are the
 // files, of whatever kind the name is.
-std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size = {});
+// The route that the name took to its file goes to `route` when given.
+std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size = {},
+                                   NameRoute* route = nullptr);
 
 }  // namespace zv

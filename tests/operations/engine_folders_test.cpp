@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mod_fixture.h"
+#include "resources/nif_textures.h"
 #include "support/cli_runner.h"
 
 namespace zv::test {
@@ -132,6 +134,92 @@ TEST_F(EngineFoldersTest, ArchivePacksThemAndExtractWritesThemBack) {
     EXPECT_EQ(FilesBelow(dir, "out/BookArt"),
               (std::vector<std::string>{"du/map_256_128.dds", "du/plan.dds", "du/spare.dds"}));
     EXPECT_EQ(FilesBelow(dir, "out/Sound"), (std::vector<std::string>{"fx/drum.mp3", "fx/spare.wav", "vo/hello.wav"}));
+}
+
+TEST_F(EngineFoldersTest, RenameMovesBookArtAndSoundsRewritesTheirNamesAndUndoTakesItBack) {
+    const auto before = ModSnapshot(dir);
+    dir.WriteFile("r.cfg", "[BookArt]\nDU\\plan.dds DU2\\plan.dds\nDU\\map_256_128.dds DU2\\map_256_128.dds\n"
+                           "[Sound]\nFx\\drum.mp3 Fx2\\drum.mp3\nVo\\hello.wav Vo2\\hi.wav\n");
+    const CliRun run = Run("rename r.cfg");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(FilesBelow(dir, "BookArt"), (std::vector<std::string>{"DU/spare.dds", "DU2/map_256_128.dds", "DU2/plan.dds"}));
+    EXPECT_EQ(FilesBelow(dir, "Sound"), (std::vector<std::string>{"Fx/spare.wav", "Fx2/drum.mp3", "Vo2/hi.wav"}));
+    const std::string plugin = dir.ReadFile("Plugins\\mod.esp");
+    EXPECT_NE(plugin.find("<IMG SRC=\"DU2\\plan.dds\"><IMG SRC=\"DU2\\map_256_128.dds\" WIDTH"), std::string::npos);
+    EXPECT_NE(plugin.find(Zstring("Fx2\\drum.mp3")), std::string::npos);
+    EXPECT_NE(plugin.find(Zstring("Vo2\\hi.wav")), std::string::npos);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Renaming book art files\r\nRENAMED  DU\\map_256_128.dds"), std::string::npos) << log;
+    EXPECT_NE(log.find("Renaming sound files\r\nRENAMED  Fx\\drum.mp3"), std::string::npos);
+    EXPECT_NE(log.find("  Updated 4 fields\r\n"), std::string::npos);
+    // The template of the renamed mod counts every renamed name as the game finds it.
+    ASSERT_EQ(Run("template t.cfg").exitCode, 0);
+    EXPECT_EQ(dir.ReadFile("t.cfg").find("NOT REFERENCED\r\nDU2"), std::string::npos);
+    std::filesystem::remove(dir.path() / "t.cfg");
+    std::filesystem::remove(dir.path() / "r.cfg");
+    ASSERT_EQ(Run("undo").exitCode, 0);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
+// A mesh that names its textures by an absolute path and by a folder that does not exist: the
+// game loads Textures\wood\oak.dds and Textures\seal.dds, and so does every command.
+class EngineNamesInMeshesTest : public ModFixture {
+protected:
+    EngineNamesInMeshesTest() {
+        dir.WriteFile("Textures\\wood\\oak.dds", "t");
+        dir.WriteFile("Textures\\wood\\oak.tga", "t");  // a spelling the game does not load
+        dir.WriteFile("Textures\\seal.dds", "t");
+        WriteMesh("Meshes\\chest.nif", {"C:\\Games\\Data Files\\Textures\\wood\\oak.tga", "gone\\seal.dds"});
+        WritePlugin("Plugins\\mod.esp", {NamedRecord("CONT", "chest", "MODL", "chest.nif")});
+    }
+
+    CliRun Run(const std::string& arguments) const {
+        return RunCli("-C \"" + dir.path().string() + "\" " + arguments, outputs.path());
+    }
+
+    TempDir outputs{false};
+};
+
+TEST_F(EngineNamesInMeshesTest, CheckReportAndDeleteTakeTheFilesTheGameLoads) {
+    EXPECT_EQ(Run("check").out, "3 references checked, 0 missing\n");
+    ASSERT_EQ(Run("report r.txt").exitCode, 0);
+    const std::string report = dir.ReadFile("r.txt");
+    EXPECT_NE(report.find("---\r\n  Textures\\wood\\oak.tga\r\n---"), std::string::npos) << report;
+    const CliRun run = Run("delete --yes");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"seal.dds", "wood/oak.dds"}));
+    EXPECT_EQ(Run("delete --yes").out.find("deleted"), std::string::npos);
+}
+
+TEST_F(EngineNamesInMeshesTest, RenameWritesTheShortFormAndSaysSo) {
+    dir.WriteFile("r.cfg", "[Textures]\nwood\\oak.dds wood\\elm.dds\nseal.dds stamp.dds\n");
+    const CliRun run = Run("rename r.cfg");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadNifTextureNames((dir.path() / "Meshes" / "chest.nif").string()),
+              (std::vector<std::string>{"Textures\\wood\\elm.dds", "stamp.dds"}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("RENAMED  C:\\Games\\Data Files\\Textures\\wood\\oak.tga -> Textures\\wood\\elm.dds\r\n"
+                       "NOTE     C:\\Games\\Data Files\\Textures\\wood\\oak.tga is found by the game's rules; "
+                       "written in its short form Textures\\wood\\elm.dds\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("NOTE     gone\\seal.dds is found by the game's rules; written in its short form stamp.dds\r\n"),
+              std::string::npos);
+}
+
+TEST_F(ModFixture, DeleteKeepsTheDdsThatAnotherSpellingNamesAndSettlesInOneRun) {
+    dir.WriteFile("Textures\\x.bmp", "b");
+    dir.WriteFile("Textures\\x.dds", "d");
+    dir.WriteFile("Textures\\y.tga", "t");
+    WriteMesh("Meshes\\a.nif", {"x.abc", "y.bmp"});
+    WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "a", "MODL", "a.nif")});
+    TempDir outputs(false);
+    const CliRun run = RunCli("-C \"" + dir.path().string() + "\" delete --yes", outputs.path());
+    EXPECT_EQ(run.exitCode, 0);
+    // x.abc loads x.dds; y.bmp loads nothing: the game would not take y.tga for it.
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"x.dds"}));
+    EXPECT_EQ(RunCli("-C \"" + dir.path().string() + "\" delete --yes", outputs.path()).out.find("deleted"),
+              std::string::npos);
 }
 
 }  // namespace
