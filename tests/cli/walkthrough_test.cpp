@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +33,6 @@ std::vector<Step> WalkthroughSteps() {
     while (std::getline(readme, line) && !line.starts_with("## Walkthrough")) {
     }
     std::vector<Step> steps;
-    const std::regex exitCode("exit code ([0-9])");
     while (std::getline(readme, line) && !line.starts_with("## ")) {
         if (!line.starts_with("    ")) {
             if (!steps.empty()) break;
@@ -44,10 +42,10 @@ std::vector<Step> WalkthroughSteps() {
         const std::size_t comment = line.find("   # ");
         step.command = line.substr(4, comment == std::string::npos ? std::string::npos : comment - 4);
         step.command.erase(step.command.find_last_not_of(' ') + 1);
-        std::smatch code;
-        if (comment != std::string::npos && std::regex_search(line.cbegin() + static_cast<long>(comment), line.cend(),
-                                                              code, exitCode))
-            step.exitCode = std::stoi(code[1]);
+        // "exit code N" in the comment: the step's expected exit code.
+        const std::size_t code = comment == std::string::npos ? comment : line.find("exit code ", comment);
+        if (code != std::string::npos && code + 10 < line.size() && line[code + 10] >= '0' && line[code + 10] <= '9')
+            step.exitCode = line[code + 10] - '0';
         steps.push_back(step);
     }
     return steps;
