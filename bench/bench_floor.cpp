@@ -3,7 +3,7 @@
 //
 //   bench_floor read DIR [OUT N]    reads every plugin and mesh byte under DIR once; then
 //                                   writes N bytes into OUT, synced once (a report's worth)
-//   bench_floor concat DIR OUT      concatenates every file of Icons, Textures and Meshes into
+//   bench_floor concat DIR OUT      concatenates every file of Icons, Textures, Meshes, BookArt and Sound into
 //                                   OUT, synced once
 //   bench_floor rename DIR WORK     reads every file named "rewrite" in WORK and writes it anew
 //                                   beside itself, syncs once, renames the new files over the
@@ -90,7 +90,7 @@ int Read(const fs::path& dir, const char* out = nullptr, std::uint64_t outBytes 
 int Concat(const fs::path& dir, const fs::path& out) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) Fail(out.string());
-    for (const char* folder : {"Icons", "Textures", "Meshes"})
+    for (const char* folder : {"Icons", "Textures", "Meshes", "BookArt", "Sound"})
         for (const fs::path& file : Files(dir / folder)) WriteAll(fd, ReadAll(file), out.string());
     if (::fsync(fd) != 0 || ::close(fd) != 0) Fail(out.string());
     return 0;
