@@ -3,8 +3,9 @@
 //
 //   bench_floor read DIR [OUT N]    reads every plugin and mesh byte under DIR once; then
 //                                   writes N bytes into OUT, synced once (a report's worth)
-//   bench_floor concat DIR OUT      concatenates every file of Icons, Textures, Meshes, BookArt and Sound into
-//                                   OUT, synced once
+//   bench_floor concat DIR OUT [nosync]
+//                                   concatenates every file of Icons, Textures, Meshes, BookArt
+//                                   and Sound into OUT, synced once (not with nosync)
 //   bench_floor rename DIR WORK     reads every file named "rewrite" in WORK and writes it anew
 //                                   beside itself, syncs once, renames the new files over the
 //                                   old ones and makes the moves named "move"
@@ -87,12 +88,12 @@ int Read(const fs::path& dir, const char* out = nullptr, std::uint64_t outBytes 
     return 0;
 }
 
-int Concat(const fs::path& dir, const fs::path& out) {
+int Concat(const fs::path& dir, const fs::path& out, bool sync) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) Fail(out.string());
     for (const char* folder : {"Icons", "Textures", "Meshes", "BookArt", "Sound"})
         for (const fs::path& file : Files(dir / folder)) WriteAll(fd, ReadAll(file), out.string());
-    if (::fsync(fd) != 0 || ::close(fd) != 0) Fail(out.string());
+    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) Fail(out.string());
     return 0;
 }
 
@@ -133,8 +134,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "read" && argc == 3) return Read(argv[2]);
     if (mode == "read" && argc == 5) return Read(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10));
-    if (mode == "concat" && argc == 4) return Concat(argv[2], argv[3]);
+    if (mode == "concat" && argc == 4) return Concat(argv[2], argv[3], true);
+    if (mode == "concat" && argc == 5 && std::string(argv[4]) == "nosync") return Concat(argv[2], argv[3], false);
     if (mode == "rename" && argc == 4) return Rename(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: bench_floor read DIR [OUT N] | concat DIR OUT | rename DIR WORK\n");
+    std::fprintf(stderr, "usage: bench_floor read DIR [OUT N] | concat DIR OUT [nosync] | rename DIR WORK\n");
     return 2;
 }
