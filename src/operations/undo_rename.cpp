@@ -68,15 +68,16 @@ void RequireInsideMod(const RenameJournal& journal) {
 // why neither place explains it.
 struct Located {
     std::string now;
+    std::string native;  // now's native path
     std::string problem;
 };
 
 Located LocateMoved(const JournalMove& move) {
-    const bool atFrom = platform::Exists(move.from);
-    const bool atTo = platform::Exists(move.to);
-    if (atFrom && atTo) return {std::string(), "both " + move.from + " and " + move.to + " exist"};
-    if (!atFrom && !atTo) return {std::string(), move.from + " is missing"};
-    return {atTo ? move.to : move.from, std::string()};
+    std::optional<std::string> atFrom = platform::ExistingNativePath(move.from);
+    std::optional<std::string> atTo = platform::ExistingNativePath(move.to);
+    if (atFrom && atTo) return {std::string(), std::string(), "both " + move.from + " and " + move.to + " exist"};
+    if (!atFrom && !atTo) return {std::string(), std::string(), move.from + " is missing"};
+    return atTo ? Located{move.to, std::move(*atTo), std::string()} : Located{move.from, std::move(*atFrom), std::string()};
 }
 
 // LocateMoved, ending the run when neither place explains the file.
@@ -260,7 +261,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
             continue;
         }
         check.now = std::move(located.now);
-        check.native = platform::NativePath(check.now);
+        check.native = std::move(located.native);
         check.expected = {move.before, std::nullopt};
     }
     std::reverse(plan.moves.begin(), plan.moves.end());
@@ -269,11 +270,12 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         const auto found = moved.find(FoldedName(rewrite.path));
         UndoCheck& check = checks.emplace_back();
         check.now = found != moved.end() ? found->second : rewrite.path;
-        if (!platform::Exists(check.now)) {
+        std::optional<std::string> native = platform::ExistingNativePath(check.now);
+        if (!native) {
             check.problem = check.now + " is missing";
             continue;
         }
-        check.native = platform::NativePath(check.now);
+        check.native = std::move(*native);
         check.expected = {rewrite.before, rewrite.after};
         check.rewrite = &rewrite;
     }

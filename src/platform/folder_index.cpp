@@ -59,6 +59,19 @@ const DirEntry* FolderIndex::FindNoCase(const std::string& nativeFolder, std::st
     return best;
 }
 
+const DirEntry* FolderIndex::FindAsResolved(const std::string& nativeFolder, std::string_view name) {
+    const Listed& listed = ListOnce(nativeFolder);
+    if (!listed.entries) return nullptr;
+    const DirEntry* best = nullptr;
+    const auto [first, last] = listed.byFolded.equal_range(FoldedName(name));
+    for (auto it = first; it != last; ++it) {
+        const DirEntry& entry = (*listed.entries)[it->second];
+        if (entry.name == name) return &entry;
+        if (best == nullptr || entry.name < best->name) best = &entry;
+    }
+    return best;
+}
+
 std::optional<FolderIndex::Found> FolderIndex::Find(const std::string& nativeFolder, std::string_view relative) {
     std::vector<Found> candidates;  // the variants reached so far, in the order they are preferred
     candidates.push_back({nativeFolder, {std::string(), true, EntryType::Directory}});

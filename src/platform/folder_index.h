@@ -35,6 +35,11 @@ public:
     // smallest by byte order; none when there is none.
     const DirEntry* FindNoCase(const std::string& nativeFolder, std::string_view name);
 
+    // The entry of a native folder that a path's resolution takes for the name: the one spelled
+    // so, else the smallest by byte order of those equal to it without regard to case; none when
+    // there is none.
+    const DirEntry* FindAsResolved(const std::string& nativeFolder, std::string_view name);
+
     // An entry found below a folder.
     struct Found {
         std::string native;  // its native path

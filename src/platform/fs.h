@@ -67,6 +67,10 @@ bool ChangeDirectory(const std::string& nativePath);
 // Whether an entry (file or directory) of that name exists.
 bool Exists(std::string_view path);
 
+// The native path of an existing entry (file or directory), or none: Exists and NativePath in
+// one, answered from the folder index's listing where one lives on this thread.
+std::optional<std::string> ExistingNativePath(std::string_view path);
+
 // Whether the path names an existing directory.
 bool IsDirectory(std::string_view path);
 

@@ -211,6 +211,26 @@ bool Exists(std::string_view path) {
     return stat(NativePath(path).c_str(), &st) == 0;
 }
 
+std::optional<std::string> ExistingNativePath(std::string_view path) {
+    std::size_t cut = path.size();
+    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+    const std::string_view name = path.substr(cut);
+    FolderIndex* index = FolderIndex::Current();
+    if (index != nullptr && cut > 1 && !name.empty() && name != "." && name != "..") {
+        // The folder resolved (once, where resolved folders live), the name looked up in its
+        // listing: no call of the system for a name that is there or not.
+        const std::string folder = NativeFolder(path.substr(0, cut - 1));
+        const DirEntry* entry = index->FindAsResolved(folder, name);
+        if (entry == nullptr) return std::nullopt;
+        // A pipe or a device exists; a link that leads nowhere does not: the system tells.
+        if (entry->type != EntryType::Other) return Join(folder, entry->name);
+    }
+    std::string native = NativePath(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return std::nullopt;
+    return native;
+}
+
 bool IsDirectory(std::string_view path) { return StatDirectory(NativePath(path)); }
 
 std::optional<std::uint64_t> FileSize(std::string_view path) {

@@ -47,6 +47,12 @@ bool ChangeDirectory(const std::string& nativePath) {
 
 bool Exists(std::string_view path) { return Attributes(NativePath(path)) != INVALID_FILE_ATTRIBUTES; }
 
+std::optional<std::string> ExistingNativePath(std::string_view path) {
+    std::string native = NativePath(path);
+    if (Attributes(native) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return native;
+}
+
 bool IsDirectory(std::string_view path) {
     const DWORD a = Attributes(NativePath(path));
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -75,6 +75,13 @@ TEST(FolderIndex, ListsEachFolderOnceAndServesTheFileServicesWhileItLives) {
             EXPECT_TRUE(index.Find(".", "textures\\sub\\a.dds").has_value());
             EXPECT_TRUE(ListDirectory("Textures\\Sub").has_value());
             EXPECT_TRUE(Exists("Textures\\Sub\\b.DDS"));
+            const auto existing = ExistingNativePath("textures\\sub\\A.dds");
+            ASSERT_TRUE(existing.has_value());
+            if (!test::FileSystemIgnoresCase()) {
+                EXPECT_EQ(*existing, "Textures/Sub/A.dds");
+            }
+            EXPECT_EQ(ExistingNativePath("Textures\\Sub\\C.dds"), std::nullopt);
+            EXPECT_EQ(ExistingNativePath("Textures\\None\\A.dds"), std::nullopt);
         }
         EXPECT_EQ(counter.count, 3);  // ".", Textures and Sub
     }
