@@ -330,40 +330,82 @@ private:
     std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
+// What an extraction has made so far, taken back when it fails part way: the folders it made and
+// the files it put where nothing was.
+class MadeSoFar {
+public:
+    // Notes the folders on the way to a folder that do not exist yet, before they are made.
+    void BeforeMaking(const std::string& folder) {
+        for (std::size_t end = 1; end <= folder.size(); ++end) {
+            if (end < folder.size() && folder[end] != '\\' && folder[end] != '/') continue;
+            const std::string part = folder.substr(0, end);
+            if (part.back() == ':' || part.back() == '\\' || part.back() == '/' || platform::IsDirectory(part))
+                continue;
+            if (std::find(folders_.begin(), folders_.end(), part) == folders_.end()) folders_.push_back(part);
+        }
+    }
+    // A file now stands at a target (a native path) where nothing was.
+    void NewFile(const std::string& nativeTarget) { files_.push_back(nativeTarget); }
+    // Removes the new files, then the new folders deepest first (each only when empty).
+    void TakeBack() const {
+        for (const std::string& file : files_) platform::RemoveFile(file);
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) platform::RemoveEmptyDirectory(*folder);
+    }
+
+private:
+    std::vector<std::string> folders_;  // in the order they are made
+    std::vector<std::string> files_;
+};
+
+// Ends an extraction that failed part way: what it made is taken back first.
+[[noreturn]] void FailExtraction(const MadeSoFar& made, const std::string& message) {
+    made.TakeBack();
+    FatalError("%s", message.c_str());
+}
+
 // Renames every written file over its target: the files of one folder in data order on one
 // thread, several folders side by side (a folder takes one change of its entries at a time). A
-// failure ends the run when its folder's turn comes, with the first failed file of that folder.
+// failure ends the run once every folder is done, with the first failed file in data order, after
+// the files put where nothing was are taken away again.
 void PutInPlace(const std::vector<std::unique_ptr<platform::ReplaceWriter>>& written,
-                const std::vector<std::string>& parents) {
+                const std::vector<std::string>& parents, const std::vector<const ExtractTarget*>& targets,
+                MadeSoFar& made) {
     std::vector<std::size_t> starts;  // where each folder's stretch of files starts, and the end
     for (std::size_t k = 0; k < written.size(); ++k)
         if (k == 0 || parents[k] != parents[k - 1]) starts.push_back(k);
     starts.push_back(written.size());
-    const std::size_t none = written.size();
-    std::vector<std::size_t> failed(starts.size() - 1, none);  // by stretch: its first failed file
+    std::vector<char> placed(written.size(), 0);  // by file, each set by its folder's thread only
+    std::vector<char> failed(written.size(), 0);
     RunInOrder(
         starts.size() - 1,
         [&](std::size_t run) {
-            for (std::size_t k = starts[run]; k < starts[run + 1]; ++k)
+            for (std::size_t k = starts[run]; k < starts[run + 1]; ++k) {
                 if (!written[k]->Commit(false)) {
-                    failed[run] = k;
+                    failed[k] = 1;
                     return;
                 }
+                placed[k] = 1;
+            }
         },
-        nullptr,
-        [&](std::size_t run) {
-            if (failed[run] != none) FatalError("Cannot write file %s\n", written[failed[run]]->NativeTarget().c_str());
-        });
+        nullptr, [](std::size_t) {});
+    const auto first = std::find(failed.begin(), failed.end(), 1);
+    if (first == failed.end()) return;
+    for (std::size_t k = 0; k < written.size(); ++k)
+        if (placed[k] != 0 && !targets[k]->exists) made.NewFile(written[k]->NativeTarget());
+    FailExtraction(made, "Cannot write file " + written[static_cast<std::size_t>(first - failed.begin())]->NativeTarget() + "\n");
 }
 
 // Writes every planned file: all of them first beside their targets (on a few threads, each
 // folder made when its first file's turn comes), then one flush of the file system where it
-// can, then each renamed over its target. A failure on the way leaves no file.
+// can, then each renamed over its target. A failure on the way leaves no file and no folder that
+// the extraction made (a file it replaced with --overwrite stays replaced).
 void ExtractFiles(const std::string& path, const BsaCheckResult& check, const std::string& folder,
                   const ExtractPlan& plan) {
     const platform::PositionalFile archive(path);
     if (!archive.IsOpen()) FatalError("Cannot open file %s\n", path.c_str());
-    if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
+    MadeSoFar made;
+    made.BeforeMaking(folder);
+    if (!platform::MakeFolders(folder)) FailExtraction(made, "Cannot create folder " + folder);
     std::map<std::size_t, const ExtractTarget*> byEntry;
     for (const ExtractTarget& target : plan.targets) byEntry.emplace(target.entry, &target);
     const std::vector<std::size_t> order = DataOrder(check.entries);
@@ -389,9 +431,12 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         const BsaFileEntry& e = check.entries[order[k]];
         const ExtractTarget& target = *targets[k];
         AddLogLine("Extracting " + e.name + "  (" + std::to_string(e.size) + " bytes)");
-        if (madeFolders.insert(parents[k]).second && !platform::MakeFolders(parents[k])) {
-            writers.Stop();
-            FatalError("Cannot create folder %s", parents[k].c_str());
+        if (madeFolders.insert(parents[k]).second) {
+            made.BeforeMaking(parents[k]);
+            if (!platform::MakeFolders(parents[k])) {
+                writers.Stop();
+                FailExtraction(made, "Cannot create folder " + parents[k]);
+            }
         }
         // This file and those after it whose folders exist already.
         if (allowed == k) {
@@ -402,9 +447,9 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         WrittenFile& file = writers.Take(k);
         if (file.state != WriteState::Written) writers.Stop();
         switch (file.state) {
-        case WriteState::CannotOpen: FatalError("Cannot open file %s\n", target.path.c_str());
-        case WriteState::CannotWrite: FatalError("Cannot write file %s\n", target.path.c_str());
-        case WriteState::CannotRead: FatalError("Cannot read file %s\n", path.c_str());
+        case WriteState::CannotOpen: FailExtraction(made, "Cannot open file " + target.path + "\n");
+        case WriteState::CannotWrite: FailExtraction(made, "Cannot write file " + target.path + "\n");
+        case WriteState::CannotRead: FailExtraction(made, "Cannot read file " + path + "\n");
         case WriteState::Pending:
         case WriteState::Written: break;
         }
@@ -412,8 +457,8 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         progress.Advance();
     }
     writers.Stop();
-    if (flushAtOnce && !platform::SyncFileSystem(folder)) FatalError("Cannot write the files below %s", folder.c_str());
-    PutInPlace(written, parents);
+    if (flushAtOnce && !platform::SyncFileSystem(folder)) FailExtraction(made, "Cannot write the files below " + folder);
+    PutInPlace(written, parents, targets, made);
 }
 
 // Takes the folder lock of an extraction's target where commands have worked, as they take theirs,

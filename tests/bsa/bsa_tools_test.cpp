@@ -491,7 +491,8 @@ TEST_F(ArchiveTools, AFullDiskEndsTheExtractionAtTheFileThatDoesNotFitAndLeavesN
 }
 
 // A file that appears at a target while the archive is extracted (the target was free when the
-// extraction was planned): never replaced, read-only or not; the run ends naming it.
+// extraction was planned): never replaced, read-only or not; the run ends naming it and takes
+// back what it wrote.
 struct AppearingFile {
     const char* label;
     bool readOnly;
@@ -532,6 +533,8 @@ TEST_P(AppearingTarget, IsNeverReplaced) {
         HasSubstr(c.failed != nullptr ? "Cannot write file " + (x / "Icons" / c.failed).string() + "\n" : ""));
     EXPECT_EQ(test::ReadBytes(x / "Icons/a.tga"), "theirs");
     EXPECT_EQ(test::ReadBytes(x / "Meshes/m.nif"), "theirs");
+    // All or nothing: the file put in its own folder meanwhile, and the folder, are taken back.
+    EXPECT_FALSE(fs::exists(x / "Textures"));
     for (const std::string& file : FilesBelow(dir.path(), x))
         EXPECT_EQ(file.find(".zvtmp"), std::string::npos) << file;
 }
