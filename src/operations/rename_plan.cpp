@@ -531,7 +531,28 @@ void CheckBeforeChange(const RenamePlan& plan) {
 
 namespace {
 
+// Ends the run when a plugin field or book-art tag names a file that moves and cannot take its
+// new name: the file would move and the plugin name a file that is no more. Every such place is
+// listed first, in the list and the log.
+void RefuseUnwritableReferences(const RenamePlan& plan) {
+    std::uint32_t unwritable = 0;
+    for (const PluginUpdatePlan& plugin : plan.pluginRewrites) {
+        for (const PluginNameChange& c : plugin.changes) {
+            if (!c.tooLong) continue;
+            ++unwritable;
+            const std::string line = FormatText(
+                "ERROR: %s: %s %s %.*s cannot take the new name %s of %s (%zu characters; at most 31)",
+                plugin.path.c_str(), c.recordType.c_str(), c.recordName.c_str(), static_cast<int>(c.field.size()),
+                c.field.data(), c.newName.c_str(), c.oldName.c_str(), c.newName.size());
+            AddLogLine(line);  // as it is: a cleaned line would end at the semicolon
+            WriteToCurrentFile(line + "\n");
+        }
+    }
+    if (unwritable > 0) FatalError("Cannot rename: %u references could not take their new names", unwritable);
+}
+
 void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk) {
+    RefuseUnwritableReferences(plan);
     FolderChecks folders(disk);
     folders.CheckMoves(plan.textures);
     for (const MeshRewrite& mesh : plan.meshRewrites) {
