@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/dialog_layout.h"
 #include "app/main_dialog.h"
 #include "app/menu_bar.h"
 #include "app/mod_folder.h"
@@ -50,10 +51,21 @@ RECT Pixels(HWND dialog, RECT units) {
     return {units.left, units.top, units.left + units.right, units.top + units.bottom};
 }
 
+RECT Pixels(HWND dialog, const DialogRect& units) {
+    return Pixels(dialog, RECT{units.x, units.y, units.width, units.height});
+}
+
 // The client area at the dialog's text size, in pixels.
 SIZE TextSize(HWND dialog) {
-    const RECT r = Pixels(dialog, {0, 0, DIALOG_WIDTH, DIALOG_HEIGHT});
+    const RECT r = Pixels(dialog, DIALOG_UNITS);
     return {r.right, r.bottom};
+}
+
+// The Execution log's place at the text size, in dialog units, from the layout.
+DialogRect LogListUnits() {
+    for (const DialogControl& control : DialogControls())
+        if (control.kind == ControlKind::ListBox) return control.units;
+    return {};
 }
 
 // The Execution log takes what the client area grew by beyond the text size; the other
@@ -62,7 +74,7 @@ void LayOut(HWND dialog) {
     RECT client{};
     GetClientRect(dialog, &client);
     const SIZE text = TextSize(dialog);
-    const RECT list = Pixels(dialog, {LOG_LIST_PLACE});
+    const RECT list = Pixels(dialog, LogListUnits());
     const LONG wider = std::max<LONG>(0, client.right - text.cx);
     const LONG taller = std::max<LONG>(0, client.bottom - text.cy);
     MoveWindow(GetDlgItem(dialog, IDC_LOG_LIST), list.left, list.top, list.right - list.left + wider,

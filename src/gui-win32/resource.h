@@ -14,7 +14,8 @@
 #define IDC_NO_ID -1
 
 // The dialog's client area at its text size, and the Execution log's place in it (x, y, width,
-// height), in dialog units: the window grows from that size, and the log with it.
+// height), in dialog units, as the layout in app/dialog_layout.h has them (the resource compiler
+// reads no C++; a test compares the resource with the layout).
 #define DIALOG_WIDTH 268
 #define DIALOG_HEIGHT 209
 #define LOG_LIST_PLACE 6, 87, 258, 120

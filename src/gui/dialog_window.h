@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "app/menu_bar.h"
-#include "gui/dialog_layout.h"
+#include "app/dialog_layout.h"
 #include "gui/log_menu.h"
 #include "gui/mod_folder.h"
 #include "gui/text_window.h"

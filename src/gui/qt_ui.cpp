@@ -5,7 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "gui/dialog_layout.h"
+#include "app/dialog_layout.h"
 #include "gui/dialog_window.h"
 #include "gui/file_dialog.h"
 #include "gui/gui_thread.h"

@@ -4,6 +4,8 @@
 // the window and the core.
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
+#include "app/dialog_layout.h"
 #include "app/menu_bar.h"
 #include "gui-win32/file_dialog.h"
 #include "gui-win32/menu_bar.h"
@@ -177,6 +180,110 @@ TEST_F(DialogFixture, AMessageBoxOverTheDialogAnswersWithTheButtonPressed) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(noIsDefault);
     EXPECT_EQ(answer, IDYES);
+}
+
+// Reads the dialog template that the program's resources hold (an extended template).
+class TemplateReader {
+public:
+    explicit TemplateReader(const BYTE* at) : at_(at) {}
+    WORD Word() { return Take<WORD>(); }
+    DWORD Dword() { return Take<DWORD>(); }
+    short Short() { return static_cast<short>(Word()); }
+    // A name or an ordinal: the text, or "#" and the number.
+    std::wstring NameOrOrdinal() {
+        const WORD first = Word();
+        if (first == 0xFFFF) return L"#" + std::to_wstring(Word());
+        std::wstring text;
+        for (WORD c = first; c != 0; c = Word()) text += static_cast<wchar_t>(c);
+        return text;
+    }
+    void AlignToDword() {
+        while (reinterpret_cast<std::uintptr_t>(at_) % 4 != 0) ++at_;
+    }
+    void Skip(std::size_t bytes) { at_ += bytes; }
+
+private:
+    template <class T>
+    T Take() {
+        T value{};
+        std::memcpy(&value, at_, sizeof(T));
+        at_ += sizeof(T);
+        return value;
+    }
+    const BYTE* at_;
+};
+
+// A control's class as the system names it: in capitals, the predefined ones by their name.
+std::wstring ClassName(const std::wstring& nameOrOrdinal) {
+    if (nameOrOrdinal == L"#128") return L"BUTTON";
+    if (nameOrOrdinal == L"#130") return L"STATIC";
+    if (nameOrOrdinal == L"#131") return L"LISTBOX";
+    std::wstring name = nameOrOrdinal;
+    for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return name;
+}
+
+// The dialog resource is the layout that the Qt dialog places: its size, and each control's
+// id, kind, place and text in order.
+TEST(DialogResource, HoldsTheLayoutsControlsInItsDialogUnits) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(5));  // RT_DIALOG
+    ASSERT_NE(found, nullptr);
+    TemplateReader t(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))));
+    ASSERT_EQ(t.Word(), 1);       // version of the extended template
+    ASSERT_EQ(t.Word(), 0xFFFF);  // its signature
+    t.Dword();                    // help id
+    EXPECT_EQ(t.Dword(), 0u);     // no extended style
+    const DWORD style = t.Dword();
+    EXPECT_EQ(style & (DS_SHELLFONT | DS_CENTER | DS_MODALFRAME), DWORD(DS_SHELLFONT | DS_CENTER | DS_MODALFRAME));
+    const WORD count = t.Word();
+    t.Short();
+    t.Short();
+    EXPECT_EQ(t.Short(), DIALOG_UNITS.width);
+    EXPECT_EQ(t.Short(), DIALOG_UNITS.height);
+    EXPECT_EQ(t.NameOrOrdinal(), L"");  // no menu in the template: the bar is made from the table
+    EXPECT_EQ(t.NameOrOrdinal(), L"");  // the dialog class
+    EXPECT_EQ(t.NameOrOrdinal(), L"Zorvalith");
+    EXPECT_EQ(t.Word(), 8);    // points
+    EXPECT_EQ(t.Word(), 400);  // weight
+    t.Skip(2);                 // italic, character set
+    EXPECT_EQ(t.NameOrOrdinal(), L"MS Shell Dlg");
+    ASSERT_EQ(count, DialogControls().size());
+    for (const DialogControl& control : DialogControls()) {
+        SCOPED_TRACE(ControlText(control));
+        t.AlignToDword();
+        t.Dword();  // help id
+        t.Dword();  // extended style
+        const DWORD itemStyle = t.Dword();
+        const DialogRect units{t.Short(), t.Short(), t.Short(), t.Short()};
+        EXPECT_EQ(units.x, control.units.x);
+        EXPECT_EQ(units.y, control.units.y);
+        EXPECT_EQ(units.width, control.units.width);
+        EXPECT_EQ(units.height, control.units.height);
+        EXPECT_EQ(static_cast<int>(t.Dword()), control.id);
+        const std::wstring type = ClassName(t.NameOrOrdinal());
+        EXPECT_EQ(t.NameOrOrdinal(), Widen(ControlText(control)));
+        t.Skip(t.Word());  // creation data
+        switch (control.kind) {
+            case ControlKind::PushButton:
+                EXPECT_EQ(type, L"BUTTON");
+                EXPECT_EQ(itemStyle & BS_TYPEMASK, DWORD(BS_PUSHBUTTON));  // none is the default button
+                break;
+            case ControlKind::GroupBox:
+                EXPECT_EQ(type, L"BUTTON");
+                EXPECT_EQ(itemStyle & BS_TYPEMASK, DWORD(BS_GROUPBOX));
+                break;
+            case ControlKind::CentredLabel:
+                EXPECT_EQ(type, L"STATIC");
+                EXPECT_EQ(itemStyle & SS_TYPEMASK, DWORD(SS_CENTER));
+                break;
+            case ControlKind::ListBox:
+                EXPECT_EQ(type, L"LISTBOX");
+                EXPECT_EQ(itemStyle & (LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_HSCROLL | WS_VSCROLL),
+                          DWORD(LBS_NOINTEGRALHEIGHT | WS_HSCROLL | WS_VSCROLL));
+                break;
+        }
+    }
 }
 
 TEST(MenuBar, HoldsTheTablesMenusAndItemsWithTheirShortcutsAndGreysItemsByTheirRules) {

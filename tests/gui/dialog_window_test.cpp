@@ -18,7 +18,7 @@
 #include "app/main_dialog.h"
 #include "log/message_log.h"
 #include "gui/app_icon.h"
-#include "gui/dialog_layout.h"
+#include "app/dialog_layout.h"
 #include "gui/log_list.h"
 #include "gui_fixture.h"
 #include "platform/fs.h"

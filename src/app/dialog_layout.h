@@ -1,11 +1,12 @@
 #pragma once
 // The main dialog's layout in dialog units, and their conversion to pixels with the dialog
-// font's metrics. Free of any toolkit, so the widget only places what this file says.
+// font's metrics. Free of any toolkit, so that every front end places what this file says: the
+// Qt dialog converts it with its font, the Windows dialog's resource holds the same units.
 
 #include <array>
 #include <cstdint>
 
-namespace zv::gui {
+namespace zv {
 
 // What kind of control one entry of the layout is.
 enum class ControlKind { PushButton, GroupBox, CentredLabel, ListBox };
@@ -55,4 +56,4 @@ DialogRect ToPixels(const DialogRect& units, BaseUnits base);
 // The 52 letters whose width gives the average character width.
 inline constexpr const char* AVERAGE_WIDTH_SAMPLE = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-}  // namespace zv::gui
+}  // namespace zv

@@ -1,9 +1,9 @@
-#include "gui/dialog_layout.h"
+#include "app/dialog_layout.h"
 
 #include "app/commands.h"
 #include "log/ui.h"
 
-namespace zv::gui {
+namespace zv {
 namespace {
 
 constexpr int NO_ID = -1;
@@ -48,4 +48,4 @@ DialogRect ToPixels(const DialogRect& units, BaseUnits base) {
             ScaleRounded(units.width, base.x, 4), ScaleRounded(units.height, base.y, 8)};
 }
 
-}  // namespace zv::gui
+}  // namespace zv
