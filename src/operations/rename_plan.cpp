@@ -143,11 +143,23 @@ class MovePlanner {
 public:
     explicit MovePlanner(DiskEntries& disk) : entries_(IndexRenamingEntries()), disk_(disk) {}
 
-    // The moves of one folder list by the entries of its kind, in list order.
+    // Gives the icon list's big icons: each magic effect's icon (by list index) to its big icon.
+    void SetBigIcons(const std::unordered_map<std::uint32_t, std::uint32_t>& bigOf) {
+        bigOf_ = bigOf;
+        for (const auto& [icon, big] : bigOf) ownerOf_.try_emplace(big, icon);
+    }
+
+    // The moves of one folder list by the entries of its kind, in list order. A big icon moves
+    // with its icon, right after it, to the name derived from the icon's new one.
     MoveStep PlanFolder(const FileList& list, ResourceKind kind, const char* label) {
         MoveStep step{&list, label, {}};
         const CaseTwins twins(list);
+        const bool icons = kind == KIND_ICONS;
         for (std::uint32_t i = 0; i < list.count(); ++i) {
+            if (icons && ownerOf_.contains(i)) {
+                CheckBigIconEntry(list, i);
+                continue;
+            }
             const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
             twins.RefuseMove(i);
@@ -155,6 +167,14 @@ public:
             PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
             Take(move);
             step.moves.push_back(std::move(move));
+            if (!icons) continue;
+            if (const auto big = bigOf_.find(i); big != bigOf_.end()) {
+                const std::string name = DerivedBigIcon(newName, list.RelativePath(big->second));
+                PlannedMove bigMove{big->second, RenamingEntry(KIND_ICONS, list.RelativePath(big->second)),
+                                    *list.Item(big->second), TargetPath(list.folder, name.c_str()), {}, name};
+                Take(bigMove);
+                step.moves.push_back(std::move(bigMove));
+            }
         }
         return step;
     }
@@ -279,6 +299,34 @@ private:
         FatalError("Cannot rename %s apart from its mesh %s", list.Item(companion)->c_str(), list.Item(named)->c_str());
     }
 
+    // The name a big icon moves to with its icon: "b_" before the icon's new file name, the big
+    // icon's own extension kept (a .dds big icon of a .tga icon stays .dds).
+    static std::string DerivedBigIcon(std::string_view iconNewName, std::string_view bigName) {
+        const std::size_t fileStart = iconNewName.find_last_of("\\/") + 1;  // 0 without a folder
+        std::string_view stem = iconNewName;
+        if (const std::size_t dot = stem.rfind('.'); dot != std::string_view::npos && dot >= fileStart)
+            stem = stem.substr(0, dot);
+        const std::size_t bigFile = bigName.find_last_of("\\/") + 1;
+        const std::size_t bigDot = bigName.rfind('.');
+        const std::string_view extension =
+            bigDot != std::string_view::npos && bigDot >= bigFile ? bigName.substr(bigDot) : std::string_view();
+        return std::string(stem.substr(0, fileStart)) + "b_" + std::string(stem.substr(fileStart)) +
+               std::string(extension);
+    }
+
+    // Ends the run unless a big icon's own entry, if it has one, gives exactly the name that its
+    // moving icon derives for it.
+    void CheckBigIconEntry(const FileList& list, std::uint32_t big) const {
+        const std::optional<std::uint32_t> entry = RenamingEntry(KIND_ICONS, list.RelativePath(big));
+        if (!entry) return;
+        const std::uint32_t icon = ownerOf_.at(big);
+        if (const std::optional<std::uint32_t> iconEntry = RenamingEntry(KIND_ICONS, list.RelativePath(icon)))
+            if (EqualNoCase(DerivedBigIcon(Cfg.entries[*iconEntry].newName, list.RelativePath(big)),
+                            Cfg.entries[*entry].newName))
+                return;
+        FatalError("Cannot rename %s apart from its icon %s", list.Item(big)->c_str(), list.Item(icon)->c_str());
+    }
+
     // The folded name that a mesh moving to newName derives for one of its companions; empty when
     // the new name derives none.
     static std::string DerivedName(std::string_view mesh, const char* newName, std::string_view companion) {
@@ -309,6 +357,8 @@ private:
     }
 
     std::unordered_map<std::string, std::uint32_t> entries_;
+    std::unordered_map<std::uint32_t, std::uint32_t> bigOf_;    // icon list index -> its big icon
+    std::unordered_map<std::uint32_t, std::uint32_t> ownerOf_;  // big icon -> its icon
     DiskEntries& disk_;
     std::unordered_set<std::string> files_;    // targets taken by planned moves, folded
     std::unordered_set<std::string> folders_;  // folders that planned moves need, folded
@@ -455,6 +505,44 @@ ListedOrEntryLookup ListedFiles(const RenameLists& lists) {
     return files;
 }
 
+// Whether the rename table moves any icon.
+bool MovesIcons() {
+    for (std::uint32_t i = 0; i < Cfg.count; ++i)
+        if (Cfg.entries[i].kind == KIND_ICONS && !EqualNoCase(Cfg.entries[i].originalName, Cfg.entries[i].newName))
+            return true;
+    return false;
+}
+
+// The big icons among the icon list: the index of each icon that a magic effect (MGEF) names to
+// the index of its big icon, both found as the game finds them. Read from the plugins only when
+// the rename moves an icon.
+std::unordered_map<std::uint32_t, std::uint32_t> BigIconsOf(const RenameLists& lists, const ResourceLookup& files) {
+    std::unordered_map<std::uint32_t, std::uint32_t> bigOf;
+    if (!MovesIcons()) return bigOf;
+    std::unordered_map<std::string, std::uint32_t> byName;  // folded path below Icons
+    for (std::uint32_t i = 0; i < lists.icons.count(); ++i) byName.try_emplace(FoldedName(lists.icons.RelativePath(i)), i);
+    const auto indexOf = [&](std::string_view name) -> std::optional<std::uint32_t> {
+        const std::optional<ResolvedName> file = ResolveResourceName(KIND_ICONS, name, files);
+        if (!file) return std::nullopt;
+        const auto found = byName.find(FoldedName(file->path));
+        return found == byName.end() ? std::nullopt : std::optional(found->second);
+    };
+    std::vector<PluginPath> plugins;
+    for (std::uint32_t i = 0; i < lists.plugins.count(); ++i)
+        plugins.push_back({std::string(FolderPathPrefix(KIND_PLUGINS)), FileNameOf(*lists.plugins.Item(i))});
+    ReadPluginResourceNames(plugins, [&](std::size_t, const PluginResourceNames& names) {
+        names.ForEach([&](const PluginResourceName& name) {
+            if (name.recordType != "MGEF" || name.field != "ITEX") return;
+            const std::optional<std::string> bigName = BigIconName(name.name);
+            if (!bigName) return;
+            const std::optional<std::uint32_t> icon = indexOf(name.name);
+            const std::optional<std::uint32_t> big = indexOf(*bigName);
+            if (icon && big && *icon != *big && !bigOf.contains(*big)) bigOf.try_emplace(*icon, *big);
+        });
+    });
+    return bigOf;
+}
+
 // Warns, in configuration line order, of every entry that would rename a file that its kind's
 // list does not hold.
 void WarnUnmatchedEntries(const RenameLists& lists) {
@@ -497,6 +585,7 @@ RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     planner.AddCompanionEntries(lists.meshes, companions);
     RenamePlan plan;
     plan.textures = planner.PlanFolder(lists.textures, KIND_TEXTURES, "texture files");
+    planner.SetBigIcons(BigIconsOf(lists, files));
     plan.icons = planner.PlanFolder(lists.icons, KIND_ICONS, "icon files");
     if (platform::IsDirectory(FolderOf(KIND_BOOKART).name))
         plan.bookArt = planner.PlanFolder(lists.bookArt, KIND_BOOKART, "book art files");

@@ -31,6 +31,13 @@ std::optional<std::array<std::string, COMPANION_FORMS>> CompanionNames(std::stri
     return std::array<std::string, COMPANION_FORMS>{skinned, std::move(skinnedAnimation), std::move(animation)};
 }
 
+std::optional<std::string> BigIconName(std::string_view iconName) {
+    const std::size_t slash = iconName.find_last_of("\\/");
+    const std::size_t fileStart = slash == std::string_view::npos ? 0 : slash + 1;
+    if (fileStart == iconName.size()) return std::nullopt;
+    return std::string(iconName.substr(0, fileStart)) + "b_" + std::string(iconName.substr(fileStart));
+}
+
 CompanionIndex::CompanionIndex(std::vector<std::string_view> names) : names_(std::move(names)) { Build(); }
 
 CompanionIndex::CompanionIndex(const FileList& meshes) : names_(RelativePaths(meshes)) { Build(); }

@@ -25,6 +25,10 @@ inline constexpr std::size_t COMPANION_FORMS = 3;
 // name does not end in ".nif" (any case).
 std::optional<std::array<std::string, COMPANION_FORMS>> CompanionNames(std::string_view meshName);
 
+// The big icon that the game shows for a magic effect's icon dir\name.ext: dir\b_name.ext (its
+// ".dds" spelling found as for every icon). None for a name without a file name.
+std::optional<std::string> BigIconName(std::string_view iconName);
+
 // The companions among one set of mesh names (relative to the Meshes folder), found through one
 // index of folded names: building it and each question take time linear in the answer.
 class CompanionIndex {

@@ -17,6 +17,7 @@
 #include "work/scheduler.h"
 #include "plugins/plugin_file.h"
 #include "references/book_art.h"
+#include "references/companions.h"
 #include "references/resolved_entries.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -47,6 +48,9 @@ constexpr NameStep NAME_STEPS[] = {
     {"SOUN", "FNAM", KIND_SOUND},
     {"INFO", "SNAM", KIND_SOUND},
 };
+
+// The step of a record's icon (ITEX).
+constexpr std::uint8_t ICON_STEP = 1;
 
 // Data bytes as text.
 std::string_view AsText(std::span<const std::uint8_t> data) {
@@ -173,6 +177,7 @@ struct PluginNames {
     std::vector<Part> parts;
 };
 
+static_assert(NAME_STEPS[ICON_STEP].subRecordType == "ITEX", "the icon's step");
 static_assert(std::size(PluginNames::FIELDS) == std::size(NAME_STEPS) + 1 &&
                   PluginNames::BOOK_TEXT == std::size(NAME_STEPS),
               "a name's field is its step's subrecord, or a book's TEXT after them");
@@ -206,6 +211,11 @@ void KeepRecordNames(PluginNames::Part& out, const ObjectHeader& header, std::sp
         if (!found[s] || (!step.recordType.empty() && !TypeIs(header.type, step.recordType))) continue;
         out.names.push_back({out.Keep(*found[s]), static_cast<std::uint8_t>(step.kind), static_cast<std::uint8_t>(s)});
     }
+    // A magic effect's icon has a big icon that the game shows too: a name of its own after the
+    // icon's, of the same field.
+    if (TypeIs(header.type, "MGEF") && found[ICON_STEP])
+        if (const std::optional<std::string> big = BigIconName(*found[ICON_STEP]))
+            out.names.push_back({out.Keep(*big), static_cast<std::uint8_t>(KIND_ICONS), ICON_STEP});
     // The book-art names come after the record's other names, in text order.
     if (bookText) {
         for (const BookArtName& art : FindBookArtNames(*bookText))

@@ -222,5 +222,51 @@ TEST_F(ModFixture, DeleteKeepsTheDdsThatAnotherSpellingNamesAndSettlesInOneRun) 
               std::string::npos);
 }
 
+// A magic effect's icon and the big icon that the game shows beside it.
+class BigIconsTest : public ModFixture {
+protected:
+    BigIconsTest() {
+        dir.WriteFile("Icons\\s\\fire.dds", "i");
+        dir.WriteFile("Icons\\s\\b_fire.dds", "b");
+        dir.WriteFile("Icons\\s\\b_ice.dds", "b");  // no effect names ice
+        dir.WriteFile("Icons\\s\\ice.dds", "i");   // named by an item, which has no big icon
+        WritePlugin("Plugins\\mod.esp", {NamedRecord("MGEF", "fire", "ITEX", "s\\fire.tga"),
+                                         NamedRecord("MISC", "cube", "ITEX", "s\\ice.dds")});
+    }
+
+    CliRun Run(const std::string& arguments) const {
+        return RunCli("-C \"" + dir.path().string() + "\" " + arguments, outputs.path());
+    }
+
+    TempDir outputs{false};
+};
+
+TEST_F(BigIconsTest, AreUsedWhenTheirIconIsAndOnlyByAnEffect) {
+    ASSERT_EQ(Run("delete --yes").exitCode, 0);
+    EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"s/b_fire.dds", "s/fire.dds", "s/ice.dds"}));
+}
+
+TEST_F(BigIconsTest, MoveWithTheirIconAndNeverApartFromIt) {
+    dir.WriteFile("apart.cfg", "[Icons]\ns\\b_fire.dds s\\b_flame.dds\n");
+    const auto before = ModSnapshot(dir);
+    const CliRun apart = Run("rename apart.cfg");
+    EXPECT_EQ(apart.exitCode, 2);
+    EXPECT_NE(apart.err.find("Cannot rename Icons\\s\\b_fire.dds apart from its icon Icons\\s\\fire.dds"),
+              std::string::npos)
+        << apart.err;
+    EXPECT_EQ(ModSnapshot(dir), before);
+
+    dir.WriteFile("r.cfg", "[Icons]\ns\\fire.dds t\\flame.dds\n");
+    const CliRun run = Run("rename r.cfg");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(FilesBelow(dir, "Icons"),
+              (std::vector<std::string>{"s/b_ice.dds", "s/ice.dds", "t/b_flame.dds", "t/flame.dds"}));
+    EXPECT_NE(Log().find("RENAMED  s\\fire.dds                       -> t\\flame.dds\r\n"
+                         "RENAMED  s\\b_fire.dds                     -> t\\b_flame.dds\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(dir.ReadFile("Plugins\\mod.esp").find(Zstring("t\\flame.dds")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zv::test

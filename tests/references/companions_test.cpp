@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -51,6 +53,23 @@ TEST(CompanionIndex, FindsCompanionsAndOwnersWithoutRegardToCase) {
     EXPECT_TRUE(index.CompanionsOf(5).empty());
     EXPECT_EQ(index.Find("SUB\\A.KF"), 3u);
     EXPECT_FALSE(index.Find("c.nif").has_value());
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(BigIconName, PutsBBeforeTheFileNameInItsFolder) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"s\\fire.tga", "s\\b_fire.tga"},
+        {"a/b/Tx_Frost.dds", "a/b/b_Tx_Frost.dds"},
+        {"bare.dds", "b_bare.dds"},
+        {"s\\", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [icon, big] : cases) EXPECT_EQ(BigIconName(icon), big) << icon;
 }
 
 }  // namespace
