@@ -43,8 +43,8 @@ std::recursive_mutex fatalMutex;
 FatalHandler fatalHandler = nullptr;
 // The RefusalScopes alive on this thread.
 thread_local int refusalScopes = 0;
-// The FaultCaptures alive on this thread.
-thread_local int faultCaptures = 0;
+// Where this thread's fatal errors go in place of ReportFatal, when anywhere.
+thread_local FatalDivert fatalDivert = nullptr;
 
 // The list keeps lines scrollable sideways up to this width.
 constexpr int LIST_EXTENT_PIXELS = 768;
@@ -113,10 +113,17 @@ void ClearLog() { CurrentUi().ClearList(); }
 
 namespace {
 
-// The fatal exit: the abort block (with the reason, when there is one) in the current file,
-// the box, and the end of the process.
-[[noreturn]] void FatalExit(std::string message, const std::string& reason) {
-    if (faultCaptures > 0) throw CapturedFault{std::move(message), reason};
+// A formatted fatal error: to the diversion of this thread when there is one, else reported.
+[[noreturn]] void FatalExit(FatalReport report) {
+    if (fatalDivert != nullptr) fatalDivert(report);
+    ReportFatal(std::move(report));
+}
+
+}  // namespace
+
+void ReportFatal(FatalReport report) {
+    std::string& message = report.message;
+    const std::string& reason = report.reason;
     const bool refused = refusalScopes > 0;
     // Unlocked only when a fuzz target's handler throws out of here, or by a refusal.
     std::unique_lock fatal(fatalMutex);
@@ -149,14 +156,12 @@ namespace {
     std::_Exit(1);
 }
 
-}  // namespace
-
 void FatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string message = FormatV(format, args);
     va_end(args);
-    FatalExit(std::move(message), std::string());
+    FatalExit(FatalReport{std::move(message), std::string()});
 }
 
 void FatalErrorBecause(const std::string& reason, const char* format, ...) {
@@ -164,26 +169,14 @@ void FatalErrorBecause(const std::string& reason, const char* format, ...) {
     va_start(args, format);
     std::string message = FormatV(format, args);
     va_end(args);
-    FatalExit(std::move(message), reason);
+    FatalExit(FatalReport{std::move(message), reason});
 }
 
 RefusalScope::RefusalScope() { ++refusalScopes; }
 
-FaultCapture::FaultCapture() { ++faultCaptures; }
+FatalDiversion::FatalDiversion(FatalDivert divert) : previous_(fatalDivert) { fatalDivert = divert; }
 
-FaultCapture::~FaultCapture() { --faultCaptures; }
-
-void RaiseCapturedFault(const CapturedFault& fault) { FatalExit(fault.message, fault.reason); }
-
-std::optional<CapturedFault> CaptureFault(const std::function<void()>& work) {
-    const FaultCapture capture;
-    try {
-        work();
-    } catch (const CapturedFault& fault) {
-        return fault;
-    }
-    return std::nullopt;
-}
+FatalDiversion::~FatalDiversion() { fatalDivert = previous_; }
 
 RefusalScope::~RefusalScope() { --refusalScopes; }
 

@@ -2,7 +2,6 @@
 // The message log: list lines, the current output file, message boxes and the fatal exit.
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,30 +62,33 @@ public:
     RefusalScope& operator=(const RefusalScope&) = delete;
 };
 
-// What FatalError throws on a thread where a FaultCapture lives, with nothing reported: the
-// message and the reason, for the thread that logs to report when the fault's turn comes.
-struct CapturedFault {
+// A fatal error as FatalError formats it: the message and the system's reason (empty when none).
+struct FatalReport {
     std::string message;
     std::string reason;
 };
 
-// While one lives on a thread, FatalError there throws CapturedFault instead of reporting: for
-// work done on a thread that must not log.
-class FaultCapture {
+// Reports a fatal error: the abort block (with the reason, when there is one) in the current
+// file, the box, and the end of the process, or the refusal inside a RefusalScope. FatalError
+// and FatalErrorBecause come here once they have formatted their report.
+[[noreturn]] void ReportFatal(FatalReport report);
+
+// What takes a thread's fatal errors in place of ReportFatal: it gets the report and throws.
+using FatalDivert = void (*)(FatalReport report);
+
+// While one lives on a thread, FatalError there hands its report, unreported, to the given
+// function, which throws it to whoever reports it later (should it return, the error is
+// reported as usual). The one made last on a thread holds until it ends.
+class FatalDiversion {
 public:
-    FaultCapture();
-    ~FaultCapture();
-    FaultCapture(const FaultCapture&) = delete;
-    FaultCapture& operator=(const FaultCapture&) = delete;
+    explicit FatalDiversion(FatalDivert divert);
+    ~FatalDiversion();
+    FatalDiversion(const FatalDiversion&) = delete;
+    FatalDiversion& operator=(const FatalDiversion&) = delete;
+
+private:
+    FatalDivert previous_;
 };
-
-// Reports a captured fault on this thread as FatalError (or FatalErrorBecause) would have
-// reported it where it was captured.
-[[noreturn]] void RaiseCapturedFault(const CapturedFault& fault);
-
-// Runs work with a FaultCapture: the fault that ended it, if one did, for the caller to report
-// when its turn comes; none when it ran to its end.
-std::optional<CapturedFault> CaptureFault(const std::function<void()>& work);
 
 // Takes the place of the box and the exit of FatalError, for the fuzz targets: it gets the box
 // text once the abort block is written. Should it return, the process ends as usual.

@@ -9,12 +9,12 @@
 namespace zv {
 
 // Reports a format error as the fatal exit does: the abort block in the current file, the box,
-// the end of the run (or a refusal inside a RefusalScope, a captured fault inside a
-// FaultCapture).
+// the end of the run (or a refusal inside a RefusalScope, a fault held for its turn in the
+// scheduler's work or in CaptureFault).
 [[noreturn]] void ReportFormatError(const FormatError& error);
 
 // Runs body and returns what it returns; a format error that comes out of it is reported here,
-// before the scopes around the call (the log, a refusal, a fault capture) end. A command wraps
+// before the scopes around the call (the log, a refusal, a held fault) end. A command wraps
 // in it each stretch that reads or writes a format under such a scope.
 template <typename Body>
 decltype(auto) ReportingFormatErrors(Body&& body) {

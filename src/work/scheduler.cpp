@@ -16,6 +16,13 @@ namespace {
 
 std::atomic<unsigned> chosenThreads{0};
 
+// What a fatal error on a worker (or in CaptureFault) throws: the fault, held unreported.
+struct HeldFault {
+    FatalReport report;
+};
+
+void HoldFault(FatalReport report) { throw HeldFault{std::move(report)}; }
+
 // Indices that ForEachInParallel hands to a thread at a time: files of one folder stay together.
 constexpr std::size_t STRETCH = 32;
 
@@ -34,7 +41,7 @@ public:
 
     // A worker's loop: takes up indices until none is left or the list is stopped.
     void Work() {
-        const FaultCapture capture;
+        const FatalDiversion held(HoldFault);
         std::optional<platform::ResolvedFolders> folders;
         if (resolveFolders_) folders.emplace();
         while (!stopped_.load(std::memory_order_relaxed)) {
@@ -67,8 +74,8 @@ public:
         if (!fault) return;
         try {
             std::rethrow_exception(fault);
-        } catch (const CapturedFault& captured) {
-            RaiseCapturedFault(captured);
+        } catch (const HeldFault& held) {
+            ReportFatal(held.report);
         }
     }
 
@@ -150,6 +157,18 @@ unsigned WorkerThreads() {
 }
 
 void SetWorkerThreads(unsigned count) { chosenThreads.store(count); }
+
+std::optional<CapturedFault> CaptureFault(const std::function<void()>& work) {
+    const FatalDiversion held(HoldFault);
+    try {
+        work();
+    } catch (const HeldFault& fault) {
+        return CapturedFault{fault.report};
+    }
+    return std::nullopt;
+}
+
+void RaiseCapturedFault(const CapturedFault& fault) { ReportFatal(fault.report); }
 
 void RunInOrder(std::size_t count, const std::function<void(std::size_t)>& work,
                 const std::function<void(std::size_t)>& before, const std::function<void(std::size_t)>& take,

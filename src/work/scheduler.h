@@ -6,7 +6,9 @@
 // Work on files spread over several threads while everything that the run reports stays on the
 // calling thread, in file order: workers make one result per file, the calling thread takes
 // them in index order, and a fault that a worker met is reported when its file's turn comes,
-// as if the calling thread had met it there.
+// as if the calling thread had met it there. The scheduler holds those faults: on its workers a
+// fatal error is diverted (FatalDiversion) into a fault held for the calling thread, which
+// reports it (ReportFatal) at its turn; CaptureFault holds one on the calling thread likewise.
 
 #include <cstddef>
 #include <functional>
@@ -16,7 +18,23 @@
 #include <unordered_map>
 #include <vector>
 
+#include "log/message_log.h"
+
 namespace zv {
+
+// A fatal error that work met and did not report: held for the thread that reports it, at its
+// turn.
+struct CapturedFault {
+    FatalReport report;
+};
+
+// Runs work on this thread with its fatal errors held: the fault that ended it, if one did, for
+// the caller to report when its turn comes; none when it ran to its end.
+std::optional<CapturedFault> CaptureFault(const std::function<void()>& work);
+
+// Reports a held fault on this thread as FatalError (or FatalErrorBecause) would have reported
+// it where it was met.
+[[noreturn]] void RaiseCapturedFault(const CapturedFault& fault);
 
 // The threads that parallel work uses: the machine's hardware threads (at least one), unless
 // SetWorkerThreads chose a count.

@@ -86,6 +86,52 @@ TEST(ShowMessage, FormatsIntoABoxTitledZorvalith) {
 
 using FatalErrorDeathTest = ::testing::Test;
 
+// A diversion takes the fatal errors of its own thread, unreported, for as long as it lives;
+// the one made last holds, and the one before it holds again once it ends.
+TEST(FatalDiversion, TakesTheFatalErrorsOfItsThreadUnreportedWhileItLives) {
+    struct Diverted {
+        FatalReport report;
+        int by;
+    };
+    RecordingUi ui;
+    UiScope scope(ui);
+    const RefusalScope refusal;  // what is reported ends as a refusal, not the process
+    const FatalDiversion outer([](FatalReport report) { throw Diverted{std::move(report), 1}; });
+    {
+        const FatalDiversion inner([](FatalReport report) { throw Diverted{std::move(report), 2}; });
+        try {
+            FatalErrorBecause("Permission denied", "Cannot read file %s", "a.nif");
+            ADD_FAILURE() << "not diverted";
+        } catch (const Diverted& diverted) {
+            EXPECT_EQ(diverted.by, 2);
+            EXPECT_EQ(diverted.report.message, "Cannot read file a.nif");
+            EXPECT_EQ(diverted.report.reason, "Permission denied");
+        }
+        // Another thread's errors are its own: reported there.
+        bool refused = false;
+        std::thread([&refused] {
+            const RefusalScope there;
+            try {
+                FatalError("Cannot read file %s", "b.nif");
+            } catch (const OperationRefused&) {
+                refused = true;
+            }
+        }).join();
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "Cannot read file b.nif");
+    }
+    try {
+        FatalError("Cannot read file %s", "c.nif");
+        ADD_FAILURE() << "not diverted";
+    } catch (const Diverted& diverted) {
+        EXPECT_EQ(diverted.by, 1);
+        EXPECT_EQ(diverted.report.reason, "");
+    }
+    EXPECT_THROW(ReportFatal(FatalReport{"Cannot read file d.nif", ""}), OperationRefused);
+    EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
 TEST(FatalErrorDeathTest, WritesTheAbortBlockAndExitsWithOne) {
     TempDir dir;
     EXPECT_EXIT(

@@ -15,11 +15,13 @@
 
 #include "log/message_log.h"
 #include "support/recording_ui.h"
+#include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
 using test::RecordingUi;
+using test::TempDir;
 using test::UiScope;
 
 // Sets the thread count of parallel work for one test.
@@ -171,6 +173,33 @@ TEST_P(WorkAheadTest, KeepsToItsMostThreadsAndHasEveryIndexDoneWhenWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WorkAheadTest, ::testing::Values(1u, 2u, 8u));
+
+// A fault held on the calling thread: nothing of it is reported until it is raised, then it is
+// reported whole (with its reason) after what was logged meanwhile; work that ran to its end
+// holds none, and fatal errors after the capture are reported as they happen again.
+TEST(CaptureFaultTest, HoldsTheFaultUnreportedUntilItIsRaisedAtItsTurn) {
+    TempDir dir;
+    RecordingUi ui;
+    UiScope scope(ui);
+    const RefusalScope refusal;
+    ASSERT_TRUE(OpenCurrentFile(LOG_FILE_NAME));
+    EXPECT_FALSE(CaptureFault([] { PrintMessage("Reading a.esp\n"); }));
+    const std::optional<CapturedFault> fault =
+        CaptureFault([] { FatalErrorBecause("Permission denied", "Cannot read file %s", "b.esp"); });
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->report.message, "Cannot read file b.esp");
+    EXPECT_EQ(fault->report.reason, "Permission denied");
+    EXPECT_TRUE(ui.boxes.empty());
+    PrintMessage("Reading c.esp\n");
+    EXPECT_THROW(RaiseCapturedFault(*fault), OperationRefused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot read file b.esp\n\nDo not forget to check log file zorvalith.log");
+    EXPECT_EQ(dir.ReadFile(LOG_FILE_NAME),
+              "Reading a.esp\r\nReading c.esp\r\n\r\nERROR: Cannot read file b.esp\r\nReason: Permission denied\r\n"
+              "\r\nOperation has been aborted.\r\nNothing has been changed.\r\n");
+    EXPECT_THROW(FatalError("Cannot write file %s", "d.esp"), OperationRefused);
+    EXPECT_EQ(ui.boxes.size(), 2u);
+}
 
 // Side by side on a given number of threads: every index once, each on one of those threads,
 // the worker numbers below the thread count, worker 0 on the calling thread.
