@@ -1,5 +1,8 @@
 #include "operations/delete_unused.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,10 +96,35 @@ public:
                 PrintMessage("!--> deleted %s", path.c_str());
             }
             gone_.insert(FoldedName(path));
+            deleted_.push_back(path);
             ++files_;
             bytes_ += size;
         }
     }
+
+    // Removes the folders below the resource folders that the run's deletions left empty,
+    // deepest first (a preview lists them); the resource folders themselves always stay.
+    void RemoveEmptiedFolders() {
+        const std::vector<std::string> folders = EmptiedFolders();
+        if (folders.empty()) return;
+        if (mode_ == DeleteMode::Trash) {
+            std::vector<std::vector<std::string>> records;
+            for (std::size_t i = 0; i < folders.size(); ++i) records.push_back({"EMPTY", std::to_string(i), folders[i]});
+            journal_->AppendAll(records, true);
+        }
+        for (const std::string& folder : folders) {
+            ++emptied_;
+            if (mode_ == DeleteMode::DryRun) {
+                if (!quiet_) PrintMessage("!EMPTY %s", folder.c_str());
+                continue;
+            }
+            if (!platform::RemoveEmptyDirectory(folder)) FatalError("Cannot remove folder %s", folder.c_str());
+            PrintMessage("  %s\\\n", folder.c_str());
+            PrintMessage("!--> removed empty folder %s", folder.c_str());
+        }
+    }
+
+    std::size_t emptied() const { return emptied_; }
 
     // Records the end of a run that moved files into the trash.
     void Finish() {
@@ -107,6 +135,42 @@ public:
     }
 
 private:
+    // The folders on the way to the deleted files below their resource folders that hold
+    // nothing but deleted files and such folders, deepest first.
+    std::vector<std::string> EmptiedFolders() const {
+        std::map<std::string, std::string> candidates;  // folded to spelled
+        for (const std::string& path : deleted_) {
+            const std::size_t first = path.find('\\');
+            for (std::size_t cut = path.find('\\', first + 1); cut != std::string::npos; cut = path.find('\\', cut + 1))
+                candidates.try_emplace(FoldedName(path.substr(0, cut)), path.substr(0, cut));
+        }
+        std::unordered_map<std::string, bool> known;  // folded folder to whether it is left empty
+        std::function<bool(const std::string&)> leftEmpty = [&](const std::string& folder) {
+            const std::string key = FoldedName(folder);
+            if (const auto found = known.find(key); found != known.end()) return found->second;
+            bool empty = false;
+            if (const auto entries = platform::ListDirectory(folder)) {
+                empty = true;
+                for (const platform::DirEntry& entry : *entries) {
+                    const std::string path = folder + "\\" + entry.name;
+                    if (entry.type == platform::EntryType::Directory ? !leftEmpty(path) : !Gone(path)) {
+                        empty = false;
+                        break;
+                    }
+                }
+            }
+            known.emplace(key, empty);
+            return empty;
+        };
+        std::vector<std::string> folders;
+        for (const auto& [key, folder] : candidates)
+            if (leftEmpty(folder)) folders.push_back(folder);
+        const auto depth = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
+        std::stable_sort(folders.begin(), folders.end(),
+                         [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+        return folders;
+    }
+
     // Writes the journal records of files about to go into the trash, on the disk before the
     // first of them moves; the first ones start the journal.
     void Record(const std::vector<std::string>& paths) {
@@ -144,6 +208,8 @@ private:
     DeleteMode mode_;
     bool quiet_;
     std::unordered_set<std::string> gone_;  // folded stored paths
+    std::vector<std::string> deleted_;      // stored paths, in the order deleted
+    std::size_t emptied_ = 0;
     std::uint32_t files_ = 0;
     std::uint64_t bytes_ = 0;
     std::optional<std::uint64_t> trash_;
@@ -228,6 +294,7 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
             step(*list, kind, nullptr, kind == KIND_BOOKART ? BOOK_ART_LINE : SOUNDS_LINE, pass);
         if (run.files() == before) break;
     }
+    run.RemoveEmptiedFolders();
     run.Finish();
     return OperationStatus::Completed;
 }
@@ -254,8 +321,8 @@ OperationStatus DeleteUnusedFiles(DeleteMode mode) {
         // A preview writes nothing in the mod folder, not even the log.
         return ReportingFormatErrors([&] {
             RunDelete(run, *keep);
-            PrintMessage("!Plan: %u files to delete, %llu bytes", run.files(),
-                         static_cast<unsigned long long>(run.bytes()));
+            PrintMessage("!Plan: %u files to delete, %llu bytes, %zu empty folders to remove", run.files(),
+                         static_cast<unsigned long long>(run.bytes()), run.emptied());
             return OperationStatus::Completed;
         });
     }

@@ -22,6 +22,7 @@
 //   TRASH <n>                            the delete's trash folder, .zorvalith\trash\<n>
 //   DELETE <i> <path> <hash>             a file the delete moves into the trash, with its
 //                                        content hash; on the disk before the file moves
+//   EMPTY <i> <folder>                   a folder the delete left empty, before it is removed
 //   FINISHED, UNDO                       as in a rename's
 
 #include "operations/rename_journal.h"
@@ -151,7 +152,7 @@ public:
         if (tag == "JOURNAL") return "a second JOURNAL record";
         if (journal.undoBegun && tag != "UNDO") return tag + " after UNDO";
         if (journal.finished && tag != "UNDO") return tag + " after FINISHED";
-        if (tag == "TRASH" || tag == "DELETE") return Delete(f);
+        if (tag == "TRASH" || tag == "DELETE" || tag == "EMPTY") return Delete(f);
         if (journal.IsDelete() && tag != "FINISHED" && tag != "UNDO") return "a rename's " + tag + " record in a delete's journal";
         if (tag == "FOLDER" || tag == "MOVE" || tag == "REWRITE") return Plan(f);
         if (tag == "PLANNED" && f.size() == 1) {
@@ -225,7 +226,16 @@ private:
             journal.trash = *number;
             return std::string();
         }
-        if (!journal.IsDelete()) return "DELETE before TRASH";
+        if (!journal.IsDelete()) return tag + " before TRASH";
+        if (tag == "EMPTY") {
+            if (f.size() != 3) return "EMPTY with " + std::to_string(f.size()) + " fields";
+            if (const auto index = ParseNumber(f[1]); !index || *index != journal.emptied.size())
+                return "EMPTY " + f[1] + " out of order (" + std::to_string(journal.emptied.size()) + " was next)";
+            if (std::string problem = PathProblem(f[2]); !problem.empty()) return problem;
+            journal.emptied.push_back(f[2]);
+            return std::string();
+        }
+        if (!journal.emptied.empty()) return "DELETE after EMPTY";
         if (f.size() != 4) return "DELETE with " + std::to_string(f.size()) + " fields";
         if (const auto index = ParseNumber(f[1]); !index || *index != journal.deletes.size())
             return "DELETE " + f[1] + " out of order (" + std::to_string(journal.deletes.size()) + " was next)";

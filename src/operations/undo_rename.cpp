@@ -62,6 +62,7 @@ void RequireInsideMod(const RenameJournal& journal) {
         // Its place in the trash too: a link there could take a file in from anywhere.
         require(TrashPath(*journal.trash, deleted.path));
     }
+    for (const std::string& folder : journal.emptied) require(folder);
 }
 
 // Where a moved file is now: at its new place when the move happened, else at its old one; or
@@ -180,6 +181,10 @@ void CarryOutUndo(const UndoPlan& plan) {
             });
     }
     PrintMessage("\nMoving files back\n");
+    for (const std::string& folder : plan.recreated) {
+        PrintMessage("CREATED  %s\n", folder.c_str());
+        if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
+    }
     {
         const platform::ResolvedFolders folders;  // folders are made here only where none was
         for (const UndoMove& move : plan.moves) {
@@ -228,6 +233,8 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
     if (journal.IsDelete()) {
         // Every file is in the trash or, when the delete stopped before its move, where it was.
         plan.trash = journal.trash;
+        for (auto folder = journal.emptied.rbegin(); folder != journal.emptied.rend(); ++folder)
+            if (!platform::IsDirectory(*folder)) plan.recreated.push_back(*folder);
         for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
             const std::string now = RequireLocated(move);
@@ -354,6 +361,7 @@ OperationStatus PreviewUndo() {
             RefusalScope beforeChange;
             const UndoPlan plan = PlanUndo(*journal);
             for (const UndoRestore& restore : plan.restores) PrintMessage("!RESTORE %s", restore.path.c_str());
+            for (const std::string& folder : plan.recreated) PrintMessage("!FOLDER %s", folder.c_str());
             for (const UndoMove& move : plan.moves) PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.to.c_str());
             for (const std::string& temp : plan.temporaries) PrintMessage("!REMOVE %s", temp.c_str());
             for (const std::string& folder : plan.folders) PrintMessage("!REMOVE FOLDER %s", folder.c_str());

@@ -29,6 +29,7 @@ struct UndoPlan {
     std::vector<std::string> temporaries;   // leftover temporary files of the rename
     std::vector<std::string> folders;       // folders the rename created, removed when empty
     std::optional<std::uint64_t> trash;     // a delete's: its trash folder, removed once empty
+    std::vector<std::string> recreated;     // a delete's: the folders it removed, made again first
 };
 
 // Plans the undo of a journal. Ends the run (a refusal inside a RefusalScope) naming the first

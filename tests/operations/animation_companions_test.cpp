@@ -159,7 +159,8 @@ TEST_F(CharacterModTest, DeletionKeepsTheCompanionsAndTheirTexturesAndDropsTheUn
               (std::vector<std::string>{"FMM/FMM_death_Saris.nif", "FMM/xFMM_death_Saris.kf", "FMM/xFMM_death_Saris.nif"}));
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"FMM/saris.dds", "FMM/saris_skin.dds"}));
     EXPECT_EQ(Log(), Crlf("Deleting unreferenced resource files:\n"
-                          "  Meshes\\old\\lamp.kf\n  Meshes\\old\\lamp.nif\n  Textures\\old\\lamp.dds\n"));
+                          "  Meshes\\old\\lamp.kf\n  Meshes\\old\\lamp.nif\n  Textures\\old\\lamp.dds\n"
+                          "  Meshes\\old\\\n  Textures\\old\\\n"));
 }
 
 TEST_F(CharacterModTest, RenameMovesTheCompanionsWithTheirMesh) {

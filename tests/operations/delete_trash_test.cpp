@@ -62,6 +62,7 @@ TEST_F(DeleteTrashTest, KeepsTheFilesInTheTrashAndUndoPutsThemBack) {
     ui.lines.clear();
     ASSERT_EQ(PreviewUndo(), OperationStatus::Completed);
     EXPECT_EQ(ui.lines, (std::vector<std::string>{
+                            "FOLDER Icons\\sub",
                             "MOVE .zorvalith\\trash\\1\\Textures\\glow.dds -> Textures\\glow.dds",
                             "MOVE .zorvalith\\trash\\1\\Meshes\\lamp.nif -> Meshes\\lamp.nif",
                             "MOVE .zorvalith\\trash\\1\\Icons\\sub\\x.tga -> Icons\\sub\\x.tga",
@@ -87,8 +88,8 @@ TEST_F(DeleteTrashTest, APreviewListsWhatWouldGoAndCreatesNothing) {
     EXPECT_FALSE(fs::exists(dir.path() / ".zorvalith"));
     const std::uint64_t bytes = 10 + fs::file_size(dir.path() / "Meshes" / "lamp.nif") + 4;
     EXPECT_EQ(ui.lines, (std::vector<std::string>{"DELETE Icons\\sub\\x.tga", "DELETE Meshes\\lamp.nif",
-                                                  "DELETE Textures\\glow.dds",
-                                                  Format("Plan: 3 files to delete, %llu bytes",
+                                                  "DELETE Textures\\glow.dds", "EMPTY Icons\\sub",
+                                                  Format("Plan: 3 files to delete, %llu bytes, 1 empty folders to remove",
                                                          static_cast<unsigned long long>(bytes))}));
 }
 

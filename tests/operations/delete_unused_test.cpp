@@ -1,5 +1,5 @@
 // Deleting unused files: icons, then meshes, then textures against the meshes that remain;
-// the log and the list lines; folders stay.
+// the log and the list lines; folders left empty go, the resource folders stay.
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,18 @@ TEST_F(DeleteUnusedTest, DeletesUnusedIconsMeshesAndTexturesInThatOrder) {
     ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
 
     EXPECT_EQ(FilesBelow(dir, "Icons"), (std::vector<std::string>{"a.tga"}));
-    EXPECT_TRUE(fs::is_directory(dir.path() / "Icons" / "sub"));
+    EXPECT_FALSE(fs::exists(dir.path() / "Icons" / "sub"));  // left empty
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Icons"));
     EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"chair.nif"}));
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"wood.dds"}));
     EXPECT_EQ(Log(), Crlf(std::string(LOG_START) +
-                          "  Icons\\sub\\x.tga\n  Meshes\\lamp.nif\n  Textures\\glow.dds\n  Textures\\H.dds\n"));
+                          "  Icons\\sub\\x.tga\n  Meshes\\lamp.nif\n  Textures\\glow.dds\n  Textures\\H.dds\n"
+                          "  Icons\\sub\\\n"));
     EXPECT_EQ(ui.lines, (std::vector<std::string>{
                             "Deleting unused icons...", "--> deleted Icons\\sub\\x.tga", "Deleting unused meshes...",
                             "--> deleted Meshes\\lamp.nif", "Deleting unused textures...", "--> deleted Textures\\glow.dds",
-                            "--> deleted Textures\\H.dds", "Operation completed. Check zorvalith.log for results."}));
+                            "--> deleted Textures\\H.dds", "--> removed empty folder Icons\\sub",
+                            "Operation completed. Check zorvalith.log for results."}));
 }
 
 TEST_F(DeleteUnusedTest, NothingUnusedLeavesTheLogsFirstLineAlone) {

@@ -141,6 +141,53 @@ TEST_P(JournalCheckTest, RefusesTheUndoNamingTheLineAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Journals, JournalCheckTest, ::testing::ValuesIn(CRAFTED),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A delete's journal made hostile: JOURNAL, TRASH, DELETE 0-2, EMPTY 0, FINISHED as the delete of
+// one icon and two textures of a folder that it leaves empty wrote them.
+const Crafted CRAFTED_DELETES[] = {
+    {"DeleteBeforeTrash", [](Records& r) { std::swap(r[1], r[2]); }, nullptr, "2: DELETE before TRASH"},
+    {"SecondTrash", [](Records& r) { r.insert(r.begin() + 2, r[1]); }, nullptr, "3: a second TRASH record"},
+    {"TrashNotANumber", [](Records& r) { r[1][1] = "../1"; }, nullptr, "2: the trash folder ../1 is not a number"},
+    {"DeleteOutOfOrder", [](Records& r) { std::swap(r[3], r[4]); }, nullptr, "4: DELETE 2 out of order (1 was next)"},
+    {"DeleteOutOfTheMod", [](Records& r) { r[2][2] = "Icons\\..\\..\\stolen.tga"; }, nullptr,
+     "3: the path Icons\\..\\..\\stolen.tga leaves the mod folder"},
+    {"RenameRecordInADelete", [](Records& r) { r.insert(r.begin() + 2, {"PLANNED"}); }, nullptr,
+     "3: a rename's PLANNED record in a delete's journal"},
+    {"EmptyResourceFolder", [](Records& r) { r[5][2] = "Textures"; }, nullptr,
+     "6: the path Textures is not below a resource folder or Plugins"},
+    {"DeleteAfterEmpty", [](Records& r) { r.insert(r.begin() + 6, {"DELETE", "3", "Icons\\y.tga", r[2][3]}); },
+     nullptr, "7: DELETE after EMPTY"},
+};
+
+class DeleteJournalCheckTest : public ModFixture, public ::testing::WithParamInterface<Crafted> {};
+
+TEST_P(DeleteJournalCheckTest, RefusesTheUndoNamingTheLineAndChangesNothing) {
+    dir.WriteFile("Icons/x.tga", "icon");
+    dir.WriteFile("Textures/old/a.dds", "a");
+    dir.WriteFile("Textures/old/b.dds", "b");
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+    Records records = RecordsOf(dir.ReadFile(".zorvalith/rename.journal"));
+    ASSERT_EQ(records.size(), 7u);
+    ASSERT_EQ(records[5][0], "EMPTY");
+    GetParam().records(records);
+    dir.WriteFile(".zorvalith/rename.journal", TextOf(records));
+    auto before = dir.Snapshot();
+    ui.boxes.clear();
+
+    EXPECT_EQ(UndoLastRename(), OperationStatus::Refused);
+
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "The rename journal is damaged at line " + std::string(GetParam().message) +
+                                    "; nothing has been changed\n\nDo not forget to check log file zorvalith.log");
+    auto after = dir.Snapshot();
+    std::erase_if(after, [](const auto& f) { return f.first == "zorvalith.log"; });
+    std::erase_if(before, [](const auto& f) { return f.first == "zorvalith.log"; });
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(HasInterruptedRename());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, DeleteJournalCheckTest, ::testing::ValuesIn(CRAFTED_DELETES),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(ModFixture, AnUndoTakesBackAJournalWhoseLastRecordWasCutShort) {
     WriteGeneratedMod(*this);
     const auto before = ModTree(dir);
