@@ -3,16 +3,13 @@
 // no log file: their lines go to the Execution log.
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bsa/bsa_archive.h"
@@ -216,119 +213,39 @@ struct WrittenFile {
     std::unique_ptr<platform::ReplaceWriter> writer;  // the closed temporary file beside the target
 };
 
-// Writes files out of the archive on a few threads, each into a temporary file beside its target,
-// closed, flushed to the disk unless the whole file system is flushed afterwards. The caller
-// allows the files in data order, once their folders exist, and takes them in that order; a file
-// that failed is only looked at when its turn comes.
-class ExtractWriters {
-public:
-    ExtractWriters(const platform::PositionalFile& archive, std::uint64_t dataStart,
-                   const std::vector<BsaFileEntry>& entries, const std::vector<std::size_t>& order, bool flushEach)
-        : archive_(archive), dataStart_(dataStart), entries_(entries), order_(order), flushEach_(flushEach),
-          natives_(order.size()), existing_(order.size()), files_(order.size()) {
-        const unsigned threads = ArchiveThreads();
-        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
-    }
-    ~ExtractWriters() { Stop(); }
-    ExtractWriters(const ExtractWriters&) = delete;
-    ExtractWriters& operator=(const ExtractWriters&) = delete;
+// Bytes read from the archive at a time when a file is written out of it.
+constexpr std::size_t EXTRACT_BLOCK = std::size_t{1} << 20;
+// Files written before the thread that takes them is woken.
+constexpr std::size_t EXTRACT_STRETCH = 32;
 
-    // The native target of the k-th file of the order and whether a file was there when the
-    // extraction was planned, before the file is allowed.
-    void SetTarget(std::size_t k, std::string nativeTarget, bool exists) {
-        natives_[k] = std::move(nativeTarget);
-        existing_[k] = exists ? 1 : 0;
+// Writes one file out of the archive into a temporary file beside its native target, closed,
+// flushed to the disk when flushEach (else its flush only started, for one flush of the whole
+// file system afterwards).
+WrittenFile WriteExtracted(const platform::PositionalFile& archive, std::uint64_t dataStart, const BsaFileEntry& e,
+                           const std::string& nativeTarget, bool isNew, bool flushEach) {
+    WrittenFile file;
+    // A file that appears at a new target after the check is never replaced.
+    const platform::ReplaceWriter::Native how{.targetIsNew = isNew, .unbuffered = true, .neverReplace = true};
+    file.writer = std::make_unique<platform::ReplaceWriter>(how, nativeTarget);
+    if (!file.writer->IsOpen()) return {WriteState::CannotOpen, std::move(file.writer)};
+    const auto blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(e.size, EXTRACT_BLOCK));
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
+    std::uint64_t position = dataStart + e.offset;
+    for (std::uint64_t left = e.size; left > 0;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockSize));
+        const std::optional<std::size_t> got = archive.ReadAt(position, block.get(), want);
+        if (!got || *got != want) return {WriteState::CannotRead, std::move(file.writer)};
+        if (!file.writer->Write(block.get(), want)) return {WriteState::CannotWrite, std::move(file.writer)};
+        position += want;
+        left -= want;
     }
-    // The files [0, count) of the order may be written: their folders exist.
-    void Allow(std::size_t count) {
-        {
-            std::lock_guard lock(mutex_);
-            allowed_ = count;
-        }
-        claimable_.notify_all();
-    }
-    // Waits for the k-th file (and a few after it, so that the writers are not woken file by file).
-    WrittenFile& Take(std::size_t k) {
-        std::unique_lock lock(mutex_);
-        if (files_[k].state == WriteState::Pending) {
-            waitFor_ = std::min(k + NOTIFY_STRETCH, allowed_);
-            done_.wait(lock, [&] { return doneUpTo_ >= waitFor_; });
-            waitFor_ = 0;
-        }
-        return files_[k];
-    }
-    // Stops the writers once their files in hand are written: before a fault ends the run, so
-    // that every temporary file is known to the fatal exit.
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        claimable_.notify_all();
-        workers_.clear();
-    }
-
-private:
-    static constexpr std::size_t NOTIFY_STRETCH = 32;  // files allowed or done before a thread is woken
-    static constexpr std::size_t BLOCK = std::size_t{1} << 20;  // bytes read from the archive at a time
-
-    void Work() {
-        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(BLOCK);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            claimable_.wait(lock, [&] { return stopping_ || claimed_ < allowed_ || claimed_ == order_.size(); });
-            if (stopping_ || claimed_ == order_.size()) return;
-            const std::size_t k = claimed_++;
-            lock.unlock();
-            WrittenFile written = Write(entries_[order_[k]], natives_[k], existing_[k] == 0, block.get());
-            lock.lock();
-            files_[k] = std::move(written);
-            while (doneUpTo_ < files_.size() && files_[doneUpTo_].state != WriteState::Pending) ++doneUpTo_;
-            if (waitFor_ != 0 && doneUpTo_ >= waitFor_) done_.notify_one();
-        }
-    }
-
-    WrittenFile Write(const BsaFileEntry& e, const std::string& nativeTarget, bool isNew, std::uint8_t* block) const {
-        WrittenFile file;
-        // A file that appears at a new target after the check is never replaced.
-        const platform::ReplaceWriter::Native how{.targetIsNew = isNew, .unbuffered = true, .neverReplace = true};
-        file.writer = std::make_unique<platform::ReplaceWriter>(how, nativeTarget);
-        if (!file.writer->IsOpen()) return {WriteState::CannotOpen, std::move(file.writer)};
-        std::uint64_t position = dataStart_ + e.offset;
-        for (std::uint64_t left = e.size; left > 0;) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, BLOCK));
-            const std::optional<std::size_t> got = archive_.ReadAt(position, block, want);
-            if (!got || *got != want) return {WriteState::CannotRead, std::move(file.writer)};
-            if (!file.writer->Write(block, want)) return {WriteState::CannotWrite, std::move(file.writer)};
-            position += want;
-            left -= want;
-        }
-        // Flushed with the others at the end: its way to the disk starts now, so that the one
-        // flush finds little left to write.
-        if (!flushEach_) file.writer->StartFlush();
-        if (!file.writer->Close(flushEach_)) return {WriteState::CannotWrite, std::move(file.writer)};
-        file.state = WriteState::Written;
-        return file;
-    }
-
-    const platform::PositionalFile& archive_;
-    const std::uint64_t dataStart_;
-    const std::vector<BsaFileEntry>& entries_;
-    const std::vector<std::size_t>& order_;
-    const bool flushEach_;
-    std::vector<std::string> natives_;  // by place in the order, set before the file is allowed
-    std::vector<char> existing_;        // the same: whether the target existed when planned
-    std::mutex mutex_;
-    std::condition_variable claimable_;  // more files are allowed, or the writers stop
-    std::condition_variable done_;       // the files that the caller waits for are written
-    std::vector<WrittenFile> files_;     // by place in the order
-    std::size_t allowed_ = 0;            // files [0, allowed_) may be written
-    std::size_t claimed_ = 0;            // files [0, claimed_) are taken by a writer
-    std::size_t doneUpTo_ = 0;           // files [0, doneUpTo_) are written or failed
-    std::size_t waitFor_ = 0;            // the caller waits until doneUpTo_ reaches it; 0: it does not
-    bool stopping_ = false;
-    std::vector<std::jthread> workers_;  // last: joined before the rest goes
-};
+    // Flushed with the others at the end: its way to the disk starts now, so that the one
+    // flush finds little left to write.
+    if (!flushEach) file.writer->StartFlush();
+    if (!file.writer->Close(flushEach)) return {WriteState::CannotWrite, std::move(file.writer)};
+    file.state = WriteState::Written;
+    return file;
+}
 
 // What an extraction has made so far, taken back when it fails part way: the folders it made and
 // the files it put where nothing was.
@@ -416,7 +333,18 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         parents.push_back(platform::ParentOf(targets.back()->path));
     }
     const bool flushAtOnce = platform::FileSystemSyncsAtOnce();
-    ExtractWriters writers(archive, check.DataStart(), check.entries, order, !flushAtOnce);
+    // The files are written on a few threads in data order, each once the calling thread has
+    // made its folder and set its target; a file that failed is only looked at at its turn.
+    std::vector<std::string> nativeTargets(order.size());
+    std::vector<char> existing(order.size(), 0);  // whether a file was there when planned
+    std::vector<WrittenFile> files(order.size());
+    GatedWork writers(
+        order.size(),
+        [&](std::size_t k) {
+            files[k] = WriteExtracted(archive, check.DataStart(), check.entries[order[k]], nativeTargets[k],
+                                      existing[k] == 0, !flushAtOnce);
+        },
+        ArchiveThreads(), EXTRACT_STRETCH);
     // The target may lie outside any mod folder: what ended runs left in its folders goes first.
     for (const std::string& parent : std::set<std::string>(parents.begin(), parents.end()))
         for (const std::string& removed : platform::RemoveTemporariesOfEndedRuns(parent))
@@ -440,11 +368,14 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
         }
         // This file and those after it whose folders exist already.
         if (allowed == k) {
-            for (; allowed < order.size() && (allowed == k || madeFolders.count(parents[allowed]) != 0); ++allowed)
-                writers.SetTarget(allowed, natives.Of(*targets[allowed]), targets[allowed]->exists);
-            writers.Allow(allowed);
+            for (; allowed < order.size() && (allowed == k || madeFolders.count(parents[allowed]) != 0); ++allowed) {
+                nativeTargets[allowed] = natives.Of(*targets[allowed]);
+                existing[allowed] = targets[allowed]->exists ? 1 : 0;
+            }
+            writers.Release(allowed);
         }
-        WrittenFile& file = writers.Take(k);
+        writers.Wait(k);
+        WrittenFile& file = files[k];
         if (file.state != WriteState::Written) writers.Stop();
         switch (file.state) {
         case WriteState::CannotOpen: FailExtraction(made, "Cannot open file " + target.path + "\n");

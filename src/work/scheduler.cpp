@@ -30,14 +30,19 @@ constexpr std::size_t STRETCH = 32;
 class WorkList {
 public:
     // With ahead given, an index is taken up only while it is fewer than that many beyond the
-    // last one the calling thread took.
-    WorkList(std::size_t count, std::function<void(std::size_t)> work, bool resolveFolders, std::size_t ahead = 0)
+    // last one the calling thread took; when gated, only once Release let it. A wait for an
+    // index waits for the stretch of released indices that starts there.
+    WorkList(std::size_t count, std::function<void(std::size_t)> work, bool resolveFolders, std::size_t ahead = 0,
+             bool gated = false, std::size_t stretch = 1)
         : work_(std::move(work)),
           done_(count, 0),
           faults_(count),
           resolveFolders_(resolveFolders),
           ahead_(ahead),
-          limit_(ahead == 0 ? SIZE_MAX : ahead) {}
+          gated_(gated),
+          stretch_(std::max<std::size_t>(stretch, 1)),
+          limit_(ahead == 0 ? SIZE_MAX : ahead),
+          released_(gated ? 0 : SIZE_MAX) {}
 
     // A worker's loop: takes up indices until none is left or the list is stopped.
     void Work() {
@@ -56,7 +61,7 @@ public:
             const std::lock_guard lock(mutex_);
             faults_[i] = fault;
             done_[i] = 1;
-            if (i == waitingFor_) ready_.notify_one();
+            if (i == waitingFor_ || i == waitingUpTo_) ready_.notify_one();
         }
     }
 
@@ -67,7 +72,8 @@ public:
         {
             std::unique_lock lock(mutex_);
             waitingFor_ = i;
-            ready_.wait(lock, [&] { return done_[i] != 0; });
+            waitingUpTo_ = std::max(i, std::min({i + stretch_, released_, done_.size()}) - 1);
+            ready_.wait(lock, [&] { return done_[i] != 0 && done_[waitingUpTo_] != 0; });
             fault = faults_[i];
         }
         if (before) before(i);
@@ -90,9 +96,18 @@ public:
         room_.notify_one();
     }
 
+    // Indices below count may be taken up (when gated).
+    void Release(std::size_t count) {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = std::max(released_, std::min(count, done_.size()));
+        }
+        room_.notify_all();
+    }
+
     void Stop() {
         stopped_.store(true, std::memory_order_relaxed);
-        if (ahead_ == 0) return;
+        if (ahead_ == 0 && !gated_) return;
         { const std::lock_guard lock(mutex_); }  // a worker that saw no stop is waiting by now
         room_.notify_all();
     }
@@ -101,10 +116,11 @@ private:
     // The next index to take up: at once, or with a look-ahead once it is within it. Past the
     // last index when none is left or the list was stopped meanwhile.
     std::size_t Claim() {
-        if (ahead_ == 0) return next_.fetch_add(1, std::memory_order_relaxed);
+        if (ahead_ == 0 && !gated_) return next_.fetch_add(1, std::memory_order_relaxed);
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] {
-            return next_ < limit_ || next_ >= done_.size() || stopped_.load(std::memory_order_relaxed);
+            return (next_ < limit_ && next_ < released_) || next_ >= done_.size() ||
+                   stopped_.load(std::memory_order_relaxed);
         });
         if (stopped_.load(std::memory_order_relaxed)) return done_.size();
         return next_.fetch_add(1, std::memory_order_relaxed);
@@ -116,12 +132,16 @@ private:
     std::condition_variable room_;  // the look-ahead moved on, or the list was stopped
     std::vector<char> done_;
     std::vector<std::exception_ptr> faults_;
-    std::size_t waitingFor_ = 0;
+    std::size_t waitingFor_ = 0;    // the index the calling thread waits for
+    std::size_t waitingUpTo_ = 0;   // the last index of the stretch it waits for
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
     bool resolveFolders_;
-    std::size_t ahead_;   // 0: no bound
-    std::size_t limit_;   // the first index not to take up yet
+    std::size_t ahead_;     // 0: no bound
+    bool gated_;            // indices wait for their release
+    std::size_t stretch_;   // indices a wait waits for at once, from the one waited for
+    std::size_t limit_;     // the first index not to take up yet by the look-ahead
+    std::size_t released_;  // the first index not released yet
 };
 
 // The workers of one batch, stopped and joined on every way out.
@@ -242,5 +262,48 @@ WorkAhead::WorkAhead(std::size_t count, std::function<void(std::size_t)> work, u
 WorkAhead::~WorkAhead() = default;
 
 void WorkAhead::Wait(std::size_t i) { state_->Wait(i); }
+
+// The work of a GatedWork: on workers, or (with one thread) none, each index done when waited for.
+class GatedWork::State {
+public:
+    State(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads, std::size_t stretch) {
+        const unsigned threads = maxThreads != 0 ? std::min(ThreadsFor(count), maxThreads) : ThreadsFor(count);
+        if (threads <= 1) {
+            inline_ = std::move(work);
+            return;
+        }
+        // The calling thread makes what the work needs meanwhile: the workers keep no folders.
+        list_.emplace(count, std::move(work), false, 0, true, stretch);
+        workers_.emplace(*list_, threads);
+    }
+
+    void Release(std::size_t count) {
+        if (list_) list_->Release(count);
+    }
+
+    void Wait(std::size_t i) {
+        if (list_) return list_->Wait(i, nullptr);
+        inline_(i);
+    }
+
+    void Stop() { workers_.reset(); }
+
+private:
+    std::function<void(std::size_t)> inline_;
+    std::optional<WorkList> list_;
+    std::optional<Workers> workers_;  // after the list: stopped and joined before it goes
+};
+
+GatedWork::GatedWork(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads,
+                     std::size_t stretch)
+    : state_(std::make_unique<State>(count, std::move(work), maxThreads, stretch)) {}
+
+GatedWork::~GatedWork() = default;
+
+void GatedWork::Release(std::size_t count) { state_->Release(count); }
+
+void GatedWork::Wait(std::size_t i) { state_->Wait(i); }
+
+void GatedWork::Stop() { state_->Stop(); }
 
 }  // namespace zv

@@ -78,6 +78,38 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Work on worker threads in index order that waits for the calling thread's leave: a worker
+// takes up an index only once Release has let it, for work that needs what the calling thread
+// makes meanwhile (the folder of a file to write). The rules of RunInOrder hold for work.
+class GatedWork {
+public:
+    // At most maxThreads workers when given (0: as many as parallel work uses). A Wait waits
+    // for up to stretch released indices at once, from the one waited for, so that the calling
+    // thread is not woken index by index.
+    GatedWork(std::size_t count, std::function<void(std::size_t)> work, unsigned maxThreads = 0,
+              std::size_t stretch = 1);
+    ~GatedWork();
+    GatedWork(const GatedWork&) = delete;
+    GatedWork& operator=(const GatedWork&) = delete;
+
+    // Lets the work of every index below count be taken up; what the calling thread did before
+    // is seen by it. Counts only grow.
+    void Release(std::size_t count);
+
+    // Waits until work(i) is done, then rethrows what it threw: a FatalError met there is
+    // reported here, on the calling thread. i must be released, and each index is waited for at
+    // most once; with one thread, work(i) runs here and now.
+    void Wait(std::size_t i);
+
+    // Stops the workers once the work in hand is done, and joins them; no index is waited for
+    // afterwards.
+    void Stop();
+
+private:
+    class State;
+    std::unique_ptr<State> state_;
+};
+
 // The indices of work started ahead, by the name of the file each reads: a walk or scan claims
 // a file's index at most once, and reads the file itself when it has none.
 class AheadIndex {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,80 @@ TEST_P(WorkAheadTest, KeepsToItsMostThreadsAndHasEveryIndexDoneWhenWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WorkAheadTest, ::testing::Values(1u, 2u, 8u));
+
+// Gated work: no index is taken up before the calling thread released it, and what the calling
+// thread set before the release is what the work sees; a wait for a stretch returns with the
+// index done; a fault comes out at its turn, and after a stop no more work starts.
+struct GatedCase {
+    unsigned threads;
+    std::size_t stretch;
+};
+
+class GatedWorkTest : public ::testing::TestWithParam<GatedCase> {
+protected:
+    GatedWorkTest() { SetWorkerThreads(GetParam().threads); }
+    ~GatedWorkTest() override { SetWorkerThreads(0); }
+};
+
+TEST_P(GatedWorkTest, TakesUpOnlyReleasedIndicesAndSeesWhatWasSetBeforeTheRelease) {
+    constexpr std::size_t COUNT = 300;
+    constexpr std::size_t STEP = 7;
+    std::vector<std::size_t> inputs(COUNT, 0);  // set by the calling thread before each release
+    std::vector<std::size_t> results(COUNT, 0);
+    std::atomic<std::size_t> released{0};
+    std::atomic<int> early{0};
+    GatedWork gated(
+        COUNT,
+        [&](std::size_t i) {
+            if (i >= released.load()) early.fetch_add(1);
+            results[i] = inputs[i] * 3;
+        },
+        4, GetParam().stretch);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        if (i == released.load()) {
+            const std::size_t next = std::min(COUNT, i + STEP);
+            for (std::size_t j = i; j < next; ++j) inputs[j] = j + 1;
+            released.store(next);
+            gated.Release(next);
+            // No worker may run ahead of the release meanwhile.
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 50 == 0 ? 200 : 0));
+        }
+        gated.Wait(i);
+        EXPECT_EQ(results[i], (i + 1) * 3) << i;
+    }
+    EXPECT_EQ(early.load(), 0);
+}
+
+TEST_P(GatedWorkTest, AFaultComesOutAtItsTurnAndNothingStartsAfterTheStop) {
+    constexpr std::size_t COUNT = 100;
+    constexpr std::size_t FAULTY = 37;
+    RecordingUi ui;
+    UiScope scope(ui);
+    const RefusalScope refusal;
+    std::atomic<std::size_t> started{0};
+    GatedWork gated(
+        COUNT,
+        [&](std::size_t i) {
+            started.fetch_add(1);
+            if (i == FAULTY) FatalError("Cannot write file %zu.dds", i);
+        },
+        0, GetParam().stretch);
+    gated.Release(FAULTY + 10);
+    for (std::size_t i = 0; i < FAULTY; ++i) gated.Wait(i);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_THROW(gated.Wait(FAULTY), OperationRefused);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Cannot write file 37.dds");
+    gated.Stop();
+    const std::size_t atStop = started.load();
+    EXPECT_LE(atStop, FAULTY + 10);
+    gated.Release(COUNT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(started.load(), atStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, GatedWorkTest,
+                         ::testing::Values(GatedCase{1, 1}, GatedCase{2, 1}, GatedCase{8, 1}, GatedCase{8, 32}));
 
 // A fault held on the calling thread: nothing of it is reported until it is raised, then it is
 // reported whole (with its reason) after what was logged meanwhile; work that ran to its end
