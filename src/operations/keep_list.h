@@ -1,65 +1,15 @@
 #pragma once
-// The keep list: the optional file zorvalith.keep in the mod folder, whose patterns name files
-// that count as used although no plugin names them (files that only scripts place, say).
-//
-// One pattern a line, relative to the mod folder: Meshes\DDU\ballista_projectile.nif,
-// Meshes\DU\DW\*crank*, Textures\splash\**. "*" is any run within one name, "?" one character
-// other than a separator, "**" any run across folders; "/" or "\"; letters compared without
-// regard to case. Blank lines and lines starting with ";" or "#" are ignored.
+// The keep list's file: the optional file zorvalith.keep in the mod folder, read into its
+// patterns (references/keep_matches). One pattern a line; blank lines and lines starting with
+// ";" or "#" are ignored; a pattern must name a resource folder and stay inside the mod.
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "references/keep_matches.h"
+
 namespace zv {
-
-// The keep file's name in the mod folder, as its messages name it.
-inline constexpr const char* KEEP_FILE_NAME = "zorvalith.keep";
-
-// One pattern of the keep file, ready to match stored paths.
-class KeepPattern {
-public:
-    // The pattern as written (the trimmed line) and its line number.
-    KeepPattern(std::string text, unsigned line);
-
-    // Whether the pattern matches a whole stored path (Meshes\DU\a.nif).
-    bool Matches(std::string_view storedPath) const;
-
-    const std::string& text() const { return text_; }
-    unsigned line() const { return line_; }
-
-private:
-    // One step of the pattern: a character, "?", "*", "**", or the branch in front of a part
-    // that is "**" alone, which may pass over that part and its separator.
-    enum class Token : std::uint8_t { Char, AnyOne, AnyInName, AnyAcross, NoFolder };
-    struct Step {
-        Token token;
-        char folded;  // the character of a Char step, folded; separators as backslashes
-    };
-
-    std::string text_;
-    unsigned line_;
-    std::vector<Step> steps_;
-};
-
-// The patterns of the keep file, in line order.
-class KeepList {
-public:
-    void Add(KeepPattern pattern) { patterns_.push_back(std::move(pattern)); }
-
-    // The patterns that match a stored path, in line order.
-    std::vector<const KeepPattern*> Matches(std::string_view storedPath) const;
-    // Whether any pattern matches a stored path.
-    bool Keeps(std::string_view storedPath) const;
-
-    const std::vector<KeepPattern>& patterns() const { return patterns_; }
-    bool empty() const { return patterns_.empty(); }
-
-private:
-    std::vector<KeepPattern> patterns_;
-};
 
 // Reads the keep file's lines into a list, listing every line's error as the configuration
 // reader lists its own; nothing when a line had one.

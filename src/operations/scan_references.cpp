@@ -57,21 +57,6 @@ void SwapTables(CfgTable& cfg, XrefTable& xref) {
     std::swap(Xref.sources, xref.sources);
 }
 
-// One plugin row for every keep pattern that matches an entry's file, made as a plugin row is
-// made: the keep file's name, KEEP, and the pattern as written.
-void CollectKeepReferences(const KeepList& keep, const std::string& folder) {
-    if (keep.empty()) return;
-    for (std::uint32_t i = 0; i < Cfg.count; ++i) {
-        const std::string storedPath = folder + "\\" + Cfg.entries[i].originalName;
-        for (const KeepPattern* pattern : keep.Matches(storedPath)) {
-            char text[XREF_TEXT_SIZE];
-            std::snprintf(text, sizeof text, "%-32s  %4s %s", KEEP_FILE_NAME, "KEEP", pattern->text().c_str());
-            AddReferenceRow(i, KIND_PLUGINS, text,
-                            Xref.keepSources ? XrefSource{KEEP_FILE_NAME, "KEEP", pattern->text(), {}} : XrefSource{});
-        }
-    }
-}
-
 // Each entry's refCount, for telling afterwards which entries got rows meanwhile.
 std::vector<std::uint32_t> RefCounts() {
     std::vector<std::uint32_t> counts(Cfg.count);
@@ -192,7 +177,7 @@ void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFile
         ProgressScope progress("Scanning plugins", pluginList->count());
         CollectPluginReferences(plugins, [&progress] { progress.Advance(); });
     }
-    if (keep != nullptr) CollectKeepReferences(*keep, folderList.folder);
+    if (keep != nullptr) AddKeepReferences(*keep, folderList.folder);
     if (kind == KIND_MESHES) CollectCompanionReferences(countsBefore);
     SortXrefTable();
 }
