@@ -324,6 +324,7 @@ bool ResourceIndex::Has(ResourceKind kind, std::string_view path) const {
 }
 
 bool ResourceIndex::Contains(ResourceKind kind, std::string_view name, ImageSize size) const {
+    if (TriesItselfFirst(kind, name) && Has(kind, name)) return true;
     return ResolveResourceName(kind, name, *this, size).has_value();
 }
 

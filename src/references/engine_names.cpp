@@ -1,6 +1,6 @@
 #include "references/engine_names.h"
 
-#include <array>
+#include <algorithm>
 
 #include "platform/names.h"
 #include "tables/mod_layout.h"
@@ -9,16 +9,15 @@
 namespace zv {
 namespace {
 
-// The folder component that starts a name's path, in small letters: "textures".
-std::string FolderComponent(ResourceKind kind) { return FoldedName(FolderOf(kind).name); }
-
-// The name with "/" taken for "\" and its leading separators dropped.
-std::string Normalised(std::string_view name) {
-    std::string form = WithBackslashes(name);
-    std::size_t lead = 0;
-    while (lead < form.size() && form[lead] == '\\') ++lead;
-    form.erase(0, lead);
-    return form;
+// The name with "/" taken for "\" and its leading separators dropped: the name itself when it
+// has neither (no copy), else `copy` holds the result.
+std::string_view Normalised(std::string_view name, std::string& copy) {
+    if (name.find('/') != std::string_view::npos) {
+        copy = WithBackslashes(name);
+        name = copy;
+    }
+    while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+    return name;
 }
 
 // Where a name's file name begins.
@@ -40,31 +39,44 @@ std::optional<std::string> Respelled(std::string_view name, std::string_view ext
     return std::string(name.substr(0, dot)) + std::string(extension);
 }
 
-// The name without what comes before its kind's folder component: (a). The route says whether a
-// folder deeper in the name was taken.
-std::string WithoutFolder(ResourceKind kind, std::string_view name, NameRoute& route) {
-    const std::string component = FolderComponent(kind) + '\\';
-    const std::string folded = FoldedName(name);
+// Whether the folder's name followed by a backslash stands at a position of the name.
+bool FolderAt(std::string_view name, std::size_t at, std::string_view folder) {
+    return at + folder.size() < name.size() && name[at + folder.size()] == '\\' &&
+           CompareNoCasePrefix(name.substr(at), folder, folder.size()) == 0;
+}
+
+// The name without what comes before its kind's folder component, and that component: (a). The
+// route says whether a folder deeper in the name was taken.
+std::string_view WithoutFolder(ResourceKind kind, std::string_view name, NameRoute& route) {
+    const std::string_view folder = FolderOf(kind).name;
     route = NameRoute::AsWritten;
-    if (folded.compare(0, component.size(), component) == 0) return std::string(name.substr(component.size()));
-    const std::size_t inner = folded.find('\\' + component);
-    if (inner == std::string::npos) return std::string(name);
-    route = NameRoute::FolderInName;
-    return std::string(name.substr(inner + 1 + component.size()));
+    if (FolderAt(name, 0, folder)) return name.substr(folder.size() + 1);
+    for (std::size_t slash = name.find('\\'); slash != std::string_view::npos; slash = name.find('\\', slash + 1)) {
+        if (!FolderAt(name, slash + 1, folder)) continue;
+        route = NameRoute::FolderInName;
+        return name.substr(slash + 1 + folder.size() + 1);
+    }
+    return name;
+}
+
+// A found file.
+ResolvedName Found(ResourceKind kind, std::string_view path, NameRoute route) {
+    return ResolvedName{kind, std::string(path), route};
 }
 
 // (a), (b) and (c) for a name in one folder.
 std::optional<ResolvedName> ResolveImage(ResourceKind kind, std::string_view name, const ResourceLookup& lookup) {
     NameRoute route = NameRoute::AsWritten;
-    const std::string path = WithoutFolder(kind, name, route);
+    const std::string_view path = WithoutFolder(kind, name, route);
+    if (path.empty()) return std::nullopt;
     const std::optional<std::string> dds = Respelled(path, ".dds");
-    for (const std::string* tried : {dds ? &*dds : nullptr, &path})
-        if (tried != nullptr && !tried->empty() && lookup.Has(kind, *tried)) return ResolvedName{kind, *tried, route};
-    if (FileNameStart(path) == 0) return std::nullopt;  // its bare name was tried already
-    for (const std::string* tried : {dds ? &*dds : nullptr, &path}) {
-        if (tried == nullptr) continue;
-        const std::string bare = tried->substr(FileNameStart(*tried));
-        if (!bare.empty() && lookup.Has(kind, bare)) return ResolvedName{kind, bare, NameRoute::BareName};
+    if (dds && lookup.Has(kind, *dds)) return Found(kind, *dds, route);
+    if (lookup.Has(kind, path)) return Found(kind, path, route);
+    const std::size_t fileStart = FileNameStart(path);
+    if (fileStart == 0) return std::nullopt;  // its bare name was tried already
+    for (const std::string_view tried : {dds ? std::string_view(*dds) : std::string_view(), path}) {
+        const std::string_view bare = tried.substr(std::min(tried.size(), FileNameStart(tried)));
+        if (!bare.empty() && lookup.Has(kind, bare)) return Found(kind, bare, NameRoute::BareName);
     }
     return std::nullopt;
 }
@@ -87,7 +99,8 @@ std::string WithSize(std::string_view name, ImageSize size) {
 
 std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_view name, const ResourceLookup& lookup,
                                                 ImageSize size) {
-    const std::string form = Normalised(name);
+    std::string copy;
+    const std::string_view form = Normalised(name, copy);
     if (form.empty()) return std::nullopt;
     switch (kind) {
         case KIND_ICONS:
@@ -98,11 +111,11 @@ std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_v
             return ResolveBookArt(WithSize(form, size), lookup);
         }
         case KIND_SOUND: {
-            if (lookup.Has(kind, form)) return ResolvedName{kind, form, NameRoute::AsWritten};
+            if (lookup.Has(kind, form)) return Found(kind, form, NameRoute::AsWritten);
             const std::size_t dot = ExtensionDot(form);
-            if (dot == std::string::npos || !EqualNoCase(std::string_view(form).substr(dot), ".wav")) return std::nullopt;
-            std::string mp3 = form.substr(0, dot) + ".mp3";
-            if (lookup.Has(kind, mp3)) return ResolvedName{kind, std::move(mp3), NameRoute::AsWritten};
+            if (dot == std::string_view::npos || !EqualNoCase(form.substr(dot), ".wav")) return std::nullopt;
+            const std::string mp3 = std::string(form.substr(0, dot)) + ".mp3";
+            if (lookup.Has(kind, mp3)) return Found(kind, mp3, NameRoute::AsWritten);
             return std::nullopt;
         }
         case KIND_MESHES:
@@ -110,8 +123,26 @@ std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_v
     }
     // Meshes keep their one rule: the name below Meshes as written.
     const std::string written = WithBackslashes(name);
-    if (lookup.Has(kind, written)) return ResolvedName{kind, written, NameRoute::AsWritten};
+    if (lookup.Has(kind, written)) return Found(kind, written, NameRoute::AsWritten);
     return std::nullopt;
+}
+
+bool TriesItselfFirst(ResourceKind kind, std::string_view name) {
+    if (name.empty() || name.front() == '\\' || name.find('/') != std::string_view::npos) return false;
+    switch (kind) {
+        case KIND_MESHES:
+        case KIND_SOUND: return true;
+        case KIND_ICONS:
+        case KIND_TEXTURES: {
+            NameRoute route = NameRoute::AsWritten;
+            if (WithoutFolder(kind, name, route).size() != name.size()) return false;
+            const std::size_t dot = ExtensionDot(name);
+            return dot == std::string_view::npos || EqualNoCase(name.substr(dot), ".dds");
+        }
+        case KIND_BOOKART:
+        case KIND_PLUGINS: break;
+    }
+    return false;
 }
 
 bool IsShortenedRoute(NameRoute route) { return route != NameRoute::AsWritten; }

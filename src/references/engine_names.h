@@ -52,6 +52,11 @@ struct ImageSize {
 std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_view name, const ResourceLookup& lookup,
                                                 ImageSize size = {});
 
+// Whether the first file the resolution of a name tries is the name itself below the kind's own
+// folder (a plain name: no "/", no leading separator, no folder of its kind in it, and for icons
+// and textures a ".dds" name or one without extension). A lookup that has it then needs no more.
+bool TriesItselfFirst(ResourceKind kind, std::string_view name);
+
 // Whether a rename writes a name that took this route in its short form: the file's path below
 // its folder, without the folders that the game skipped.
 bool IsShortenedRoute(NameRoute route);

@@ -37,6 +37,15 @@ bool ListedOrEntryLookup::Has(ResourceKind kind, std::string_view path) const {
 std::uint32_t FindResolvedCfgEntry(ResourceKind kind, std::string_view name, ImageSize size, NameRoute* route) {
     static const WholeTable wholeTable;
     const ResourceLookup& lookup = activeLookup != nullptr ? *activeLookup : wholeTable;
+    // Every lookup here has the table's entries among its files: an entry of the name itself,
+    // tried first, is the file.
+    if (TriesItselfFirst(kind, name)) {
+        const std::uint32_t entry = FindCfgEntryByPath(kind, name);
+        if (entry < Cfg.count) {
+            if (route != nullptr) *route = NameRoute::AsWritten;
+            return entry;
+        }
+    }
     const std::optional<ResolvedName> found = ResolveResourceName(kind, name, lookup, size);
     if (!found) return Cfg.count;
     if (route != nullptr) *route = found->route;

@@ -37,7 +37,9 @@ private:
 };
 
 // Makes a lookup the one that FindResolvedCfgEntry resolves names against while it lives; the
-// one before comes back after it. Set on the thread that collects the references.
+// one before comes back after it. Set on the thread that collects the references, before any
+// worker that resolves names starts. The lookup must have every entry of the table as a file of
+// its kind (as TableLookup and ListedOrEntryLookup do).
 class ResolvingScope {
 public:
     explicit ResolvingScope(const ResourceLookup& lookup);

@@ -41,7 +41,13 @@ class EngineNames : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(EngineNames, ResolveToTheOneFileTheGameLoads) {
     const ResolveCase& c = GetParam();
-    const std::optional<ResolvedName> found = ResolveResourceName(c.kind, c.name, FixedFiles(c.files), c.size);
+    const FixedFiles files(c.files);
+    const std::optional<ResolvedName> found = ResolveResourceName(c.kind, c.name, files, c.size);
+    // The shortcut of a name tried first agrees with the whole resolution.
+    if (TriesItselfFirst(c.kind, c.name) && files.Has(c.kind, c.name)) {
+        ASSERT_TRUE(found) << c.what;
+        EXPECT_TRUE(EqualNoCase(found->path, c.name) && found->kind == c.kind) << c.what;
+    }
     if (*c.expected == '\0') {
         EXPECT_FALSE(found) << c.what << ": " << (found ? found->path : "");
         return;
@@ -86,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"mesh as written only", KIND_MESHES, "a/b.nif", NO_SIZE, {"Meshes\\a\\b.nif", "Meshes\\b.nif"}, "Meshes\\a\\b.nif", R::AsWritten},
         {"mesh no fallback", KIND_MESHES, "meshes\\b.nif", NO_SIZE, {"Meshes\\b.nif"}, "", R::AsWritten},
         {"empty name", KIND_TEXTURES, "\\", NO_SIZE, {"Textures\\a.dds"}, "", R::AsWritten},
+        {"a folder of the kind inside is no plain name", KIND_TEXTURES, "x\\textures\\a.dds", NO_SIZE,
+         {"Textures\\x\\textures\\a.dds", "Textures\\a.dds"}, "Textures\\a.dds", R::FolderInName},
+        {"a tga with its dds beside is no plain name", KIND_ICONS, "a.tga", NO_SIZE, {"Icons\\a.tga", "Icons\\a.dds"},
+         "Icons\\a.dds", R::AsWritten},
     }),
     [](const ::testing::TestParamInfo<ResolveCase>& param) {
         std::string name;
