@@ -44,8 +44,12 @@ void RenameFolderFiles(const MoveStep& step, StepRecorder& steps) {
         PrintMessage("RENAMED  %-32s -> %s\n", std::string(step.list->RelativePath(move.item)).c_str(),
                      move.newName.c_str());
         steps.Step(StepKind::Move, [&move] {
-            // The plan has made sure that nothing has the target's name, in any spelling.
-            if (!platform::RenameToNewName(move.from, move.target))
+            // The plan has made sure that nothing has the target's name, in any spelling, but the
+            // file itself when only the case of its name changes.
+            if (IsCaseChange(move.from, move.target)) {
+                if (!RenameCase(move.from, move.target, move.from))
+                    FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+            } else if (!platform::RenameToNewName(move.from, move.target))
                 FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
         });
         if (move.entry) ++Cfg.entries[*move.entry].renamedCount;

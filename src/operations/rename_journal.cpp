@@ -27,6 +27,7 @@
 
 #include "operations/rename_journal.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "log/message_log.h"
@@ -35,6 +36,7 @@
 #include "operations/state_folder.h"
 #include "platform/fs.h"
 #include "platform/names.h"
+#include "platform/path_within.h"
 #include "tables/mod_layout.h"
 #include "tables/resource_names.h"
 
@@ -542,6 +544,21 @@ void JournalWriter::Wrote(const std::string& nativeTarget, std::span<const std::
     std::unique_ptr<ContentHasher>& hasher = hashers_[found->second];
     if (!hasher) hasher = std::make_unique<ContentHasher>();
     hasher->Update(data);
+}
+
+bool IsCaseChange(std::string_view from, std::string_view to) { return from != to && EqualNoCase(from, to); }
+
+std::string CaseChangeTemporary(std::string_view from) {
+    return platform::ParentOf(from) + "." + std::string(platform::LastComponent(from)) + ".zvcase";
+}
+
+bool ExistsAsSpelled(std::string_view path) { return platform::ExistsAsSpelled(path); }
+
+bool RenameCase(std::string_view from, std::string_view to, std::string_view through) {
+    const std::string temporary = CaseChangeTemporary(through);
+    // Neither name is held in any spelling while it is taken: the temporary is the tool's own, and
+    // the new spelling is free once the file has left the old one.
+    return platform::RenameToNewName(from, temporary) && platform::RenameToNewName(temporary, to);
 }
 
 bool RemoveRenameJournal() {

@@ -177,6 +177,22 @@ private:
     std::vector<std::optional<ContentHash>> written_;             // new content hashes, by rewrite index
 };
 
+// Whether a move changes only the case of its file's name: it goes through a temporary name in
+// the same folder, on every file system.
+bool IsCaseChange(std::string_view from, std::string_view to);
+
+// The temporary name of a change of case, beside the file: a dot name that no walk lists and no
+// clean-up removes, the same for the rename and its undo.
+std::string CaseChangeTemporary(std::string_view from);
+
+// Whether a file exists under exactly this spelling of its name (its folders resolved as every
+// path is), where a look-up by name would find it in any spelling.
+bool ExistsAsSpelled(std::string_view path);
+
+// Renames a file to another spelling of its name, through CaseChangeTemporary(through); false
+// when a step fails (the file is then at one of the three places).
+bool RenameCase(std::string_view from, std::string_view to, std::string_view through);
+
 // Removes the journal and the backups; false when one of them stays.
 bool RemoveRenameJournal();
 

@@ -22,13 +22,17 @@ namespace zv {
 namespace {
 
 // For every kind and folded original name, the first entry in table order that renames the
-// file; entries whose new name equals the original name (up to case) rename nothing.
+// file; entries whose new name equals the original name byte for byte rename nothing, and so do
+// those that change only the case of a folder on the way (the folder stays as it is).
 std::unordered_map<std::string, std::uint32_t> IndexRenamingEntries() {
     std::unordered_map<std::string, std::uint32_t> index;
     index.reserve(Cfg.count);
     for (std::uint32_t i = 0; i < Cfg.count; ++i) {
         const CfgEntry& e = Cfg.entries[i];
-        if (EqualNoCase(e.originalName, e.newName)) continue;
+        if (std::strcmp(e.originalName, e.newName) == 0) continue;
+        if (EqualNoCase(e.originalName, e.newName) &&
+            platform::LastComponent(e.originalName) == platform::LastComponent(e.newName))
+            continue;
         index.emplace(KindNameKey(e.kind, e.originalName), i);  // keeps the first
     }
     return index;
@@ -103,10 +107,13 @@ private:
     std::unordered_map<std::string, Listed> listings_;
 };
 
-// The target of a file: the list's folder and the new name, every separator a backslash.
-std::string TargetPath(const std::string& folder, const char* newName) {
+// The target of a file: the list's folder and the new name, every separator a backslash. A new
+// name that changes only the case of the file's name keeps the folders as the file has them.
+std::string TargetPath(const std::string& folder, const char* newName, std::string_view from = {}) {
     std::string target = folder + "\\" + newName;
     std::replace(target.begin(), target.end(), '/', '\\');
+    if (!from.empty() && EqualNoCase(target, from))
+        target = platform::ParentOf(from) + std::string(platform::LastComponent(target));
     return target;
 }
 
@@ -164,7 +171,8 @@ public:
             if (found == entries_.end()) continue;
             twins.RefuseMove(i);
             const char* newName = Cfg.entries[found->second].newName;
-            PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
+            PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName, *list.Item(i)), {},
+                             newName};
             Take(move);
             step.moves.push_back(std::move(move));
             if (!icons) continue;
@@ -236,7 +244,7 @@ public:
             if (!entry) continue;
             twins.RefuseMove(i);
             const char* newName = Cfg.entries[*entry].newName;
-            PlannedMove move{i, entry, *list.Item(i), TargetPath(list.folder, newName), {}, newName};
+            PlannedMove move{i, entry, *list.Item(i), TargetPath(list.folder, newName, *list.Item(i)), {}, newName};
             const auto derived = CompanionNames(newName);
             move.companionsStay = !derived && !companions.CompanionsOf(i).empty();
             Take(move);
@@ -342,6 +350,11 @@ private:
     // folders it has to create.
     void Take(PlannedMove& move) {
         const std::string key = FoldedName(move.target);
+        // A change of case only: the file takes its own place under a new spelling.
+        if (key == FoldedName(move.from)) {
+            if (!files_.insert(key).second) FatalError("Cannot rename %s into %s", move.from.c_str(), move.target.c_str());
+            return;
+        }
         bool free = disk_.Find(move.target) == DiskEntries::Found::Nothing && !files_.contains(key) &&
                     !folders_.contains(key);
         const std::vector<std::string> levels = TargetFolders(move.target);

@@ -74,11 +74,29 @@ struct Located {
 };
 
 Located LocateMoved(const JournalMove& move) {
+    if (IsCaseChange(move.from, move.to)) {
+        // Under either spelling, or after a crash between the two steps of the change under the
+        // temporary name between them: a look-up by name would find either spelling.
+        const std::string temporary = CaseChangeTemporary(move.from);
+        std::vector<std::string> found;
+        for (const std::string* place : {&move.from, &move.to, &temporary})
+            if (ExistsAsSpelled(*place)) found.push_back(*place);
+        if (found.size() > 1) return {std::string(), std::string(), "both " + found[0] + " and " + found[1] + " exist"};
+        if (found.empty()) return {std::string(), std::string(), move.from + " is missing"};
+        return {found[0], platform::NativePath(found[0]), std::string()};
+    }
     std::optional<std::string> atFrom = platform::ExistingNativePath(move.from);
     std::optional<std::string> atTo = platform::ExistingNativePath(move.to);
     if (atFrom && atTo) return {std::string(), std::string(), "both " + move.from + " and " + move.to + " exist"};
     if (!atFrom && !atTo) return {std::string(), std::string(), move.from + " is missing"};
     return atTo ? Located{move.to, std::move(*atTo), std::string()} : Located{move.from, std::move(*atFrom), std::string()};
+}
+
+// The move back of a moved file that is now at `now`, when it is not at its old place.
+void AddMoveBack(UndoPlan& plan, const JournalMove& move, const std::string& now) {
+    if (now == move.from) return;
+    if (now == move.to && IsCaseChange(move.from, move.to)) plan.moves.push_back({move.to, move.from, move.from});
+    else plan.moves.push_back({now, move.from, std::string()});
 }
 
 // LocateMoved, ending the run when neither place explains the file.
@@ -193,9 +211,11 @@ void CarryOutUndo(const UndoPlan& plan) {
             if (const std::string folder = platform::ParentOf(move.to); plan.trash && !folder.empty() &&
                 !platform::IsDirectory(folder) && !platform::MakeFolders(folder))
                 FatalError("Cannot create folder %s", folder.c_str());
-            // The plan found nothing at the old place, in any spelling.
-            if (!platform::RenameToNewName(move.from, move.to))
-                FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
+            // The plan found nothing at the old place, in any spelling (but the file itself, when
+            // only the case of its name changed: that goes through its temporary name).
+            const bool moved = move.through.empty() ? platform::RenameToNewName(move.from, move.to)
+                                                    : RenameCase(move.from, move.to, move.through);
+            if (!moved) FatalError("Cannot rename %s into %s", move.from.c_str(), move.to.c_str());
         }
     }
     PrintMessage("\nRemoving temporary files and new folders\n");
@@ -239,7 +259,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
             const std::string now = RequireLocated(move);
             RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
-            if (now == move.to) plan.moves.push_back({move.to, move.from});
+            AddMoveBack(plan, move, now);
         }
         return plan;
     }
@@ -262,7 +282,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         check.problem = std::move(located.problem);
         if (!check.problem.empty()) continue;
         moved.emplace(FoldedName(move.from), located.now);
-        if (located.now == move.to) plan.moves.push_back({move.to, move.from});
+        AddMoveBack(plan, move, located.now);
         if (rewrites.contains(FoldedName(move.from))) {
             check.skip = true;
             continue;

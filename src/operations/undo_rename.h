@@ -14,6 +14,7 @@ namespace zv {
 struct UndoMove {
     std::string from;  // where the rename put it
     std::string to;    // where it was
+    std::string through;  // for a change of case only: the original name, whose temporary it passes
 };
 
 // A rewritten file that gets its original back from the backup.

@@ -71,6 +71,10 @@ bool Exists(std::string_view path);
 // one, answered from the folder index's listing where one lives on this thread.
 std::optional<std::string> ExistingNativePath(std::string_view path);
 
+// Whether an entry exists under exactly this spelling of its last component (its folders resolved
+// as every path is), where a look-up by name finds any spelling.
+bool ExistsAsSpelled(std::string_view path);
+
 // Whether the path names an existing directory.
 bool IsDirectory(std::string_view path);
 

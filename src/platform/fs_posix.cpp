@@ -240,6 +240,16 @@ std::optional<std::uint64_t> FileSize(std::string_view path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool ExistsAsSpelled(std::string_view path) {
+    // The resolution takes the entry spelled so when there is one.
+    const std::optional<std::string> native = ExistingNativePath(path);
+    if (!native) return false;
+    std::size_t cut = path.size();
+    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+    const std::size_t nativeCut = native->rfind('/');
+    return std::string_view(*native).substr(nativeCut == std::string::npos ? 0 : nativeCut + 1) == path.substr(cut);
+}
+
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     const std::string dir = NativePath(path);
     if (FolderIndex* index = FolderIndex::Current()) {

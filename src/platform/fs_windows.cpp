@@ -66,6 +66,18 @@ std::optional<std::uint64_t> FileSize(std::string_view path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool ExistsAsSpelled(std::string_view path) {
+    // The system finds any spelling: the folder's listing tells the one on disk.
+    std::size_t cut = path.size();
+    while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
+    const std::string_view name = path.substr(cut);
+    const auto entries = ListDirectory(cut > 1 ? path.substr(0, cut - 1) : std::string_view("."));
+    if (!entries) return false;
+    for (const DirEntry& entry : *entries)
+        if (entry.name == name) return true;
+    return false;
+}
+
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
     const std::string dir = NativePath(path);
     if (FolderIndex* index = FolderIndex::Current()) {

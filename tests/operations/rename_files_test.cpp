@@ -106,7 +106,9 @@ TEST_F(RenameFilesTest, MatchesEachFolderOnlyAgainstEntriesOfItsOwnKind) {
     EXPECT_EQ(Cfg.entries[1].renamedCount, 1u);
 }
 
-TEST_F(RenameFilesTest, PassesOverCaseOnlyRenamesAndFilesThatAreNotMeshes) {
+// A change of case renames the file too (through a temporary name in its folder); a file that is
+// not a mesh is passed over.
+TEST_F(RenameFilesTest, RenamesAChangeOfCaseAndPassesOverFilesThatAreNotMeshes) {
     dir.WriteFile("Textures\\a.dds", "a");
     dir.WriteFile("Meshes\\notes.nif", "plain text, not a mesh");
     WritePlugin("Plugins\\mod.esp", {NamedRecord("STAT", "n", "MODL", "notes.nif")});
@@ -114,14 +116,31 @@ TEST_F(RenameFilesTest, PassesOverCaseOnlyRenamesAndFilesThatAreNotMeshes) {
 
     ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
 
-    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"a.dds"}));
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"A.DDS"}));
     EXPECT_EQ(FilesBelow(dir, "Meshes"), (std::vector<std::string>{"notes.nif"}));
     EXPECT_EQ(Log(), Crlf("Loaded 2 entries from mod.cfg\n\n"
                           "WARNING! No file notes.nif to rename (line 4)\n"
-                          "Renaming texture files\n\nRenaming icon files\n\nRenaming mesh files\n\n"
+                          "Renaming texture files\n" + Renamed("a.dds", "A.DDS") +
+                          "\nRenaming icon files\n\nRenaming mesh files\n\n"
                           "Updating plugin mod.esp\n" + Updated("STAT", "n", "n.nif") +
                           "WARNING! Potential bug - \"notes.nif\" was not renamed in previous step!\n"
                           "  Updated 1 fields\n\n"));
+}
+
+// A change of case stopped between its two steps leaves the file under its temporary name: undo
+// finds it there and puts it back under its old name.
+TEST_F(RenameFilesTest, UndoOfAChangeOfCaseFindsTheFileAtEachOfItsThreePlaces) {
+    for (const char* left : {"Textures/sub/A.DDS", "Textures/sub/.a.dds.zvcase", "Textures/sub/a.dds"}) {
+        SCOPED_TRACE(left);
+        dir.WriteFile("Textures/sub/a.dds", "a");
+        dir.WriteFile("mod.cfg", "[Textures]\nsub\\a.dds sub\\A.DDS\n");
+        const auto before = ModSnapshot(dir);
+        ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+        ASSERT_EQ(FilesBelow(dir, "Textures"), std::vector<std::string>{"sub/A.DDS"});
+        std::filesystem::rename(dir.path() / "Textures/sub/A.DDS", dir.path() / left);
+        ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+        EXPECT_EQ(ModSnapshot(dir), before);
+    }
 }
 
 TEST_F(RenameFilesTest, NewNamesWithSlashesReachMeshesAndPluginsWithBackslashes) {

@@ -104,8 +104,8 @@ TEST_F(RenameJournalTest, PreviewListsExactlyWhatTheRunThenDoes) {
     }
     EXPECT_EQ(changed, preview.rewritten);
     EXPECT_EQ(newFolders, preview.folders);
-    EXPECT_EQ(preview.moves.size(), 6u);
-    EXPECT_EQ(preview.counts, "Plan: 6 moves, 6 new folders, 2 meshes and 1 plugins to rewrite");
+    EXPECT_EQ(preview.moves.size(), 7u);
+    EXPECT_EQ(preview.counts, "Plan: 7 moves, 6 new folders, 2 meshes and 1 plugins to rewrite");
     // Each name the preview lists is one rewrite in the log.
     const std::string log = Log();
     EXPECT_EQ(CountOf(log, "UPDATED  "), preview.pluginNames);
@@ -315,7 +315,7 @@ TEST_F(RenameJournalTest, UndoTakesBackAJournalWithTheNewHashesAmongTheSteps) {
     dir.WriteFile(".zorvalith/rename.journal", reordered);
     const auto read = ReadRenameJournal();
     ASSERT_TRUE(read);
-    EXPECT_EQ(Summary(*read), (std::vector<std::size_t>{1, 1, 0, 6, 6, 3, 3, 3}));
+    EXPECT_EQ(Summary(*read), (std::vector<std::size_t>{1, 1, 0, 6, 7, 3, 3, 3}));
 
     ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
 
@@ -328,7 +328,7 @@ TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
     const std::string journal = dir.ReadFile(".zorvalith/rename.journal");
     const auto whole = ReadRenameJournal();
     ASSERT_TRUE(whole);
-    EXPECT_EQ(Summary(*whole), (std::vector<std::size_t>{1, 1, 0, 6, 6, 3, 3, 3}));
+    EXPECT_EQ(Summary(*whole), (std::vector<std::size_t>{1, 1, 0, 6, 7, 3, 3, 3}));
 
     for (std::size_t cut = 0; cut <= journal.size(); ++cut) {
         const std::string prefix = journal.substr(0, cut);
@@ -338,7 +338,7 @@ TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
     }
     // Without its last record the rename is unfinished.
     const std::string unfinished = journal.substr(0, journal.rfind('\n', journal.size() - 2) + 1);
-    EXPECT_EQ(SummaryOf(dir, unfinished), (std::vector<std::size_t>{1, 0, 0, 6, 6, 3, 3, 3}));
+    EXPECT_EQ(SummaryOf(dir, unfinished), (std::vector<std::size_t>{1, 0, 0, 6, 7, 3, 3, 3}));
     EXPECT_TRUE(HasInterruptedRename());
     // A whole record whose check does not match is damage: the reading ends there and says so.
     const std::size_t planned = journal.find("PLANNED");
@@ -347,7 +347,7 @@ TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
     EXPECT_EQ(SummaryOf(dir, damaged), SummaryOf(dir, journal.substr(0, planned)));
     const auto read = ReadRenameJournal();
     ASSERT_TRUE(read && read->damage);
-    EXPECT_EQ(read->damage->line, 17u);
+    EXPECT_EQ(read->damage->line, 18u);
 }
 
 // A rename that stopped before its end: the journal without its last record.
@@ -378,7 +378,7 @@ TEST_F(RenameJournalTest, AnInterruptedRenameStopsEveryCommandButUndo) {
     }
     const CliRun preview = cli("undo --dry-run");
     EXPECT_EQ(preview.exitCode, 0) << preview.err;
-    EXPECT_TRUE(preview.out.ends_with("Plan: 3 files to restore, 6 to move back, 0 temporary files and 6 folders to "
+    EXPECT_TRUE(preview.out.ends_with("Plan: 3 files to restore, 7 to move back, 0 temporary files and 6 folders to "
                                       "remove\n"))
         << preview.out;
     EXPECT_EQ(ModTree(dir), interrupted);
@@ -456,7 +456,7 @@ TEST_P(UndoQuestionTest, AsksWithTheCountsBeforeTakingTheRenameBack) {
     const WorkerResult result = RunWorkerSteps(IDC_UNDO);
 
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Take back the last rename? 6 files move back and 3 meshes and plugins are restored.");
+    EXPECT_EQ(ui.boxes[0].text, "Take back the last rename? 7 files move back and 3 meshes and plugins are restored.");
     EXPECT_EQ(ui.boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(result, GetParam() == IDYES ? WorkerResult::Completed : WorkerResult::Cancelled);
     EXPECT_EQ(ModTree(dir), GetParam() == IDYES ? before : renamed);
