@@ -125,10 +125,13 @@ TEST_F(EngineFoldersTest, ArchivePacksThemAndExtractWritesThemBack) {
     EXPECT_NE(bsa.out.find("Adding sound\\fx\\drum.mp3  (1 bytes)\n"), std::string::npos);
     const CliRun list = Run("list a.bsa");
     EXPECT_NE(list.out.find("bookart\\du\\map_256_128.dds"), std::string::npos) << list.out;
-    // The game checked against the archive alone finds the same.
+    // Without the folders, the archive holds what the game loads.
+    std::filesystem::remove_all(dir.path() / "BookArt");
+    std::filesystem::remove_all(dir.path() / "Sound");
     const CliRun check = Run("check --archive a.bsa");
     EXPECT_EQ(check.out, "MISSING  BOOKART  gone.dds  <- Plugins\\mod.esp  BOOK du_plans\n"
                          "6 references checked, 1 missing\n");
+    EXPECT_NE(Run("check").out.find("MISSING  SOUND    vo/hello.wav  <- Plugins\\mod.esp  INFO \n"), std::string::npos);
     const CliRun extract = Run("extract a.bsa --to out");
     ASSERT_EQ(extract.exitCode, 0) << extract.out << extract.err;
     EXPECT_EQ(FilesBelow(dir, "out/BookArt"),
