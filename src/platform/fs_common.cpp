@@ -299,7 +299,7 @@ ReplaceWriter::ReplaceWriter(std::string_view target, LinkPolicy links) : target
         // Asked of the system first, which also follows links that name no path (a terminal's
         // or a pipe's /dev/stdout): a device or a pipe cannot be replaced, only written.
         if (!native::IsRegularOrMissing(target_)) {
-            file_ = native::Open(target_, "wb");
+            file_ = native::OpenDirect(target_);
             failed_ = file_ == nullptr;
             return;
         }

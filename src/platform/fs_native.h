@@ -92,4 +92,8 @@ void NoteListing(const std::string& nativeFolder);
 // Opens a native path with a C runtime mode.
 std::FILE* Open(const std::string& path, const char* mode);
 
+// Opens a device or pipe (no regular file) to write to it directly, never waiting: a pipe that no
+// one reads fails at once rather than blocking the run.
+std::FILE* OpenDirect(const std::string& path);
+
 }  // namespace zv::platform::native

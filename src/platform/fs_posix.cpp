@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -540,6 +541,24 @@ std::FILE* Open(const std::string& path, const char* mode) {
     const int fd = OpenRegularForReading(path);
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+std::FILE* OpenDirect(const std::string& path) {
+    // A pipe whose reader is only starting gets a moment to open its end (ENXIO until then); one
+    // that no one reads fails after it, instead of making the run wait forever.
+    constexpr int TRIES = 200;
+    constexpr auto PAUSE = std::chrono::milliseconds(10);
+    int fd = -1;
+    for (int i = 0; i < TRIES; ++i) {
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 || errno != ENXIO) break;
+        std::this_thread::sleep_for(PAUSE);
+    }
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) close(fd);
     return file;
 }

@@ -366,6 +366,9 @@ void SetPermissions(std::FILE*, unsigned) {}
 
 std::FILE* Open(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
+// A device is opened as the C runtime opens it; folders hold no pipes here.
+std::FILE* OpenDirect(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
 void StartWriteback(std::FILE*) {}  // the flush at the end writes everything
 
 }  // namespace native

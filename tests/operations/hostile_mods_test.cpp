@@ -162,6 +162,8 @@ const std::vector<HostileState> CASES = {
      "zorvalith-cli: zorvalith.keep is not a regular file", 1},
     {"ConfigurationIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "r.cfg"); }, "rename r.cfg",
      "zorvalith-cli: r.cfg is not a regular file", 1},
+    {"ReportIntoAPipeNoOneReads", [](const fs::path& mod, const fs::path&) { Pipe(mod / "u.txt"); }, "report u.txt",
+     "zorvalith-cli: Cannot create file u.txt", 1},
     {"ArchiveIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "check --archive a.bsa",
      "zorvalith-cli: a.bsa is not a regular file"},
 };
