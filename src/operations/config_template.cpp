@@ -93,6 +93,7 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
         }
 
         if (!file.Close()) FatalError("Cannot write file %s", path.c_str());
+        WarnOfIdleKeepPatterns(*keep);
         PrintMessage("!Configuration file %s has been created", path.c_str());
         return OperationStatus::Completed;
     });

@@ -296,6 +296,7 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
     }
     run.RemoveEmptiedFolders();
     run.Finish();
+    if (!run.Quiet()) WarnOfIdleKeepPatterns(keep);
     return OperationStatus::Completed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "log/message_log.h"
 #include "platform/clean_line.h"
+#include "resources/file_list.h"
 #include "platform/fs.h"
 #include "platform/plain_folder.h"
 #include "platform/names.h"
@@ -72,6 +73,22 @@ std::optional<KeepList> ParseKeepFile(const std::vector<std::uint8_t>& data) {
     }
     if (failed) return std::nullopt;
     return keep;
+}
+
+void WarnOfIdleKeepPatterns(const KeepList& keep) {
+    if (keep.empty()) return;
+    std::vector<std::string> files;
+    for (const ModFolder& folder : RESOURCE_FOLDERS) {
+        std::vector<std::string> listed = FileList::FilesAhead(folder.name, folder.walked);
+        files.insert(files.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+    }
+    for (const KeepPattern& pattern : keep.patterns()) {
+        if (std::any_of(files.begin(), files.end(), [&](const std::string& file) { return pattern.Matches(file); }))
+            continue;
+        // As it is: a cleaned list line would end at a semicolon of the pattern.
+        AddLogLine(FormatText("WARNING! Pattern %s keeps no file in the %s, line %u", pattern.text().c_str(),
+                              KEEP_FILE_NAME, pattern.line()));
+    }
 }
 
 std::optional<KeepList> LoadKeepFile() {

@@ -20,4 +20,8 @@ std::optional<KeepList> ParseKeepFile(const std::vector<std::uint8_t>& data);
 // nothing. A folder or an unreadable file in its place ends the run.
 std::optional<KeepList> LoadKeepFile();
 
+// Warns of each pattern of the keep list that matches no file of the resource folders:
+// "WARNING! Pattern %s keeps no file in the zorvalith.keep, line %u", in line order.
+void WarnOfIdleKeepPatterns(const KeepList& keep);
+
 }  // namespace zv

@@ -212,6 +212,7 @@ OperationStatus CreateUsageReport(const std::string& path) {
         }
 
         report.Finish();
+        WarnOfIdleKeepPatterns(*keep);
         PrintMessage("!Report file %s has been created", path.c_str());
         return OperationStatus::Completed;
     });
@@ -275,6 +276,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         ReleaseTables();
         AddLogLine("Generating usage report...");
         if (!document.Finish(facts, missing) || !report.Commit()) FatalError("Cannot write file %s", path.c_str());
+        WarnOfIdleKeepPatterns(*keep);
         PrintMessage("!Report file %s has been created", path.c_str());
         return OperationStatus::Completed;
     });

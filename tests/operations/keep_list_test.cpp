@@ -195,5 +195,26 @@ TEST_P(KeepErrorTest, KeepFileWithErrorsRunsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, KeepErrorTest, ::testing::ValuesIn(REFUSING),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A pattern that keeps no file (a file renamed or removed since the line was written) is named
+// once by each command that reads the keep file; a pattern that keeps one is not.
+class IdleKeepPatternTest : public ModFixture, public ::testing::WithParamInterface<RefusingOperation> {};
+
+TEST_P(IdleKeepPatternTest, IsNamedOnceWithItsLine) {
+    dir.WriteFile("Textures/a.dds", "t");
+    dir.WriteFile("zorvalith.keep", "Textures\\a.dds\n; scripts\nMeshes\\DU\\gone.nif\nTextures\\**\n");
+
+    EXPECT_EQ(GetParam().run(), OperationStatus::Completed);
+
+    std::vector<std::string> warnings;
+    for (const std::string& line : ui.lines)
+        if (line.find("keeps no file") != std::string::npos) warnings.push_back(line);
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "WARNING! Pattern Meshes\\DU\\gone.nif keeps no file in the zorvalith.keep, line 3"});
+    EXPECT_EQ(dir.ReadFile("Textures/a.dds"), "t");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdleKeepPatternTest, ::testing::ValuesIn(REFUSING),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace zv::test
