@@ -392,13 +392,18 @@ void ExtractFiles(const std::string& path, const BsaCheckResult& check, const st
     PutInPlace(written, parents, targets, made);
 }
 
-// Takes the folder lock of an extraction's target where commands have worked, as they take theirs,
-// and refuses a target whose state folder is not plain or holds an interrupted rename. False
-// after the refusal's message.
+// Takes the folder lock of an extraction's target that is a mod folder or where commands have
+// worked, as the mod commands take theirs, and refuses a target whose state folder is not plain
+// or holds an interrupted rename. False after the refusal's message.
 bool TakeTargetLock(const std::string& folder, platform::FolderLock& lock) {
     const std::string state = folder == "." ? std::string(STATE_FOLDER) : folder + "\\" + STATE_FOLDER;
-    // A folder where no command has worked holds no state folder: none is made there for this.
-    if (platform::LookAtPlain(state) == platform::PlainKind::Missing) return true;
+    // A mod folder, where the mod commands can run, is locked as they lock it; another folder
+    // only where a command has worked: no state folder is made in a plain output folder.
+    const std::string prefix = folder == "." ? std::string() : folder + "\\";
+    const bool modFolder = std::all_of(MOD_FOLDERS.begin(), MOD_FOLDERS.end(), [&](const ModFolder& f) {
+        return !f.required || platform::IsDirectory(prefix + f.name);
+    });
+    if (!modFolder && platform::LookAtPlain(state) == platform::PlainKind::Missing) return true;
     std::optional<std::string> problem = StateFolderProblem(state);
     if (!problem) {
         switch (lock.Acquire(state)) {

@@ -13,6 +13,7 @@
 
 #include "mod_fixture.h"
 #include "operations/content_hash.h"
+#include "platform/fs.h"
 #include "support/cli_runner.h"
 #include "support/process.h"
 
@@ -201,6 +202,33 @@ TEST_P(HostileModState, RefusesAndChangesNothingInsideOrOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileModState, ::testing::ValuesIn(CASES),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// An extraction into a mod folder takes the folder's lock as the mod commands do, and refuses an
+// interrupted rename there: it never writes beside a rename or into a half-renamed mod.
+TEST_F(HostileModState, ExtractIntoAModTakesItsLockAndRefusesAnInterruptedRename) {
+    TempDir archiveDir(false);
+    const std::string archive = (archiveDir.path() / "a.bsa").string();
+    ASSERT_EQ(RunCli("-C \"" + dir.path().string() + "\" bsa \"" + archive + "\"", scratch.path()).exitCode, 0);
+    fs::remove_all(dir.path() / "Textures");
+    fs::create_directory(dir.path() / "Textures");
+    const auto before = ModSnapshot(dir);
+    const std::string extract = "-C \"" + dir.path().string() + "\" extract \"" + archive + "\"";
+    {
+        platform::FolderLock lock;
+        ASSERT_EQ(lock.Acquire((dir.path() / ".zorvalith").string()), platform::FolderLock::State::Held);
+        const CliRun busy = RunCli(extract, scratch.path());
+        EXPECT_EQ(busy.exitCode, 2);
+        EXPECT_EQ(busy.err, "zorvalith-cli: Another Zorvalith command is running in this folder\n");
+        EXPECT_EQ(ModSnapshot(dir), before);
+    }
+    WriteText(dir.path() / ".zorvalith/rename.journal", Journal({{"JOURNAL", "1", "1"}}));
+    const CliRun interrupted = RunCli(extract, scratch.path());
+    EXPECT_EQ(interrupted.exitCode, 2);
+    EXPECT_TRUE(interrupted.err.starts_with("zorvalith-cli: An interrupted rename was found.")) << interrupted.err;
+    auto after = ModSnapshot(dir);
+    std::erase_if(after, [](const auto& f) { return f.first.starts_with(".zorvalith"); });
+    EXPECT_EQ(after, before);
+}
 
 }  // namespace
 }  // namespace zv::test
