@@ -75,6 +75,39 @@ std::optional<KeepList> ParseKeepFile(const std::vector<std::uint8_t>& data) {
     return keep;
 }
 
+std::vector<std::uint8_t> AppendedKeepFile(const std::optional<std::vector<std::uint8_t>>& before,
+                                           const std::vector<std::string>& lines) {
+    std::vector<std::uint8_t> bytes = before.value_or(std::vector<std::uint8_t>());
+    if (!bytes.empty() && bytes.back() != '\n') bytes.insert(bytes.end(), {'\r', '\n'});
+    for (const std::string& line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.insert(bytes.end(), {'\r', '\n'});
+    }
+    return bytes;
+}
+
+std::vector<std::vector<std::uint8_t>> KeepFileBefore(const std::vector<std::uint8_t>& after,
+                                                      const std::vector<std::string>& lines) {
+    std::string suffix;
+    for (const std::string& line : lines) suffix += line + "\r\n";
+    const std::string_view text(reinterpret_cast<const char*>(after.data()), after.size());
+    if (!text.ends_with(suffix)) return {};
+    std::vector<std::vector<std::uint8_t>> candidates;
+    candidates.emplace_back(after.begin(), after.end() - static_cast<std::ptrdiff_t>(suffix.size()));
+    const std::vector<std::uint8_t>& rest = candidates.front();
+    if (rest.size() >= 2 && rest[rest.size() - 2] == '\r' && rest.back() == '\n')
+        candidates.emplace_back(rest.begin(), rest.end() - 2);
+    return candidates;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadKeepFile() {
+    if (!platform::Exists(KEEP_FILE_NAME)) return std::nullopt;
+    std::vector<std::uint8_t> data;
+    if (!platform::ReadWholeFile(KEEP_FILE_NAME, data))
+        FatalError("%s", platform::CannotOpenMessage(KEEP_FILE_NAME).c_str());
+    return data;
+}
+
 void WarnOfIdleKeepPatterns(const KeepList& keep) {
     if (keep.empty()) return;
     std::vector<std::string> files;

@@ -7,6 +7,7 @@
 #include "work/scheduler.h"
 #include "log/progress.h"
 #include "operations/format_faults.h"
+#include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
@@ -188,10 +189,25 @@ void PrintRenamePlan(const RenamePlan& plan) {
             PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
                          c.recordName.c_str(), static_cast<int>(c.field.size()), c.field.data(), c.oldName.c_str(),
                          c.newName.c_str(), c.tooLong ? " (too long: kept)" : "");
+    for (const std::string& line : plan.keepLines) PrintMessage("!KEEP %s", line.c_str());
     const auto moves = PlanMoves(plan).size();
     PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
                  PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size());
 }
+
+namespace {
+
+// The last step of a rename: the keep file keeps the moved files it kept, under their new names.
+void AppendKeepLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    PrintMessage("Keeping the moved files in %s\n", KEEP_FILE_NAME);
+    for (const std::string& line : lines) PrintMessage("ADDED    %s\n", line.c_str());
+    PrintMessage("\n");
+    if (!platform::ReplaceFile(KEEP_FILE_NAME, AppendedKeepFile(ReadKeepFile(), lines)))
+        FatalError("Cannot write file %s", KEEP_FILE_NAME);
+}
+
+}  // namespace
 
 OperationStatus RenameFiles(const std::string& path) {
     if (!platform::Exists(path)) FatalError("Cannot find configuration file %s", path.c_str());
@@ -227,6 +243,7 @@ OperationStatus RenameFiles(const std::string& path) {
             journal.Abandon();
             return OperationStatus::Refused;
         }
+        AppendKeepLines(plan.keepLines);
         journal.Finish();
 
         log.Finish();

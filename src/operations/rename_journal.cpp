@@ -10,6 +10,9 @@
 //   FOLDER <i> <path>                    a folder the rename creates
 //   MOVE <i> <from> <to> <hash>          a move, with the file's content hash before
 //   REWRITE <i> <path> <backup> <hash>   a mesh or plugin rewrite, its backup and hash before
+//   KEEPFILE <hash|-> <hash>             the keep file's hash before ("-": none) and after
+//                                        the lines the rename appends to it
+//   KEEP <i> <line>                      one such line: the new name of a kept file that moves
 //   PLANNED                              the plan and every backup are complete
 //   READY <i> <hash>                     rewrite i's new content is complete in its temporary
 //                                        file, with its hash (all of them before the first step)
@@ -32,6 +35,7 @@
 
 #include "log/message_log.h"
 #include "work/scheduler.h"
+#include "operations/keep_list.h"
 #include "operations/path_text.h"
 #include "operations/state_folder.h"
 #include "platform/fs.h"
@@ -157,6 +161,7 @@ public:
         if (tag == "TRASH" || tag == "DELETE" || tag == "EMPTY") return Delete(f);
         if (journal.IsDelete() && tag != "FINISHED" && tag != "UNDO") return "a rename's " + tag + " record in a delete's journal";
         if (tag == "FOLDER" || tag == "MOVE" || tag == "REWRITE") return Plan(f);
+        if (tag == "KEEPFILE" || tag == "KEEP") return Keep(f);
         if (tag == "PLANNED" && f.size() == 1) {
             if (journal.planned) return "a second PLANNED record";
             journal.planned = true;
@@ -212,6 +217,28 @@ private:
             journal.moves.push_back({f[2], f[3], *hash});
         else
             journal.rewrites.push_back({f[2], f[3], *hash, std::nullopt, false});
+        return std::string();
+    }
+
+    // A record of the keep file's new lines: KEEPFILE once, then its KEEP lines, in the plan.
+    std::string Keep(const std::vector<std::string>& f) {
+        const std::string& tag = f[0];
+        if (journal.planned) return tag + " after PLANNED";
+        if (tag == "KEEPFILE") {
+            if (f.size() != 3) return "KEEPFILE with " + std::to_string(f.size()) + " fields";
+            if (journal.keepFile) return "a second KEEPFILE record";
+            const auto before = f[1] == "-" ? std::optional<ContentHash>() : ContentHash::FromHex(f[1]);
+            const auto after = ContentHash::FromHex(f[2]);
+            if ((f[1] != "-" && !before) || !after) return "a KEEPFILE hash is not 32 hex digits";
+            journal.keepFile = JournalKeepFile{before, *after};
+            return std::string();
+        }
+        if (!journal.keepFile) return "KEEP before KEEPFILE";
+        if (f.size() != 3) return "KEEP with " + std::to_string(f.size()) + " fields";
+        if (const auto index = ParseNumber(f[1]); !index || *index != journal.keepLines.size())
+            return "KEEP " + f[1] + " out of order (" + std::to_string(journal.keepLines.size()) + " was next)";
+        if (std::string problem = PathProblem(f[2]); !problem.empty()) return problem;
+        journal.keepLines.push_back(f[2]);
         return std::string();
     }
 
@@ -456,6 +483,13 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         const ContentHash& before = i < meshes ? plan.meshRewrites[i].before : plan.pluginHashes.at(i - meshes);
         records.push_back({"REWRITE", std::to_string(i), backupOf_[i], std::to_string(i), before.Hex()});
         rewriteIndex_.emplace(natives[i], static_cast<std::uint32_t>(i));
+    }
+    if (!plan.keepLines.empty()) {
+        const auto before = ReadKeepFile();
+        const ContentHash after = HashBytes(AppendedKeepFile(before, plan.keepLines));
+        records.push_back({"KEEPFILE", before ? HashBytes(*before).Hex() : std::string("-"), after.Hex()});
+        for (std::size_t i = 0; i < plan.keepLines.size(); ++i)
+            records.push_back({"KEEP", std::to_string(i), plan.keepLines[i]});
     }
     // A hasher is made as its file is written and goes once it is: only the files being written
     // hold one.

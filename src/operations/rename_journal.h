@@ -49,6 +49,12 @@ struct JournalDelete {
     ContentHash before;  // its content
 };
 
+// The keep file as a rename that appends lines to it finds it and leaves it.
+struct JournalKeepFile {
+    std::optional<ContentHash> before;  // none when there was no keep file
+    ContentHash after;
+};
+
 // Where a journal is damaged: the line (from 1) and what is wrong there.
 struct JournalDamage {
     unsigned line = 0;
@@ -61,6 +67,8 @@ struct RenameJournal {
     std::vector<std::string> folders;
     std::vector<JournalMove> moves;
     std::vector<JournalRewrite> rewrites;
+    std::optional<JournalKeepFile> keepFile;  // when the rename appends lines to the keep file
+    std::vector<std::string> keepLines;       // those lines, in order
     bool planned = false;   // the plan and every backup are complete; steps may follow
     bool finished = false;  // the rename ran to its end
     bool undoBegun = false; // an undo has started to change files

@@ -11,6 +11,7 @@
 #include "references/mesh_textures.h"
 #include "work/scheduler.h"
 #include "operations/format_faults.h"
+#include "operations/keep_list.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
@@ -583,6 +584,7 @@ namespace {
 
 // The pre-change check over the listings that planned the moves.
 void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk);
+std::vector<std::string> KeepLinesFollowing(const RenamePlan& plan);
 
 }  // namespace
 
@@ -622,6 +624,7 @@ RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
                      [&] { pluginFault = CaptureFault([&] { ReportingFormatErrors([&] { PlanPluginRewrites(lists.plugins, plan); }); }); });
     if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan, disk);
+    plan.keepLines = KeepLinesFollowing(plan);
     for (std::size_t i = 0; i < unread.size(); ++i) hashes.Wait(i);
     return plan;
 }
@@ -632,6 +635,21 @@ void CheckBeforeChange(const RenamePlan& plan) {
 }
 
 namespace {
+
+// The keep lines that follow the plan's moves: the new name of each moved file that the keep file
+// keeps and would keep no more, once each, in move order. A keep file with errors is a refusal.
+std::vector<std::string> KeepLinesFollowing(const RenamePlan& plan) {
+    const std::optional<KeepList> keep = LoadKeepFile();
+    if (!keep) FatalError("Cannot rename: the keep file %s has errors", KEEP_FILE_NAME);
+    std::vector<std::string> lines;
+    if (keep->empty()) return lines;
+    std::unordered_set<std::string> added;  // folded
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes})
+        for (const PlannedMove& move : step->moves)
+            if (keep->Keeps(move.from) && !keep->Keeps(move.target) && added.insert(FoldedName(move.target)).second)
+                lines.push_back(move.target);
+    return lines;
+}
 
 // Ends the run when a plugin field or book-art tag names a file that moves and cannot take its
 // new name: the file would move and the plugin name a file that is no more. Every such place is

@@ -66,6 +66,9 @@ struct RenamePlan {
     std::vector<MeshTextures> meshTextures;      // every mesh of the list, in list order, read once
     std::vector<PluginUpdatePlan> pluginRewrites;  // in plugin list order, only plugins written
     std::vector<ContentHash> pluginHashes;         // each rewritten plugin's content hash before the rename
+    // The keep file's new lines, appended as the run's last step: an exact line for the new
+    // name of each moved file that a keep line kept and no line keeps under its new name.
+    std::vector<std::string> keepLines;
 };
 
 // Plans a rename by the loaded rename table over the lists, running the pre-change check as it

@@ -7,6 +7,7 @@
 
 #include "log/message_log.h"
 #include "operations/format_faults.h"
+#include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
 #include "work/scheduler.h"
@@ -97,6 +98,23 @@ void AddMoveBack(UndoPlan& plan, const JournalMove& move, const std::string& now
     if (now == move.from) return;
     if (now == move.to && IsCaseChange(move.from, move.to)) plan.moves.push_back({move.to, move.from, move.from});
     else plan.moves.push_back({now, move.from, std::string()});
+}
+
+// What the keep file is to be given back, when the rename has appended its lines; ends the run
+// when it holds anything else.
+std::optional<UndoKeepFile> KeepFileToRestore(const RenameJournal& journal) {
+    if (!journal.keepFile) return std::nullopt;
+    const std::optional<std::vector<std::uint8_t>> current = ReadKeepFile();
+    const std::optional<ContentHash> hash = current ? std::optional<ContentHash>(HashBytes(*current)) : std::nullopt;
+    if (hash == journal.keepFile->before) return std::nullopt;  // the lines were never appended
+    if (current && *hash == journal.keepFile->after) {
+        for (std::vector<std::uint8_t>& before : KeepFileBefore(*current, journal.keepLines)) {
+            if (!journal.keepFile->before && before.empty()) return UndoKeepFile{true, {}};
+            if (journal.keepFile->before && HashBytes(before) == *journal.keepFile->before)
+                return UndoKeepFile{false, std::move(before)};
+        }
+    }
+    FatalError("Cannot take the %s back: %s has been changed since", subject, KEEP_FILE_NAME);
 }
 
 // LocateMoved, ending the run when neither place explains the file.
@@ -197,6 +215,12 @@ void CarryOutUndo(const UndoPlan& plan) {
                     FatalError("Cannot restore %s from %s\\%s", restore.path.c_str(), BACKUP_FOLDER,
                                restore.backup.c_str());
             });
+    }
+    if (plan.keepFile) {
+        PrintMessage("RESTORED %s\n", KEEP_FILE_NAME);
+        const bool restored = plan.keepFile->remove ? platform::RemoveFile(KEEP_FILE_NAME)
+                                                    : platform::ReplaceFile(KEEP_FILE_NAME, plan.keepFile->content);
+        if (!restored) FatalError("Cannot write file %s", KEEP_FILE_NAME);
     }
     PrintMessage("\nMoving files back\n");
     for (const std::string& folder : plan.recreated) {
@@ -320,6 +344,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
             FatalError("Cannot take the %s back: the backup of %s is missing or damaged", subject, check.now.c_str());
         plan.restores.push_back({check.now, check.rewrite->backup});
     });
+    plan.keepFile = KeepFileToRestore(journal);
     return plan;
 }
 
@@ -381,6 +406,7 @@ OperationStatus PreviewUndo() {
             RefusalScope beforeChange;
             const UndoPlan plan = PlanUndo(*journal);
             for (const UndoRestore& restore : plan.restores) PrintMessage("!RESTORE %s", restore.path.c_str());
+            if (plan.keepFile) PrintMessage("!RESTORE %s", KEEP_FILE_NAME);
             for (const std::string& folder : plan.recreated) PrintMessage("!FOLDER %s", folder.c_str());
             for (const UndoMove& move : plan.moves) PrintMessage("!MOVE %s -> %s", move.from.c_str(), move.to.c_str());
             for (const std::string& temp : plan.temporaries) PrintMessage("!REMOVE %s", temp.c_str());

@@ -23,9 +23,16 @@ struct UndoRestore {
     std::string backup;  // its backup's name in the backup folder
 };
 
+// The keep file as it was before the rename appended its lines.
+struct UndoKeepFile {
+    bool remove = false;               // there was none
+    std::vector<std::uint8_t> content; // else its bytes
+};
+
 // Everything an undo does, in order.
 struct UndoPlan {
     std::vector<UndoRestore> restores;
+    std::optional<UndoKeepFile> keepFile;   // when the rename's keep lines are to be taken out
     std::vector<UndoMove> moves;            // the rename's moves in reverse order
     std::vector<std::string> temporaries;   // leftover temporary files of the rename
     std::vector<std::string> folders;       // folders the rename created, removed when empty
