@@ -230,5 +230,26 @@ TEST_F(HostileModState, ExtractIntoAModTakesItsLockAndRefusesAnInterruptedRename
     EXPECT_EQ(after, before);
 }
 
+// A game's data folder with a link loop, a pipe and a backslash name: check walks it without
+// following the loop or waiting on the pipe, and neither counts as a file.
+TEST_F(HostileModState, CheckWalksADataFolderWithoutLoopsOrPipes) {
+    const fs::path data = outside.path() / "Data Files";
+    WriteText(data / "Textures/wood.dds", "game");
+    try {
+        Link(".", data / "Textures/loop");
+        Pipe(data / "Textures/rain.dds");
+    } catch (const CannotMake& cannot) {
+        GTEST_SKIP() << cannot.what;
+    }
+    WriteMesh("Meshes\\lamp.nif", {"rain.dds"});  // no file but the pipe has its name
+    const std::string shown = data.string() + "\\Textures\\";
+    const CliRun run = RunCli("-C \"" + dir.path().string() + "\" check --data \"" + data.string() + "\"", scratch.path());
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    EXPECT_NE(run.out.find("MISSING  TEXTURE  rain.dds  <- Meshes\\lamp.nif\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("WARNING! Skipped " + shown + "loop - it is a link to a folder\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("WARNING! Skipped " + shown + "rain.dds - it is not a regular file\n"), std::string::npos)
+        << run.out;
+}
+
 }  // namespace
 }  // namespace zv::test
