@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "log/ui.h"
 #include "operations/format_faults.h"
 #include "operations/keep_list.h"
 #include "operations/operations.h"
@@ -348,12 +349,23 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
     return plan;
 }
 
+namespace {
+
+// The plan that the question has just made where its answer is given already (no one is asked
+// in between, nothing changes meanwhile): the undo that follows at once takes it rather than
+// checking every file a second time.
+std::optional<UndoPlan> plannedByQuestion;
+
+}  // namespace
+
 std::optional<std::string> UndoQuestion() {
+    plannedByQuestion.reset();
     const auto journal = JournalToUndo();
     if (!journal) return std::nullopt;
     try {
         RefusalScope beforeChange;
         const UndoPlan plan = PlanUndo(*journal);
+        if (CurrentUi().AnswersYes()) plannedByQuestion = plan;
         if (journal->IsDelete())
             return FormatText("Take back the last delete? %zu files come back from the trash.", plan.moves.size());
         char text[200];
@@ -377,7 +389,8 @@ OperationStatus UndoLastRename() {
         JournalFile file;
         try {
             RefusalScope beforeChange;
-            plan = PlanUndo(*journal);
+            plan = plannedByQuestion ? std::move(*plannedByQuestion) : PlanUndo(*journal);
+            plannedByQuestion.reset();
             // From here on the mod may be part taken back: the journal says so to every command.
             if (!file.Open(false)) FatalError("Cannot write file %s", JOURNAL_PATH);
             file.Append({"UNDO"}, true);

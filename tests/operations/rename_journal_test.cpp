@@ -465,5 +465,20 @@ TEST_P(UndoQuestionTest, AsksWithTheCountsBeforeTakingTheRenameBack) {
 INSTANTIATE_TEST_SUITE_P(Answers, UndoQuestionTest, ::testing::Values(IDYES, IDNO),
                          [](const auto& test) { return std::string(test.param == IDYES ? "Yes" : "No"); });
 
+// Where the answer is given already (the command line), the question's check of every file is
+// the undo's own: each folder is listed once, not once for the question and again for the run.
+TEST_F(UndoQuestionTest, AnAnswerGivenAlreadyChecksEveryFileOnce) {
+    struct AnsweringUi : RecordingUi {
+        bool AnswersYes() const override { return true; }
+    } answering;
+    answering.QueueBoxAnswer(IDYES);
+    const UiScope scope(answering);
+    const ListingCounter counter;
+    EXPECT_EQ(RunWorkerSteps(IDC_UNDO), WorkerResult::Completed);
+    EXPECT_EQ(ModTree(dir), before);
+    EXPECT_FALSE(counter.counts.empty());
+    for (const auto& [folder, count] : counter.counts) EXPECT_EQ(count, 1) << folder;
+}
+
 }  // namespace
 }  // namespace zv::test
