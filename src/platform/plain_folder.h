@@ -48,7 +48,7 @@ public:
     PlainKind Look(std::string_view name) const;
     // Opens an entry as a regular file with a C mode: "rb" to read, "ab" to append, "wb" to
     // create or empty it, "wbx" to create it new. Never follows a link, never waits on a pipe;
-    // anything but a regular file gives NotPlain.
+    // anything but a regular file, and a file to write that has a second name, gives NotPlain.
     std::FILE* OpenFile(std::string_view name, const char* mode, PlainResult& result) const;
     // The names of the folder's entries, without "." and ".."; nothing when it cannot be read.
     std::optional<std::vector<std::string>> List() const;

@@ -103,7 +103,9 @@ std::FILE* PlainFolder::OpenFile(std::string_view name, const char* mode, PlainR
     }
     struct stat st;
     const bool looked = fstat(fd, &st) == 0;
-    if (!looked || !S_ISREG(st.st_mode)) {
+    // A file written here must be this folder's own: a second name (a hard link) could be a file
+    // anywhere else on the disk.
+    if (!looked || !S_ISREG(st.st_mode) || (!m.starts_with('r') && st.st_nlink != 1)) {
         if (looked) result = PlainResult::NotPlain;
         close(fd);
         return nullptr;

@@ -104,8 +104,10 @@ std::FILE* PlainFolder::OpenFile(std::string_view name, const char* mode, PlainR
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info{};
+    // A file written here must be this folder's own: a second name (a hard link) could be a file
+    // anywhere else on the volume.
     if (!GetFileInformationByHandle(h, &info) || KindOf(info.dwFileAttributes) != PlainKind::File ||
-        GetFileType(h) != FILE_TYPE_DISK) {
+        GetFileType(h) != FILE_TYPE_DISK || (!m.starts_with('r') && info.nNumberOfLinks != 1)) {
         result = PlainResult::NotPlain;
         CloseHandle(h);
         return nullptr;

@@ -64,6 +64,15 @@ TEST(PlainFolder, OpensOnlyPlainFilesAndNeverWaitsOnAPipe) {
             EXPECT_EQ(result, PlainResult::NotPlain) << name << " " << mode;
         }
     EXPECT_EQ(test::ReadBytes(outside.path() / "theirs"), "theirs");  // "wb" emptied nothing
+    // A second name of a file elsewhere is read, never written.
+    std::error_code noHardLinks;
+    fs::create_hard_link(outside.path() / "theirs", dir.path() / "state/second", noHardLinks);
+    if (noHardLinks) return;
+    FileHandle read(state.OpenFile("second", "rb", result));
+    EXPECT_TRUE(read);
+    EXPECT_EQ(state.OpenFile("second", "ab", result), nullptr);
+    EXPECT_EQ(result, PlainResult::NotPlain);
+    EXPECT_EQ(test::ReadBytes(outside.path() / "theirs"), "theirs");
 }
 
 TEST(PlainFolder, RemovesALinkItselfAndMovesOutOnlyAPlainFile) {
