@@ -189,6 +189,7 @@ void PrintRenamePlan(const RenamePlan& plan) {
             PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
                          c.recordName.c_str(), static_cast<int>(c.field.size()), c.field.data(), c.oldName.c_str(),
                          c.newName.c_str(), c.tooLong ? " (too long: kept)" : "");
+    for (const std::string& folder : plan.emptied) PrintMessage("!EMPTY %s", folder.c_str());
     for (const std::string& line : plan.keepLines) PrintMessage("!KEEP %s", line.c_str());
     const auto moves = PlanMoves(plan).size();
     PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
@@ -196,6 +197,16 @@ void PrintRenamePlan(const RenamePlan& plan) {
 }
 
 namespace {
+
+// The folders that the moves left empty go, deepest first; one that holds something after all
+// (made meanwhile) stays.
+void RemoveEmptiedFolders(const std::vector<std::string>& folders) {
+    if (folders.empty()) return;
+    PrintMessage("Removing the folders left empty\n");
+    for (const std::string& folder : folders)
+        if (platform::RemoveEmptyDirectory(folder)) PrintMessage("REMOVED  %s\n", folder.c_str());
+    PrintMessage("\n");
+}
 
 // The last step of a rename: the keep file keeps the moved files it kept, under their new names.
 void AppendKeepLines(const std::vector<std::string>& lines) {
@@ -243,6 +254,7 @@ OperationStatus RenameFiles(const std::string& path) {
             journal.Abandon();
             return OperationStatus::Refused;
         }
+        RemoveEmptiedFolders(plan.emptied);
         AppendKeepLines(plan.keepLines);
         journal.Finish();
 

@@ -26,6 +26,7 @@
 //   DELETE <i> <path> <hash>             a file the delete moves into the trash, with its
 //                                        content hash; on the disk before the file moves
 //   EMPTY <i> <folder>                   a folder the delete left empty, before it is removed
+//                                        (in a rename's plan too: a folder its moves leave empty)
 //   FINISHED, UNDO                       as in a rename's
 
 #include "operations/rename_journal.h"
@@ -255,7 +256,8 @@ private:
             journal.trash = *number;
             return std::string();
         }
-        if (!journal.IsDelete()) return tag + " before TRASH";
+        if (tag == "EMPTY" && !journal.IsDelete() && journal.planned) return "EMPTY after PLANNED";
+        if (!journal.IsDelete() && tag != "EMPTY") return tag + " before TRASH";
         if (tag == "EMPTY") {
             if (f.size() != 3) return "EMPTY with " + std::to_string(f.size()) + " fields";
             if (const auto index = ParseNumber(f[1]); !index || *index != journal.emptied.size())
@@ -484,6 +486,7 @@ void JournalWriter::Begin(const RenamePlan& plan) {
         records.push_back({"REWRITE", std::to_string(i), backupOf_[i], std::to_string(i), before.Hex()});
         rewriteIndex_.emplace(natives[i], static_cast<std::uint32_t>(i));
     }
+    for (std::size_t i = 0; i < plan.emptied.size(); ++i) records.push_back({"EMPTY", std::to_string(i), plan.emptied[i]});
     if (!plan.keepLines.empty()) {
         const auto before = ReadKeepFile();
         const ContentHash after = HashBytes(AppendedKeepFile(before, plan.keepLines));

@@ -75,7 +75,7 @@ struct RenameJournal {
     // A delete's journal: the number of its trash folder and the files it moves there, in order.
     std::optional<std::uint64_t> trash;
     std::vector<JournalDelete> deletes;
-    std::vector<std::string> emptied;  // folders the delete left empty and removed, deepest first
+    std::vector<std::string> emptied;  // folders the change left empty and removed, deepest first
     // Set when a whole record does not fit: what was read before it is not to be trusted.
     std::optional<JournalDamage> damage;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -585,6 +587,7 @@ namespace {
 // The pre-change check over the listings that planned the moves.
 void CheckBeforeChange(const RenamePlan& plan, DiskEntries& disk);
 std::vector<std::string> KeepLinesFollowing(const RenamePlan& plan);
+std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan);
 
 }  // namespace
 
@@ -625,6 +628,7 @@ RenamePlan PlanRename(const RenameLists& lists, bool hashMoves) {
     if (pluginFault) RaiseCapturedFault(*pluginFault);
     CheckBeforeChange(plan, disk);
     plan.keepLines = KeepLinesFollowing(plan);
+    plan.emptied = FoldersLeftEmpty(plan);
     for (std::size_t i = 0; i < unread.size(); ++i) hashes.Wait(i);
     return plan;
 }
@@ -649,6 +653,54 @@ std::vector<std::string> KeepLinesFollowing(const RenamePlan& plan) {
             if (keep->Keeps(move.from) && !keep->Keeps(move.target) && added.insert(FoldedName(move.target)).second)
                 lines.push_back(move.target);
     return lines;
+}
+
+// The folders on the way to the moved files below their resource folders that hold nothing once
+// every move is made: no file that stays, no target, no folder that is not left empty too.
+std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan) {
+    std::unordered_set<std::string> leaving;  // folded paths that the moves take away
+    std::unordered_set<std::string> arriving; // folded targets and every folder on their way
+    std::map<std::string, std::string> candidates;  // folded to spelled
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes}) {
+        for (const PlannedMove& move : step->moves) {
+            leaving.insert(FoldedName(move.from));
+            const std::string target = FoldedName(move.target);
+            arriving.insert(target);
+            for (std::size_t cut = target.find('\\'); cut != std::string::npos; cut = target.find('\\', cut + 1))
+                arriving.insert(target.substr(0, cut));
+            const std::size_t first = move.from.find('\\');
+            for (std::size_t cut = move.from.find('\\', first + 1); cut != std::string::npos;
+                 cut = move.from.find('\\', cut + 1))
+                candidates.try_emplace(FoldedName(move.from.substr(0, cut)), move.from.substr(0, cut));
+        }
+    }
+    std::unordered_map<std::string, bool> known;
+    std::function<bool(const std::string&)> leftEmpty = [&](const std::string& folder) {
+        const std::string key = FoldedName(folder);
+        if (const auto found = known.find(key); found != known.end()) return found->second;
+        bool empty = !arriving.contains(key);
+        if (empty) {
+            const auto entries = platform::ListDirectory(folder);
+            empty = entries.has_value();
+            for (std::size_t i = 0; empty && i < entries->size(); ++i) {
+                const platform::DirEntry& entry = (*entries)[i];
+                const std::string path = folder + "\\" + entry.name;
+                empty = entry.type == platform::EntryType::Directory
+                            ? leftEmpty(path)
+                            : entry.type == platform::EntryType::File && leaving.contains(FoldedName(path)) &&
+                                  !arriving.contains(FoldedName(path));
+            }
+        }
+        known.emplace(key, empty);
+        return empty;
+    };
+    std::vector<std::string> folders;
+    for (const auto& [key, folder] : candidates)
+        if (leftEmpty(folder)) folders.push_back(folder);
+    const auto depth = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+    return folders;
 }
 
 // Ends the run when a plugin field or book-art tag names a file that moves and cannot take its

@@ -69,6 +69,9 @@ struct RenamePlan {
     // The keep file's new lines, appended as the run's last step: an exact line for the new
     // name of each moved file that a keep line kept and no line keeps under its new name.
     std::vector<std::string> keepLines;
+    // The folders below the resource folders that the moves leave empty, deepest first: removed
+    // once every file has moved (the resource folders themselves always stay).
+    std::vector<std::string> emptied;
 };
 
 // Plans a rename by the loaded rename table over the lists, running the pre-change check as it

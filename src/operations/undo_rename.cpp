@@ -226,7 +226,10 @@ void CarryOutUndo(const UndoPlan& plan) {
     PrintMessage("\nMoving files back\n");
     for (const std::string& folder : plan.recreated) {
         PrintMessage("CREATED  %s\n", folder.c_str());
-        if (!platform::MakeFolders(folder)) FatalError("Cannot create folder %s", folder.c_str());
+        // Nothing has its name in any spelling (the plan looked), and its parent is there or made
+        // just before it; a parent removed since is made too.
+        if (!platform::MakeNewDirectory(folder) && !platform::MakeFolders(folder))
+            FatalError("Cannot create folder %s", folder.c_str());
     }
     {
         const platform::ResolvedFolders folders;  // folders are made here only where none was
@@ -279,7 +282,7 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         // Every file is in the trash or, when the delete stopped before its move, where it was.
         plan.trash = journal.trash;
         for (auto folder = journal.emptied.rbegin(); folder != journal.emptied.rend(); ++folder)
-            if (!platform::IsDirectory(*folder)) plan.recreated.push_back(*folder);
+            if (!platform::ExistingNativePath(*folder)) plan.recreated.push_back(*folder);
         for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
             const std::string now = RequireLocated(move);
@@ -288,6 +291,8 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         }
         return plan;
     }
+    for (auto folder = journal.emptied.rbegin(); folder != journal.emptied.rend(); ++folder)
+        if (!platform::ExistingNativePath(*folder)) plan.recreated.push_back(*folder);
     plan.temporaries = FindTemporaries(journal.rewrites, journal.processId);
     for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
         if (platform::IsDirectory(*folder)) plan.folders.push_back(*folder);

@@ -143,6 +143,31 @@ TEST_F(RenameFilesTest, UndoOfAChangeOfCaseFindsTheFileAtEachOfItsThreePlaces) {
     }
 }
 
+// The folders that a rename's moves leave empty go, deepest first, and undo makes them again; a
+// folder that keeps a file, or that a move goes into, stays, and so does the resource folder.
+TEST_F(RenameFilesTest, FoldersLeftEmptyGoAndComeBackWithUndo) {
+    dir.WriteFile("Textures/old/deep/a.dds", "a");
+    dir.WriteFile("Textures/kept/b.dds", "b");
+    dir.WriteFile("Textures/kept/stays.dds", "s");
+    dir.WriteFile("Textures/c.dds", "c");
+    dir.WriteFile("mod.cfg", "[Textures]\nold\\deep\\a.dds new\\a.dds\nkept\\b.dds b.dds\nc.dds old\\c.dds\n");
+    const auto before = ModSnapshot(dir);
+
+    ASSERT_EQ(PreviewRename("mod.cfg"), OperationStatus::Completed);
+    std::vector<std::string> empties;
+    for (const std::string& line : ui.lines)
+        if (line.starts_with("EMPTY ")) empties.push_back(line);
+    EXPECT_EQ(empties, std::vector<std::string>{"EMPTY Textures\\old\\deep"});
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Textures/old/deep"));
+    EXPECT_EQ(FilesBelow(dir, "Textures"),
+              (std::vector<std::string>{"b.dds", "kept/stays.dds", "new/a.dds", "old/c.dds"}));
+
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
+
 TEST_F(RenameFilesTest, NewNamesWithSlashesReachMeshesAndPluginsWithBackslashes) {
     dir.WriteFile("Textures\\a.dds", "a");
     dir.WriteFile("Textures\\sub\\c.dds", "c");

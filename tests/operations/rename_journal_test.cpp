@@ -347,7 +347,7 @@ TEST_F(RenameJournalTest, AJournalCutAnywhereIsReadUpToItsLastWholeRecord) {
     EXPECT_EQ(SummaryOf(dir, damaged), SummaryOf(dir, journal.substr(0, planned)));
     const auto read = ReadRenameJournal();
     ASSERT_TRUE(read && read->damage);
-    EXPECT_EQ(read->damage->line, 18u);
+    EXPECT_EQ(read->damage->line, 19u);
 }
 
 // A rename that stopped before its end: the journal without its last record.
