@@ -13,6 +13,7 @@
 
 #include "log/message_log.h"
 #include "operations/format_faults.h"
+#include "operations/held_lines.h"
 #include "operations/keep_list.h"
 #include "operations/mod_lists.h"
 #include "operations/operations.h"
@@ -41,26 +42,6 @@ constexpr const char* MESHES_LINE = "Deleting unused meshes...";
 constexpr const char* TEXTURES_LINE = "Deleting unused textures...";
 constexpr const char* BOOK_ART_LINE = "Deleting unused book art...";
 constexpr const char* SOUNDS_LINE = "Deleting unused sounds...";
-
-// A port that drops the list lines: for working out the deletion's question, whose plan the
-// deletion itself lists again.
-class QuietUi final : public Ui {
-public:
-    explicit QuietUi(Ui& inner) : inner_(inner) {}
-    void AddListLine(std::string_view) override {}
-    int ListLineCount() override { return inner_.ListLineCount(); }
-    void ClearList() override {}
-    void SetListHorizontalExtent(int) override {}
-    void SetListTopLine(int) override {}
-    void EnableButton(std::uint16_t, bool) override {}
-    int ShowMessageBox(unsigned type, const std::string& text, const std::string& title) override {
-        return inner_.ShowMessageBox(type, text, title);
-    }
-    std::optional<std::string> AskFile(const FileDialogRequest& request) override { return inner_.AskFile(request); }
-
-private:
-    Ui& inner_;
-};
 
 // One run of the deletion: what it has deleted (or, in a preview, would have) and where to.
 class DeleteRun {
@@ -340,11 +321,13 @@ std::optional<std::string> DeleteQuestion() {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return std::nullopt;
     DeleteRun run(DeleteMode::DryRun, true);
-    Ui& shown = CurrentUi();
-    QuietUi quiet(shown);
-    SetUi(&quiet);
-    const OperationStatus status = ReportingFormatErrors([&] { return RunDelete(run, *keep); });
-    SetUi(&shown);
+    OperationStatus status = OperationStatus::Refused;
+    {
+        // The deletion lists its plan itself once it runs.
+        HeldLines held;
+        status = ReportingFormatErrors([&] { return RunDelete(run, *keep); });
+        held.Drop();
+    }
     if (status != OperationStatus::Completed) return std::nullopt;
     return FormatText("Delete %u unused files (%s)? They can be restored with Undo.", run.files(),
                       SizeText(run.bytes()).c_str());

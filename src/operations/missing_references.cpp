@@ -12,6 +12,7 @@
 #include "operations/path_text.h"
 #include "operations/mod_lists.h"
 #include "tables/resource_names.h"
+#include "operations/held_lines.h"
 #include "operations/report_json.h"
 #include "platform/folder_index.h"
 #include "platform/fs.h"
@@ -436,10 +437,18 @@ std::string CheckSummary(const MissingReferences& result) {
 OperationStatus CheckMissingReferences(const GameData& game, bool json) {
     return ReportingFormatErrors([&] {
         MissingReferences result;
-        if (!CheckMod(game, result)) return OperationStatus::Refused;
         if (json) {
-            AddDocumentLines(MissingReferencesDocument(platform::CurrentDirectory(), result));
+            // The document is the only output: what the walks warn of goes into it. A refusal's
+            // lines reach the log as they would have.
+            std::vector<std::string> warnings;
+            {
+                HeldLines held;
+                if (!CheckMod(game, result)) return OperationStatus::Refused;
+                warnings = held.Take();
+            }
+            AddDocumentLines(MissingReferencesDocument(platform::CurrentDirectory(), result, warnings));
         } else {
+            if (!CheckMod(game, result)) return OperationStatus::Refused;
             for (const ResourceReference& reference : result.missing) AddLogLine(MissingLine(reference));
             AddLogLine(CheckSummary(result));
         }

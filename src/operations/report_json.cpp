@@ -111,6 +111,7 @@ const JsonKey KEY_ID("id");
 const JsonKey KEY_KIND("kind");
 const JsonKey KEY_LINE("line");
 const JsonKey KEY_MISSING("missing");
+const JsonKey KEY_WARNINGS("warnings");
 const JsonKey KEY_MISSING_REFERENCES("missingReferences");
 const JsonKey KEY_NAME("name");
 const JsonKey KEY_PATH("path");
@@ -584,7 +585,8 @@ bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReference
     return out.Finish();
 }
 
-std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing) {
+std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing,
+                                      const std::vector<std::string>& warnings) {
     std::string document;
     JsonStream out(StringSink(document));
     WriteHead(out, MISSING_REFERENCES_SCHEMA, folder);
@@ -592,6 +594,12 @@ std::string MissingReferencesDocument(const std::string& folder, const MissingRe
     out.Number(missing.checked);
     out.Key(KEY_MISSING);
     WriteMissingList(out, missing);
+    if (!warnings.empty()) {
+        out.Key(KEY_WARNINGS);
+        out.BeginArray();
+        for (const std::string& warning : warnings) out.Text(warning);
+        out.EndArray();
+    }
     out.EndObject();
     out.Finish();
     return document;

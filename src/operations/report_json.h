@@ -46,8 +46,10 @@ private:
     std::unique_ptr<Stream> stream_;
 };
 
-// The missing references as one JSON document, ending in a line feed.
-std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing);
+// The missing references as one JSON document, ending in a line feed; the warnings that the
+// check's walks gave, where there are any, as its last member.
+std::string MissingReferencesDocument(const std::string& folder, const MissingReferences& missing,
+                                      const std::vector<std::string>& warnings = {});
 
 // Puts a document into the Execution log, one list line per line of text.
 void AddDocumentLines(const std::string& document);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "mod_fixture.h"
 #include "operations/content_hash.h"
 #include "platform/fs.h"
@@ -249,6 +251,17 @@ TEST_F(HostileModState, CheckWalksADataFolderWithoutLoopsOrPipes) {
     EXPECT_NE(run.out.find("WARNING! Skipped " + shown + "loop - it is a link to a folder\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("WARNING! Skipped " + shown + "rain.dds - it is not a regular file\n"), std::string::npos)
         << run.out;
+
+    // As a document the output is that document alone, the warnings inside it.
+    const CliRun document =
+        RunCli("-C \"" + dir.path().string() + "\" check --json --data \"" + data.string() + "\"", scratch.path());
+    EXPECT_EQ(document.exitCode, 3) << document.err;
+    const nlohmann::json parsed = nlohmann::json::parse(document.out, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << document.out;
+    EXPECT_EQ(parsed["missing"].size(), 1u);
+    EXPECT_EQ(parsed["warnings"], nlohmann::json::array({"WARNING! Skipped " + shown + "loop - it is a link to a folder",
+                                                         "WARNING! Skipped " + shown + "rain.dds - it is not a regular file"}))
+        << document.out;
 }
 
 }  // namespace
