@@ -15,6 +15,7 @@
 #include "operations/path_text.h"
 #include "operations/report_json.h"
 #include "operations/scan_references.h"
+#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -166,6 +167,9 @@ OperationStatus CreateUsageReport(const std::string& path) {
     if (!keep) return OperationStatus::Refused;
     CurrentFileScope report(path);
     return ReportingFormatErrors([&] {
+        // The report changes nothing in the mod's folders: each is listed once, however many
+        // scans walk it (a scan of book art walks Textures, one of Textures walks BookArt).
+        const platform::FolderIndex listings;
         WriteReportHeader();
         AddLogLine("Scanning files...");
         ScanCache cache;
@@ -228,6 +232,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         RemoveLeftoversBeside(path);
         platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
         if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
+        const platform::FolderIndex listings;  // as in the text report: each folder listed once
         AddLogLine("Scanning files...");
         // The scans and the check of missing references read each plugin and mesh once.
         std::optional<ScanCache> cache(std::in_place, true);
