@@ -64,8 +64,9 @@ ResolvedName Found(ResourceKind kind, std::string_view path, NameRoute route) {
     return ResolvedName{kind, std::string(path), route};
 }
 
-// (a), (b) and (c) for a name in one folder.
-std::optional<ResolvedName> ResolveImage(ResourceKind kind, std::string_view name, const ResourceLookup& lookup) {
+// (a), (b) and (c) for a name in one folder; the bare name is looked for in bareKind's folder.
+std::optional<ResolvedName> ResolveImage(ResourceKind kind, std::string_view name, const ResourceLookup& lookup,
+                                         ResourceKind bareKind) {
     NameRoute route = NameRoute::AsWritten;
     const std::string_view path = WithoutFolder(kind, name, route);
     if (path.empty()) return std::nullopt;
@@ -73,18 +74,27 @@ std::optional<ResolvedName> ResolveImage(ResourceKind kind, std::string_view nam
     if (dds && lookup.Has(kind, *dds)) return Found(kind, *dds, route);
     if (lookup.Has(kind, path)) return Found(kind, path, route);
     const std::size_t fileStart = FileNameStart(path);
-    if (fileStart == 0) return std::nullopt;  // its bare name was tried already
+    if (fileStart == 0 && bareKind == kind) return std::nullopt;  // its bare name was tried already
     for (const std::string_view tried : {dds ? std::string_view(*dds) : std::string_view(), path}) {
         const std::string_view bare = tried.substr(std::min(tried.size(), FileNameStart(tried)));
-        if (!bare.empty() && lookup.Has(kind, bare)) return Found(kind, bare, NameRoute::BareName);
+        if (!bare.empty() && lookup.Has(bareKind, bare)) return Found(bareKind, bare, NameRoute::BareName);
     }
     return std::nullopt;
 }
 
-// Book art in BookArt, then in Textures.
+// Whether a folder of the kind starts the name or stands anywhere in it.
+bool HasFolder(ResourceKind kind, std::string_view name) {
+    NameRoute route = NameRoute::AsWritten;
+    return WithoutFolder(kind, name, route).size() != name.size();
+}
+
+// Book art in BookArt, then in Textures. A name that a textures folder starts (and no book-art
+// folder) lies in Textures alone, and its bare file name is looked for in BookArt.
 std::optional<ResolvedName> ResolveBookArt(std::string_view name, const ResourceLookup& lookup) {
-    if (auto found = ResolveImage(KIND_BOOKART, name, lookup)) return found;
-    return ResolveImage(KIND_TEXTURES, name, lookup);
+    if (!HasFolder(KIND_BOOKART, name) && HasFolder(KIND_TEXTURES, name))
+        return ResolveImage(KIND_TEXTURES, name, lookup, KIND_BOOKART);
+    if (auto found = ResolveImage(KIND_BOOKART, name, lookup, KIND_BOOKART)) return found;
+    return ResolveImage(KIND_TEXTURES, name, lookup, KIND_TEXTURES);
 }
 
 // The name with "_<width>_<height>" before its extension (at its end when it has none).
@@ -104,7 +114,7 @@ std::optional<ResolvedName> ResolveResourceName(ResourceKind kind, std::string_v
     if (form.empty()) return std::nullopt;
     switch (kind) {
         case KIND_ICONS:
-        case KIND_TEXTURES: return ResolveImage(kind, form, lookup);
+        case KIND_TEXTURES: return ResolveImage(kind, form, lookup, kind);
         case KIND_BOOKART: {
             if (auto found = ResolveBookArt(form, lookup)) return found;
             if (size.width == 0 || size.height == 0) return std::nullopt;

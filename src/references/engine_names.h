@@ -8,7 +8,8 @@
 //   (b) the ".dds" spelling of the name is tried first, then the name as written;
 //   (c) when neither exists, the bare file name directly in the kind's folder, again the ".dds"
 //       spelling first.
-// Book art is looked for in BookArt, then in Textures, and a name found in neither is tried
+// Book art is looked for in BookArt, then in Textures (a name that a "textures\" folder starts,
+// and no "bookart\" one, in Textures alone, its bare file name in BookArt), and a name found in neither is tried
 // again with "_<width>_<height>" before its extension when its tag gives both.
 // Meshes: the name below Meshes as written. Sounds: the name below Sound as written, and a
 // ".wav" name also as ".mp3".
