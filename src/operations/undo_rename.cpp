@@ -33,13 +33,6 @@ struct Expected {
 // What the journal takes back, for the messages: "rename" or "delete".
 const char* subject = "rename";
 
-// The hash of a file that must be there; refuses when it cannot be read.
-ContentHash RequireHash(const std::string& path) {
-    const auto hash = HashFile(path);
-    if (!hash) FatalError("Cannot take the %s back: cannot read file %s", subject, path.c_str());
-    return *hash;
-}
-
 void RequireExplained(const std::string& path, const Expected& expected, const ContentHash& hash) {
     if (!expected.Explains(hash)) FatalError("Cannot take the %s back: %s has been changed since", subject, path.c_str());
 }
@@ -116,13 +109,6 @@ std::optional<UndoKeepFile> KeepFileToRestore(const RenameJournal& journal) {
         }
     }
     FatalError("Cannot take the %s back: %s has been changed since", subject, KEEP_FILE_NAME);
-}
-
-// LocateMoved, ending the run when neither place explains the file.
-std::string RequireLocated(const JournalMove& move) {
-    const Located located = LocateMoved(move);
-    if (!located.problem.empty()) FatalError("Cannot take the %s back: %s", subject, located.problem.c_str());
-    return located.now;
 }
 
 // The leftover temporary files of the renaming process beside the rewritten files, in journal
@@ -283,12 +269,28 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         plan.trash = journal.trash;
         for (auto folder = journal.emptied.rbegin(); folder != journal.emptied.rend(); ++folder)
             if (!platform::ExistingNativePath(*folder)) plan.recreated.push_back(*folder);
+        // Located here in journal order, hashed on the workers; the first file that cannot be
+        // explained ends the run at its turn.
+        std::vector<UndoCheck> checks;
+        checks.reserve(journal.deletes.size());
         for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
-            const std::string now = RequireLocated(move);
-            RequireExplained(now, {move.before, std::nullopt}, RequireHash(now));
-            AddMoveBack(plan, move, now);
+            Located located = LocateMoved(move);
+            UndoCheck& check = checks.emplace_back();
+            check.problem = std::move(located.problem);
+            if (!check.problem.empty()) continue;
+            AddMoveBack(plan, move, located.now);
+            check.now = std::move(located.now);
+            check.native = std::move(located.native);
+            check.expected = {move.before, std::nullopt};
         }
+        const platform::PlainFolder noBackups;
+        HashChecks(checks, noBackups, [&](std::size_t i) {
+            const UndoCheck& check = checks[i];
+            if (!check.problem.empty()) FatalError("Cannot take the %s back: %s", subject, check.problem.c_str());
+            if (!check.hash) FatalError("Cannot take the %s back: cannot read file %s", subject, check.now.c_str());
+            RequireExplained(check.now, check.expected, *check.hash);
+        });
         return plan;
     }
     for (auto folder = journal.emptied.rbegin(); folder != journal.emptied.rend(); ++folder)
