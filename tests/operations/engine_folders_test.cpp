@@ -164,6 +164,19 @@ TEST_F(EngineFoldersTest, RenameMovesBookArtAndSoundsRewritesTheirNamesAndUndoTa
     EXPECT_EQ(ModSnapshot(dir), before);
 }
 
+TEST_F(ModFixture, ABookImageNamedThroughTexturesKeepsTheTextureAndNotTheBookArtOfItsName) {
+    dir.WriteFile("BookArt\\pic.dds", "b");                  // its bare name, looked at only when Textures lacks it
+    dir.WriteFile("BookArt\\textures\\du\\pic.dds", "b");  // never looked at
+    dir.WriteFile("Textures\\du\\pic.dds", "t");
+    WritePlugin("Plugins\\mod.esp", {TestRecord{"BOOK", {{"NAME", Zstring("b")}, {"TEXT", "<IMG SRC=\"textures\\du\\pic.tga\">"}}}});
+    TempDir outputs(false);
+    const CliRun run = RunCli("-C \"" + dir.path().string() + "\" delete --yes", outputs.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"du/pic.dds"}));
+    EXPECT_EQ(FilesBelow(dir, "BookArt"), (std::vector<std::string>{}));
+    EXPECT_EQ(RunCli("-C \"" + dir.path().string() + "\" check", outputs.path()).out, "1 references checked, 0 missing\n");
+}
+
 // A mesh that names its textures by an absolute path and by a folder that does not exist: the
 // game loads Textures\wood\oak.dds and Textures\seal.dds, and so does every command.
 class EngineNamesInMeshesTest : public ModFixture {
