@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -235,11 +236,18 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
         if (!run.Previews() && !run.Quiet()) AddLogLine(line);
     };
     // One folder's step of a pass: the scan, and the deletion of what nothing uses.
+    // The files of Textures and BookArt, listed once, for the scans of each other's names; a file
+    // deleted from the disk leaves it (a preview's stay: it deletes nothing).
+    ListedFiles listed;
     const auto step = [&](FileList& list, ResourceKind kind, const NifFileList* meshes, const char* line, unsigned pass) {
-        ScanReferences(list, kind, meshes, &plugins, &keep);
+        ScanReferences(list, kind, meshes, &plugins, &keep, &listed);
         const std::vector<std::string> unused = UnusedPaths(FolderOf(kind).name);
         if (pass > 1 && !unused.empty()) say(line);
         run.Delete(unused);
+        if (!run.Previews()) {
+            const std::size_t prefix = std::string_view(FolderOf(kind).name).size() + 1;
+            for (const std::string& path : unused) listed.Remove(kind, std::string_view(path).substr(prefix));
+        }
         tidy(list);
     };
 
@@ -255,13 +263,21 @@ OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
     meshes = std::make_unique<NifFileList>(FolderOf(KIND_MESHES).name, FolderOf(KIND_MESHES).walked);
     tidy(*meshes);
     FileList textures = ListFolder(KIND_TEXTURES);
+    listed.Add(KIND_TEXTURES, textures);
+    const std::vector<ResourceKind> present = PresentOptionalKinds();
+    std::unique_ptr<FileList> bookArt;  // listed before the texture scan, which looks in it
+    if (std::find(present.begin(), present.end(), KIND_BOOKART) != present.end()) {
+        bookArt = std::make_unique<FileList>(FolderOf(KIND_BOOKART).name, FolderOf(KIND_BOOKART).walked);
+        listed.Add(KIND_BOOKART, *bookArt);
+    }
     step(textures, KIND_TEXTURES, meshes.get(), TEXTURES_LINE, 1);
     // The optional folders where the mod has them, named by plugins alone.
     std::vector<std::pair<ResourceKind, std::unique_ptr<FileList>>> optional;
-    for (const ResourceKind kind : PresentOptionalKinds()) {
+    for (const ResourceKind kind : present) {
         const char* line = kind == KIND_BOOKART ? BOOK_ART_LINE : SOUNDS_LINE;
         say(line);
-        optional.emplace_back(kind, std::make_unique<FileList>(FolderOf(kind).name, FolderOf(kind).walked));
+        optional.emplace_back(kind, kind == KIND_BOOKART ? std::move(bookArt)
+                                                         : std::make_unique<FileList>(FolderOf(kind).name, FolderOf(kind).walked));
         step(*optional.back().second, kind, nullptr, line, 1);
     }
     // Further passes over the same lists, until one finds nothing: what only the files deleted

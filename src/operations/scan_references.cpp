@@ -1,6 +1,7 @@
 #include "operations/scan_references.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -82,28 +83,37 @@ void CollectCompanionReferences(const std::vector<std::uint32_t>& countsBefore) 
     }
 }
 
-// The files of the folders beside the scanned one that its names can reach, listed once: a
-// book's image is looked for in BookArt before Textures, so each scan of the two needs the other.
+// The folders beside the scanned one that its names can reach: a book's image is looked for in
+// BookArt before Textures, so each scan of the two needs the other's files.
+std::optional<ResourceKind> BesideKind(ResourceKind scanned) {
+    if (scanned == KIND_TEXTURES) return KIND_BOOKART;
+    if (scanned == KIND_BOOKART) return KIND_TEXTURES;
+    return std::nullopt;
+}
+
+// The files of the folder beside the scanned one, from lists made before or else listed once.
 class BesideFolders : public ResourceLookup {
 public:
-    explicit BesideFolders(ResourceKind scanned) {
-        if (scanned == KIND_TEXTURES) Add(KIND_BOOKART);
-        if (scanned == KIND_BOOKART) Add(KIND_TEXTURES);
+    BesideFolders(ResourceKind scanned, const ListedFiles* listed) : beside_(BesideKind(scanned)), listed_(listed) {
+        if (beside_ && listed_ == nullptr) own_.Add(*beside_, ListFolder(*beside_));
     }
     bool Has(ResourceKind kind, std::string_view path) const override {
-        return files_.contains(KindNameKey(kind, path));
+        if (kind != beside_) return false;
+        return (listed_ != nullptr ? *listed_ : own_).Has(kind, path);
     }
 
 private:
-    void Add(ResourceKind kind) {
-        const FileList list = ListFolder(kind);
-        for (std::uint32_t i = 0; i < list.count(); ++i) files_.insert(KindNameKey(kind, list.RelativePath(i)));
-    }
-
-    std::unordered_set<std::string> files_;  // KindNameKey of each file
+    std::optional<ResourceKind> beside_;
+    const ListedFiles* listed_;
+    ListedFiles own_;  // without lists made before
 };
 
 }  // namespace
+
+void ListedFiles::Add(ResourceKind kind, const FileList& list) {
+    files_.reserve(files_.size() + list.count());
+    for (std::uint32_t i = 0; i < list.count(); ++i) files_.insert(KindNameKey(kind, list.RelativePath(i)));
+}
 
 std::vector<ResourceKind> PresentOptionalKinds() {
     std::vector<ResourceKind> present;
@@ -149,14 +159,14 @@ void SavedScan::Exchange(const FileList& savedList) {
 }
 
 void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
-                    const FileList* pluginList, const KeepList* keep) {
+                    const FileList* pluginList, const KeepList* keep, const ListedFiles* listed) {
     FillTable(folderList, kind);
     // The entries' indices are fixed from here on: the rows refer to them.
     SortCfgTable();
     Xref.count = 0;
     Xref.counted = 0;
     // The names are resolved as the game resolves them, against the table's files and those beside.
-    const BesideFolders beside(kind);
+    const BesideFolders beside(kind, listed);
     const TableLookup lookup(kind, &beside);
     const ResolvingScope resolving(lookup);
     if (meshList != nullptr) {

@@ -2,7 +2,12 @@
 // The reference scan shared by the template, the usage report and the deletion: the rename
 // table filled with one folder's files, and where each of them is used.
 
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 #include "platform/fs.h"
+#include "references/resolved_entries.h"
 #include "references/plugin_refs.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
@@ -56,6 +61,22 @@ private:
     XrefTable xref_;
 };
 
+// The files of folder lists, for the scans after them to look names up in instead of walking the
+// folders again; a file that the command removes is taken out.
+class ListedFiles : public ResourceLookup {
+public:
+    // Adds every file of a list, each by its path below the list's folder.
+    void Add(ResourceKind kind, const FileList& list);
+    // Takes out a file by its path below its folder.
+    void Remove(ResourceKind kind, std::string_view path) { files_.erase(KindNameKey(kind, path)); }
+    bool Has(ResourceKind kind, std::string_view path) const override {
+        return files_.contains(KindNameKey(kind, path));
+    }
+
+private:
+    std::unordered_set<std::string> files_;  // KindNameKey of each file
+};
+
 // The longest path relative to its folder that a rename table entry can hold.
 inline constexpr std::size_t MAX_ENTRY_NAME = 99;
 
@@ -69,7 +90,12 @@ inline constexpr std::size_t MAX_ENTRY_NAME = 99;
 // one plugin row per matching pattern, and in a scan of the Meshes folder every animation
 // companion of a mesh with a plugin row (a keep row included) gets one NIF row that names the
 // mesh.
+//
+// The names are resolved against the files of the folders beside the scanned one that they can
+// reach (a book's image is looked for in BookArt before Textures): taken from `listed` when given,
+// which must hold those folders' files, else walked for this scan.
 void ScanReferences(const FileList& folderList, ResourceKind kind, const NifFileList* meshList,
-                    const FileList* pluginList, const KeepList* keep = nullptr);
+                    const FileList* pluginList, const KeepList* keep = nullptr,
+                    const ListedFiles* listed = nullptr);
 
 }  // namespace zv
