@@ -1,5 +1,7 @@
 #include "operations/state_folder.h"
 
+#include <utility>
+
 #include "log/message_log.h"
 
 namespace zv {
@@ -42,12 +44,17 @@ std::optional<std::string> StateFolderProblem(std::string_view stateFolder) {
         if (auto problem = EntryProblem(state, stateFolder, file, platform::PlainKind::File)) return problem;
     for (const char* folder : {BACKUP_NAME, TRASH_NAME})
         if (auto problem = EntryProblem(state, stateFolder, folder, platform::PlainKind::Folder)) return problem;
-    const std::string backupPath = Child(stateFolder, BACKUP_NAME);
-    platform::PlainFolder backup;
-    if (backup.OpenIn(state, BACKUP_NAME, false) != platform::PlainResult::Opened) return std::nullopt;
-    if (const auto names = backup.List())
-        for (const std::string& name : *names)
-            if (auto problem = EntryProblem(backup, backupPath, name, platform::PlainKind::File)) return problem;
+    // Each backup is a plain file; each delete's trash a plain folder.
+    const std::pair<const char*, platform::PlainKind> inner[] = {{BACKUP_NAME, platform::PlainKind::File},
+                                                                {TRASH_NAME, platform::PlainKind::Folder}};
+    for (const auto& [folderName, wanted] : inner) {
+        platform::PlainFolder folder;
+        if (folder.OpenIn(state, folderName, false) != platform::PlainResult::Opened) continue;
+        const std::string folderPath = Child(stateFolder, folderName);
+        if (const auto names = folder.List())
+            for (const std::string& name : *names)
+                if (auto problem = EntryProblem(folder, folderPath, name, wanted)) return problem;
+    }
     return std::nullopt;
 }
 

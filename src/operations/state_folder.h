@@ -28,9 +28,9 @@ std::string NotPlainFolderMessage(std::string_view path);
 // The refusal of a file of the state folder that is no plain file.
 std::string NotPlainFileMessage(std::string_view path);
 
-// Why the state folder cannot be used: the folder, its backup folder or one of its files (the
-// lock, the journal, each backup) is a link, a junction, a pipe or anything but plain; nothing
-// when it is plain or missing.
+// Why the state folder cannot be used: the folder, its backup or trash folder, one of its files
+// (the lock, the journal, each backup) or one delete's trash folder is a link, a junction, a pipe
+// or anything but plain; nothing when it is plain or missing.
 // The state folder of another folder (an extraction's target) is given by its path.
 std::optional<std::string> StateFolderProblem(std::string_view stateFolder = STATE_FOLDER);
 

@@ -124,6 +124,24 @@ const std::vector<HostileState> CASES = {
          Link(out, mod / ".zorvalith/trash");
      },
      "delete --yes", "zorvalith-cli: The state folder .zorvalith\\trash" + NOT_PLAIN_FOLDER},
+    {"ADeletesTrashLinksOut",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directories(mod / ".zorvalith/trash");
+         Link(out, mod / ".zorvalith/trash/1");
+     },
+     "delete --yes", "zorvalith-cli: The state folder .zorvalith\\trash\\1" + NOT_PLAIN_FOLDER},
+    {"ADeletesTrashLinksOutAtUndo",
+     [](const fs::path& mod, const fs::path& out) {
+         fs::create_directories(mod / ".zorvalith/trash");
+         Link(out, mod / ".zorvalith/trash/1");
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\trash\\1" + NOT_PLAIN_FOLDER},
+    {"ADeletesTrashIsAPipe",
+     [](const fs::path& mod, const fs::path&) {
+         fs::create_directories(mod / ".zorvalith/trash");
+         Pipe(mod / ".zorvalith/trash/2");
+     },
+     "delete --yes", "zorvalith-cli: The state folder .zorvalith\\trash\\2" + NOT_PLAIN_FOLDER},
     {"JournalMovesAFileOut",
      [](const fs::path& mod, const fs::path&) {
          WriteText(mod / ".zorvalith/rename.journal",
