@@ -124,6 +124,7 @@ const JsonKey KEY_TEXT("text");
 const JsonKey KEY_TYPE("type");
 const JsonKey KEY_UNUSED("unused");
 const JsonKey KEY_UNUSED_REASON("unusedReason");
+const JsonKey KEY_UNUSED_STORED_PATHS("unusedStoredPaths");
 const JsonKey KEY_USED("used");
 const JsonKey KEY_VERSION("version");
 
@@ -160,6 +161,14 @@ public:
     void Key(const JsonKey& key) {
         NextItem();
         buffer_ += key.text;
+        keyed_ = true;
+    }
+    // The same for a member named by data (a name as the document holds it: see JsonText).
+    void Key(std::string_view name) {
+        NextItem();
+        AssignJsonText(text_.get_ref<json::string_t&>(), name);
+        serializer_.dump(text_, false, false, 0);
+        buffer_ += ": ";
         keyed_ = true;
     }
 
@@ -572,8 +581,24 @@ bool UsageReportDocument::Finish(const UsageFacts& facts, const MissingReference
     out.EndArray();
     out.Key(KEY_UNUSED);
     out.BeginArray();
-    for (std::uint32_t i = 0; i < facts.unused.count(); ++i) out.Text(*facts.unused.Item(i));
+    std::vector<std::pair<std::string_view, std::string>> stored;  // the unused files spelled otherwise on disk
+    for (std::uint32_t i = 0; i < facts.unused.count(); ++i) {
+        const std::string_view path = *facts.unused.Item(i);
+        out.Text(path);
+        if (std::string onDisk = StoredPath(path); onDisk != path) stored.emplace_back(path, std::move(onDisk));
+    }
     out.EndArray();
+    // The unused list stays a list of strings; each path of it that is spelled otherwise on disk
+    // is given beside it, by the path.
+    if (!stored.empty()) {
+        out.Key(KEY_UNUSED_STORED_PATHS);
+        out.BeginObject();
+        for (const auto& [path, onDisk] : stored) {
+            out.Key(path);
+            out.Text(onDisk);
+        }
+        out.EndObject();
+    }
     out.Key(KEY_MISSING_REFERENCES);
     out.BeginObject();
     out.Key(KEY_CHECKED);

@@ -112,6 +112,9 @@ void ExpectReportLayout(const json& doc) {
         }
     }
     ASSERT_TRUE(doc.at("unused").is_array());
+    for (const json& path : doc.at("unused")) EXPECT_TRUE(path.is_string());
+    // Only a mod whose folders are spelled otherwise on disk than the texts spell them has it.
+    EXPECT_FALSE(doc.contains("unusedStoredPaths"));
     ExpectMissingLayout(doc.at("missingReferences"));
 }
 
@@ -236,6 +239,14 @@ TEST_F(ReportJsonTest, GivesEachPathAsItIsOnDiskWhereTheFoldersAreSpelledOtherwi
         }
     }
     EXPECT_GT(plugins, 0u);
+    ASSERT_FALSE(doc.at("unused").empty());
+    for (const json& path : doc.at("unused")) {
+        const json& stored = doc.at("unusedStoredPaths").at(path.get<std::string>());
+        EXPECT_NE(stored, path);
+        std::string native = stored.get<std::string>();
+        std::replace(native.begin(), native.end(), '\\', '/');
+        EXPECT_TRUE(fs::is_regular_file(dir.path() / native)) << stored;
+    }
     EXPECT_EQ(doc.at("resources")[0].at("path"), "Icons\\a.tga");
     EXPECT_EQ(doc.at("resources")[0].at("storedPath"), "icons\\a.tga");
 }
