@@ -83,12 +83,14 @@ OperationStatus GenerateConfigTemplate(const std::string& path) {
         AddLogLine("Scanning references...");
         ScanReferences(icons, KIND_ICONS, nullptr, &plugins, &*keep);
         WriteConfigSection(FolderOf(KIND_ICONS).name, file);
-        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
+        OptionalLists optional;
+        const ListedFiles& listed = optional.Listed(textures);
+        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep, &listed);
         WriteConfigSection(FolderOf(KIND_TEXTURES).name, file);
         ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
         WriteConfigSection(FolderOf(KIND_MESHES).name, file);
-        for (const ResourceKind kind : PresentOptionalKinds()) {
-            ScanReferences(ListFolder(kind), kind, nullptr, &plugins, &*keep);
+        for (const ResourceKind kind : optional.kinds()) {
+            ScanReferences(optional.List(kind), kind, nullptr, &plugins, &*keep, &listed);
             WriteConfigSection(FolderOf(kind).name, file);
         }
 

@@ -1,5 +1,6 @@
 #include "operations/scan_references.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -113,6 +114,22 @@ private:
 void ListedFiles::Add(ResourceKind kind, const FileList& list) {
     files_.reserve(files_.size() + list.count());
     for (std::uint32_t i = 0; i < list.count(); ++i) files_.insert(KindNameKey(kind, list.RelativePath(i)));
+}
+
+const ListedFiles& OptionalLists::Listed(const FileList& textures) {
+    if (!listed_) {
+        listed_.emplace();
+        listed_->Add(KIND_TEXTURES, textures);
+        if (std::find(kinds_.begin(), kinds_.end(), KIND_BOOKART) != kinds_.end()) listed_->Add(KIND_BOOKART, List(KIND_BOOKART));
+    }
+    return *listed_;
+}
+
+const FileList& OptionalLists::List(ResourceKind kind) {
+    for (const auto& [listedKind, list] : lists_)
+        if (listedKind == kind) return *list;
+    lists_.emplace_back(kind, std::make_unique<FileList>(FolderOf(kind).name, FolderOf(kind).walked));
+    return *lists_.back().second;
 }
 
 std::vector<ResourceKind> PresentOptionalKinds() {

@@ -2,13 +2,18 @@
 // The reference scan shared by the template, the usage report and the deletion: the rename
 // table filled with one folder's files, and where each of them is used.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "operations/mod_lists.h"
 #include "platform/fs.h"
-#include "references/resolved_entries.h"
 #include "references/plugin_refs.h"
+#include "references/resolved_entries.h"
 #include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
@@ -75,6 +80,24 @@ public:
 
 private:
     std::unordered_set<std::string> files_;  // KindNameKey of each file
+};
+
+// The lists of the optional folders that the mod has, in scan order, each listed once for the
+// scans of a command that changes nothing; BookArt's is listed on the first call to Listed, ahead
+// of the texture scan that looks in it.
+class OptionalLists {
+public:
+    OptionalLists() : kinds_(PresentOptionalKinds()) {}
+    const std::vector<ResourceKind>& kinds() const { return kinds_; }
+    // Textures' files and, where the mod has it, BookArt's: what the texture and book-art scans look in.
+    const ListedFiles& Listed(const FileList& textures);
+    // The list of one of the kinds (listed now if not before).
+    const FileList& List(ResourceKind kind);
+
+private:
+    std::vector<ResourceKind> kinds_;
+    std::vector<std::pair<ResourceKind, std::unique_ptr<FileList>>> lists_;
+    std::optional<ListedFiles> listed_;
 };
 
 // The longest path relative to its folder that a rename table entry can hold.

@@ -145,13 +145,15 @@ void GatherUsage(const FileList& icons, const FileList& textures, const NifFileL
     ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &keep);
     facts.meshes.used = MarkUnreferenced(facts.unused, meshes);
     facts.meshes.scan.Take();
-    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &keep);
+    OptionalLists optional;
+    const ListedFiles& listed = optional.Listed(textures);
+    ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &keep, &listed);
     facts.textures.used = MarkUnreferenced(facts.unused, textures);
     facts.textures.scan.Take();
-    for (const ResourceKind kind : PresentOptionalKinds()) {
+    for (const ResourceKind kind : optional.kinds()) {
         UsageFolder& folder = kind == KIND_BOOKART ? facts.bookArt : facts.sound;
-        const FileList files = ListFolder(kind);
-        ScanReferences(files, kind, nullptr, &plugins, &keep);
+        const FileList& files = optional.List(kind);
+        ScanReferences(files, kind, nullptr, &plugins, &keep, &listed);
         folder.used = MarkUnreferenced(facts.unused, files);
         folder.scan.Take();
     }
@@ -188,15 +190,16 @@ OperationStatus CreateUsageReport(const std::string& path) {
         ScanReferences(meshes, KIND_MESHES, nullptr, &plugins, &*keep);
         CollectUnreferenced(unused, meshes);
         meshScan.Take();
-        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep);
+        OptionalLists optional;
+        const ListedFiles& listed = optional.Listed(textures);
+        ScanReferences(textures, KIND_TEXTURES, &meshes, &plugins, &*keep, &listed);
         CollectUnreferenced(unused, textures);
         // The optional folders are scanned again for their dependants: they are small.
-        const std::vector<ResourceKind> optional = PresentOptionalKinds();
-        for (const ResourceKind kind : optional) {
+        for (const ResourceKind kind : optional.kinds()) {
             SavedScan texturesScan;  // the texture scan waits for its dependants
             texturesScan.Take();
-            const FileList files = ListFolder(kind);
-            ScanReferences(files, kind, nullptr, &plugins, &*keep);
+            const FileList& files = optional.List(kind);
+            ScanReferences(files, kind, nullptr, &plugins, &*keep, &listed);
             CollectUnreferenced(unused, files);
             texturesScan.PutBack();
         }
@@ -209,9 +212,8 @@ OperationStatus CreateUsageReport(const std::string& path) {
         ListDependants("TEXTURE");
         meshScan.Exchange(meshes);
         ListDependants("MESH");
-        for (const ResourceKind kind : optional) {
-            const FileList files = ListFolder(kind);
-            ScanReferences(files, kind, nullptr, &plugins, &*keep);
+        for (const ResourceKind kind : optional.kinds()) {
+            ScanReferences(optional.List(kind), kind, nullptr, &plugins, &*keep, &listed);
             ListDependants(KindLabel(kind));
         }
 
