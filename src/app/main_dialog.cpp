@@ -192,11 +192,14 @@ void WriteStartupLines() {
                      SizeText(trash->bytes).c_str());
     AddLogLine("");
     AddLogLine("Please READ documentation (zorvalith.txt) before running this program");
-    if (!HasInterruptedRename()) return;
-    if (ShowMessage(MB_YESNO | MB_ICONQUESTION, "%s", INTERRUPTED_RENAME_QUESTION) == IDYES)
+    const auto change = FindInterruptedChange();
+    if (!change) return;
+    const bool deleted = *change == InterruptedChange::Delete;
+    if (ShowMessage(MB_YESNO | MB_ICONQUESTION, "%s", deleted ? INTERRUPTED_DELETE_QUESTION : INTERRUPTED_RENAME_QUESTION) ==
+        IDYES)
         StartCommand(IDC_UNDO, false);
     else
-        AddLogLine(INTERRUPTED_RENAME_PENDING_LINE);
+        AddLogLine(deleted ? INTERRUPTED_DELETE_PENDING_LINE : INTERRUPTED_RENAME_PENDING_LINE);
 }
 
 void BeginStartupCounts() { startupListings = std::make_unique<StartupListings>(); }
@@ -328,10 +331,13 @@ bool TakeFolderLock(platform::FolderLock& lock, bool create) {
 
 bool CheckNoInterruptedRename(std::uint16_t id) {
     const Command* command = FindCommand(id);
-    if (command == nullptr || command->runsAfterInterruption || !HasInterruptedRename()) return true;
+    if (command == nullptr || command->runsAfterInterruption) return true;
+    const auto change = FindInterruptedChange();
+    if (!change) return true;
     Ui& ui = CurrentUi();
-    ui.ShowMessageBox(MB_OK | MB_ICONERROR,
-                      ui.OffersMenuBar() ? INTERRUPTED_RENAME_MENU_MESSAGE : INTERRUPTED_RENAME_MESSAGE,
+    const char* menuMessage =
+        *change == InterruptedChange::Delete ? INTERRUPTED_DELETE_MENU_MESSAGE : INTERRUPTED_RENAME_MENU_MESSAGE;
+    ui.ShowMessageBox(MB_OK | MB_ICONERROR, ui.OffersMenuBar() ? menuMessage : InterruptedMessage(*change),
                       "Zorvalith Error");
     return false;
 }

@@ -61,6 +61,12 @@ inline constexpr const char* INTERRUPTED_RENAME_PENDING_LINE =
 // names its undo command).
 inline constexpr const char* INTERRUPTED_RENAME_MENU_MESSAGE =
     "An interrupted rename was found. Use Tools > Undo last change first.";
+// The same three for an interrupted delete.
+inline constexpr const char* INTERRUPTED_DELETE_QUESTION = "An interrupted delete was found. Take it back now?";
+inline constexpr const char* INTERRUPTED_DELETE_PENDING_LINE =
+    "A delete was interrupted; use Tools > Undo last change to take it back.";
+inline constexpr const char* INTERRUPTED_DELETE_MENU_MESSAGE =
+    "An interrupted delete was found. Use Tools > Undo last change first.";
 
 // A button press or a menu choice: starts the worker for that command unless one runs. True
 // when it started.

@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
             zv::cli::PrintError(*problem);
             return EXIT_REFUSED;
         }
-        if (zv::HasInterruptedRename()) {
-            zv::cli::PrintError(zv::INTERRUPTED_RENAME_MESSAGE);
+        if (const auto change = zv::FindInterruptedChange()) {
+            zv::cli::PrintError(zv::InterruptedMessage(*change));
             return EXIT_REFUSED;
         }
         zv::InitDialog(ui);

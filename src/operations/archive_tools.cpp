@@ -413,7 +413,8 @@ bool TakeTargetLock(const std::string& folder, platform::FolderLock& lock) {
         case platform::FolderLock::State::Unavailable: break;
         }
     }
-    if (!problem && HasInterruptedRename(state)) problem = INTERRUPTED_RENAME_MESSAGE;
+    if (!problem)
+        if (const auto change = FindInterruptedChange(state)) problem = InterruptedMessage(*change);
     if (!problem) return true;
     ShowMessage(MB_OK | MB_ICONERROR, "%s", problem->c_str());
     return false;

@@ -391,9 +391,12 @@ std::string JournalDamageMessage(const JournalDamage& damage) {
            "; nothing has been changed";
 }
 
-bool HasInterruptedRename(std::string_view stateFolder) {
+bool HasInterruptedRename(std::string_view stateFolder) { return FindInterruptedChange(stateFolder).has_value(); }
+
+std::optional<InterruptedChange> FindInterruptedChange(std::string_view stateFolder) {
     const auto journal = ReadRenameJournal(stateFolder);
-    return journal && journal->Interrupted();
+    if (!journal || !journal->Interrupted()) return std::nullopt;
+    return journal->IsDelete() ? InterruptedChange::Delete : InterruptedChange::Rename;
 }
 
 JournalFile::~JournalFile() { Close(); }

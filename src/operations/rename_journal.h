@@ -100,12 +100,25 @@ std::optional<RenameJournal> ReadRenameJournal(std::string_view stateFolder = ST
 // The refusal of an undo of a damaged journal.
 std::string JournalDamageMessage(const JournalDamage& damage);
 
-// Whether the working directory holds a rename that did not finish or an undo that did not.
+// Whether the working directory holds a change (rename or delete) that did not finish or an undo
+// that did not.
 bool HasInterruptedRename(std::string_view stateFolder = STATE_FOLDER);
+
+// The change that an interrupted journal belongs to, as the journal says.
+enum class InterruptedChange { Rename, Delete };
+// The interrupted change of the working directory, or nothing.
+std::optional<InterruptedChange> FindInterruptedChange(std::string_view stateFolder = STATE_FOLDER);
 
 // The message every other command refuses with while an interrupted rename is found.
 inline constexpr const char* INTERRUPTED_RENAME_MESSAGE =
     "An interrupted rename was found. Run undo to take it back first.";
+// The same for an interrupted delete.
+inline constexpr const char* INTERRUPTED_DELETE_MESSAGE =
+    "An interrupted delete was found. Run undo to take it back first.";
+// The refusal for an interrupted change of that kind.
+inline const char* InterruptedMessage(InterruptedChange change) {
+    return change == InterruptedChange::Delete ? INTERRUPTED_DELETE_MESSAGE : INTERRUPTED_RENAME_MESSAGE;
+}
 
 // Appends to the journal; a record is flushed to the operating system, and where asked to the
 // disk, unless it is only buffered.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_dialog.h"
 #include "mod_fixture.h"
 #include "operations/delete_unused.h"
@@ -136,6 +137,36 @@ TEST_F(DeleteTrashTest, UndoTakesBackTheLastChangeWhicheverItWas) {
     EXPECT_FALSE(journal->IsDelete());
     ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
     EXPECT_EQ(FilesBelow(dir, "Textures"), std::vector<std::string>{"oak.dds"});
+}
+
+// A delete that stopped before its end is named as a delete, in the refusal of each front end and
+// in the dialog's start-up question and the line after its No; undo takes it back.
+TEST_F(DeleteTrashTest, AnInterruptedDeleteIsNamedAsADelete) {
+    WriteMod();
+    const auto before = ModSnapshot(dir);
+    ASSERT_EQ(DeleteUnusedFiles(), OperationStatus::Completed);
+    const std::string journal = dir.ReadFile(".zorvalith/rename.journal");
+    dir.WriteFile(".zorvalith/rename.journal", journal.substr(0, journal.rfind('\n', journal.size() - 2) + 1));
+    ASSERT_EQ(FindInterruptedChange(), InterruptedChange::Delete);
+    for (const bool menuBar : {false, true}) {
+        ui.boxes.clear();
+        ui.menuBar = menuBar;
+        EXPECT_EQ(RunWorkerSteps(IDC_REPORT), WorkerResult::Refused);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, menuBar ? "An interrupted delete was found. Use Tools > Undo last change first."
+                                            : "An interrupted delete was found. Run undo to take it back first.");
+    }
+    ui.boxes.clear();
+    ui.lines.clear();
+    ui.QueueBoxAnswer(IDNO);
+    InitDialog(ui);
+    WaitUntilIdle();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes[0].text, "An interrupted delete was found. Take it back now?");
+    EXPECT_EQ(ui.lines.back(), "A delete was interrupted; use Tools > Undo last change to take it back.");
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), before);
+    EXPECT_FALSE(FindInterruptedChange());
 }
 
 // What undo finds of a deleted file since the delete, and how it answers.

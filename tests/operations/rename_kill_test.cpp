@@ -138,7 +138,7 @@ TEST_F(RenameKillTest, UndoRestoresTheModAfterADeleteKilledAtAnyPoint) {
             ++interrupted;
             const CliRun status = Run("status");
             if (status.exitCode != 0) {
-                EXPECT_EQ(status.err, "zorvalith-cli: An interrupted rename was found. Run undo to take it back first.\n");
+                EXPECT_EQ(status.err, "zorvalith-cli: An interrupted delete was found. Run undo to take it back first.\n");
             }
         }
         const CliRun undo = Run("undo");
