@@ -24,6 +24,7 @@
 #include "operations/trash.h"
 #include "platform/fs.h"
 #include "platform/names.h"
+#include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
 #include "tables/xref_table.h"
@@ -216,6 +217,7 @@ std::vector<std::string> UnusedPaths(const char* folderName) {
 
 // The deletion's work: the passes over the folders, each deleting what nothing uses any more.
 OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
+    CaseTwinWarningsOnce twinWarnings;  // the meshes are listed twice
     const FileList plugins = ListFolder(KIND_PLUGINS);
     if (!run.Previews()) PrintMessage("Deleting unreferenced resource files:\n");
     ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read

@@ -17,6 +17,7 @@
 #include "operations/scan_references.h"
 #include "platform/folder_index.h"
 #include "platform/fs.h"
+#include "resources/file_list.h"
 #include "resources/nif_textures.h"
 #include "tables/cfg_table.h"
 #include "tables/tables.h"
@@ -235,6 +236,7 @@ OperationStatus CreateUsageReportJson(const std::string& path, const GameData& g
         platform::ReplaceWriter report(path, platform::LinkPolicy::FollowLink);
         if (!report.IsOpen()) FatalError("Cannot create file %s", path.c_str());
         const platform::FolderIndex listings;  // as in the text report: each folder listed once
+        CaseTwinWarningsOnce twinWarnings;  // the meshes are walked twice
         AddLogLine("Scanning files...");
         // The scans and the check of missing references read each plugin and mesh once.
         std::optional<ScanCache> cache(std::in_place, true);

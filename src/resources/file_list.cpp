@@ -1,5 +1,6 @@
 #include "resources/file_list.h"
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 
@@ -214,6 +215,26 @@ void FileList::TakeSteps(std::vector<WalkStep>& steps) {
     WarnOfCaseTwins(first);
 }
 
+namespace {
+std::atomic<CaseTwinWarningsOnce*> currentTwinWarnings{nullptr};
+}  // namespace
+
+CaseTwinWarningsOnce::CaseTwinWarningsOnce() {
+    CaseTwinWarningsOnce* none = nullptr;
+    outermost_ = currentTwinWarnings.compare_exchange_strong(none, this);
+}
+
+CaseTwinWarningsOnce::~CaseTwinWarningsOnce() {
+    if (outermost_) currentTwinWarnings.store(nullptr);
+}
+
+bool CaseTwinWarningsOnce::First(const std::string& first, const std::string& second) {
+    CaseTwinWarningsOnce* run = currentTwinWarnings.load();
+    if (run == nullptr) return true;
+    const std::lock_guard<std::mutex> hold(run->mutex_);
+    return run->warned_.insert(first + '\n' + second).second;
+}
+
 void FileList::WarnOfCaseTwins(std::size_t first) const {
     // A walk of a folder on a system whose names ignore case never finds any.
     std::unordered_map<std::string, std::size_t> seen;  // folded path, the first of its spelling
@@ -221,7 +242,7 @@ void FileList::WarnOfCaseTwins(std::size_t first) const {
     for (std::size_t i = first; i < items_.size(); ++i) {
         const auto [twin, isNew] = seen.try_emplace(FoldedName(items_[i]), i);
         // As it is: a cleaned list line would lose what follows the semicolon.
-        if (!isNew)
+        if (!isNew && CaseTwinWarningsOnce::First(items_[twin->second], items_[i]))
             FormatListLine("WARNING! " + items_[twin->second] + " and " + items_[i] +
                            " differ only in case; the game loads only one of them");
     }

@@ -4,14 +4,36 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zv {
 
 // The most files one list's walks store.
 inline constexpr std::uint32_t MAX_LIST_FILES = 1000000;
+
+// A run that walks one folder more than once (a delete lists its meshes again without the ones it
+// deleted): within the lifetime of one of these, each pair of case twins is warned of once, by
+// the first walk that finds it. An inner one leaves it to the outer.
+class CaseTwinWarningsOnce {
+public:
+    CaseTwinWarningsOnce();
+    ~CaseTwinWarningsOnce();
+    CaseTwinWarningsOnce(const CaseTwinWarningsOnce&) = delete;
+    CaseTwinWarningsOnce& operator=(const CaseTwinWarningsOnce&) = delete;
+
+    // Whether the warning of this pair is to be given: true the first time for the run in hand,
+    // and always when there is none.
+    static bool First(const std::string& first, const std::string& second);
+
+private:
+    bool outermost_;
+    std::mutex mutex_;
+    std::unordered_set<std::string> warned_;  // the pairs warned of, as "first\nsecond"
+};
 
 class FileList {
     struct WalkStep;  // one entry of a walk, in walk order

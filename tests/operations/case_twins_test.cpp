@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,36 @@ TEST_F(CaseTwinsTest, TheDeletionKeepsBothEvenWhenNeitherIsUsed) {
     EXPECT_EQ(FilesBelow(dir, "Textures"), (std::vector<std::string>{"DU/a.dds", "du/a.dds"}));
     EXPECT_GE(Shown(TWIN_WARNING), 1);
 }
+
+// A run that walks a folder more than once still warns of each pair once.
+struct TwinRun {
+    const char* name;
+    OperationStatus (*run)();
+};
+
+void PrintTo(const TwinRun& c, std::ostream* os) { *os << c.name; }
+
+const TwinRun TWIN_RUNS[] = {
+    {"Delete", [] { return DeleteUnusedFiles(); }},
+    {"DeletePreview", [] { return DeleteUnusedFiles(DeleteMode::DryRun); }},
+    {"Report", [] { return CreateUsageReport("usage.txt"); }},
+    {"ReportJson", [] { return CreateUsageReportJson("usage.json", {}); }},
+};
+
+class CaseTwinRunTest : public CaseTwinsTest, public ::testing::WithParamInterface<TwinRun> {};
+
+TEST_P(CaseTwinRunTest, WarnsOfEachPairOnce) {
+    WriteMesh("Meshes/lamp.nif", {"sky.dds"});
+    WriteMesh("Meshes/LAMP.nif", {"sky.dds"});
+    ASSERT_EQ(GetParam().run(), OperationStatus::Completed);
+    EXPECT_EQ(Shown(TWIN_WARNING), 1);
+    EXPECT_EQ(Shown("WARNING! Meshes\\LAMP.nif and Meshes\\lamp.nif differ only in case; the game loads only one of "
+                    "them"),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CaseTwinRunTest, ::testing::ValuesIn(TWIN_RUNS),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace zv::test
