@@ -17,9 +17,12 @@ OperationStatus RunUndo(const CommandInput& input) {
     return input.options.Has("--dry-run") ? PreviewUndo() : UndoLastRename();
 }
 OperationStatus RunDelete(const CommandInput& input) {
-    if (input.options.Has("--dry-run")) return DeleteUnusedFiles(DeleteMode::DryRun);
-    return DeleteUnusedFiles(input.options.Has("--permanently") ? DeleteMode::Permanently : DeleteMode::Trash);
+    if (input.options.Has("--dry-run")) return DeleteUnusedFiles(DeleteMode::DryRun, input.reading.get());
+    return DeleteUnusedFiles(input.options.Has("--permanently") ? DeleteMode::Permanently : DeleteMode::Trash,
+                             input.reading.get());
 }
+std::optional<std::string> AskDelete(CommandInput& input) { return DeleteQuestion(&input.reading); }
+std::optional<std::string> AskUndo(CommandInput&) { return UndoQuestion(); }
 OperationStatus RunBsa(const CommandInput& input) { return CreateBsaArchive(input.path); }
 OperationStatus RunList(const CommandInput& input) { return ListBsaArchive(input.path); }
 
@@ -108,7 +111,7 @@ const Command COMMANDS[] = {
     {.id = IDC_DELETE, .cliName = "delete", .buttonText = "Delete unused files",
      .help = "move the resource files that nothing uses into the trash (undo brings them back)",
      .ask = CommandAsk::Confirm, .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0,
-     .run = RunDelete, .options = DELETE_OPTIONS, .question = DeleteQuestion, .questionOnlyToAsk = true,
+     .run = RunDelete, .options = DELETE_OPTIONS, .question = AskDelete, .questionOnlyToAsk = true,
      .example = "zorvalith-cli delete --dry-run"},
     {.id = IDC_BSA, .cliName = "bsa", .buttonText = "Create BSA archive",
      .help = "pack Icons, Textures and Meshes into a BSA archive", .ask = CommandAsk::SaveFile,
@@ -142,7 +145,7 @@ const Command COMMANDS[] = {
     {.id = IDC_UNDO, .cliName = "undo", .buttonText = nullptr,
      .help = "take the last change back (a rename or a delete), finished or interrupted", .ask = CommandAsk::Confirm,
      .filterDescription = nullptr, .filterPattern = nullptr, .dialogFlags = 0, .run = RunUndo,
-     .options = UNDO_OPTIONS, .menuText = "Undo last change", .question = UndoQuestion, .cliAsks = false,
+     .options = UNDO_OPTIONS, .menuText = "Undo last change", .question = AskUndo, .cliAsks = false,
      .runsAfterInterruption = true, .example = "zorvalith-cli undo --dry-run"},
     {.id = IDC_CHECK, .cliName = "check", .buttonText = nullptr,
      .help = "list the names that meshes and plugins use and no file holds (exit code 3 when any)",

@@ -3,6 +3,7 @@
 // buttons, and the commands that the command line and the Tools menu offer beyond them.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,9 +44,14 @@ struct CommandOptions {
 };
 
 // What a command's operation is run with: the chosen file and the options.
+class ScanCache;
+
 struct CommandInput {
     std::string path;
     CommandOptions options;
+    // What the command's question read of the mod folder, for its run to take instead of reading
+    // it again (the folder lock is held from the question to the end of the run); or none.
+    std::shared_ptr<ScanCache> reading;
 };
 
 struct Command {
@@ -64,7 +70,8 @@ struct Command {
     const char* menuText = nullptr;  // the item of the Tools menu and the Execution log's menu, or none
     // The confirmation's question, with what the command will do; nothing cancels the command
     // (after saying why). None: the deletion question.
-    std::optional<std::string> (*question)() = nullptr;
+    // It may leave what it read in the input, for the run.
+    std::optional<std::string> (*question)(CommandInput& input) = nullptr;
     // Whether the question is worked out only when someone will read it (it costs a scan), not
     // when the answer is given already (--yes).
     bool questionOnlyToAsk = false;

@@ -266,7 +266,7 @@ WorkerResult RunWorkerSteps(std::uint16_t id, const CommandOptions& options, boo
 WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool ask) {
     const Command* command = FindCommand(id);
     if (command == nullptr) return WorkerResult::Refused;
-    CommandInput input{std::string(), options};
+    CommandInput input{std::string(), options, nullptr};
     if (command->ask == CommandAsk::SaveFile || command->ask == CommandAsk::OpenFile) {
         auto chosen = CurrentUi().AskFile(DialogRequest(*command));
         if (!chosen) return WorkerResult::Cancelled;  // the list stays as it was
@@ -278,7 +278,7 @@ WorkerResult RunCommand(std::uint16_t id, const CommandOptions& options, bool as
     if (command->ask == CommandAsk::Confirm && !options.Has("--dry-run")) {
         std::string question = DELETE_QUESTION;
         if (command->question != nullptr && ask && !(command->questionOnlyToAsk && CurrentUi().AnswersYes())) {
-            std::optional<std::string> asked = command->question();
+            std::optional<std::string> asked = command->question(input);
             if (!asked) return WorkerResult::Refused;
             question = std::move(*asked);
         }

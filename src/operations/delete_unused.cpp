@@ -216,14 +216,19 @@ std::vector<std::string> UnusedPaths(const char* folderName) {
 }
 
 // The deletion's work: the passes over the folders, each deleting what nothing uses any more.
-OperationStatus RunDelete(DeleteRun& run, const KeepList& keep) {
+// With `reading`, the plugins and meshes are taken as it keeps them.
+OperationStatus RunDelete(DeleteRun& run, const KeepList& keep, ScanCache* reading) {
     CaseTwinWarningsOnce twinWarnings;  // the meshes are listed twice
     const FileList plugins = ListFolder(KIND_PLUGINS);
     if (!run.Previews()) PrintMessage("Deleting unreferenced resource files:\n");
-    ScanCache cache;  // the deletion removes resources only: plugins and kept meshes stay as read
+    // The deletion removes resources only: plugins and kept meshes stay as read.
+    std::optional<ScanCache> own;
+    if (reading == nullptr) own.emplace();
     const CountXrefRowsOnly counting;  // only whether each file is used counts
-    cache.ReadPluginsAhead(PLUGIN_FOLDER.name);
-    cache.ReadMeshesAhead(FolderOf(KIND_MESHES).name);  // read while the icons are scanned
+    if (own) {
+        own->ReadPluginsAhead(PLUGIN_FOLDER.name);
+        own->ReadMeshesAhead(FolderOf(KIND_MESHES).name);  // read while the icons are scanned
+    }
 
     // The files of a list that this run has deleted, or that can never be an entry, are left out
     // of its later scans.
@@ -312,7 +317,7 @@ void DeleteUnreferenced(const char* folderName) {
     }
 }
 
-OperationStatus DeleteUnusedFiles(DeleteMode mode) {
+OperationStatus DeleteUnusedFiles(DeleteMode mode, ScanCache* reading) {
     // Read before the log is created, so that a keep file with errors leaves the log alone.
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return OperationStatus::Refused;
@@ -320,7 +325,7 @@ OperationStatus DeleteUnusedFiles(DeleteMode mode) {
     if (mode == DeleteMode::DryRun) {
         // A preview writes nothing in the mod folder, not even the log.
         return ReportingFormatErrors([&] {
-            RunDelete(run, *keep);
+            RunDelete(run, *keep, reading);
             PrintMessage("!Plan: %u files to delete, %llu bytes, %zu empty folders to remove", run.files(),
                          static_cast<unsigned long long>(run.bytes()), run.emptied());
             return OperationStatus::Completed;
@@ -328,25 +333,29 @@ OperationStatus DeleteUnusedFiles(DeleteMode mode) {
     }
     CurrentFileScope log;
     return ReportingFormatErrors([&] {
-        RunDelete(run, *keep);
+        RunDelete(run, *keep, reading);
         log.Finish();
         PrintMessage("!Operation completed. Check %s for results.", LOG_FILE_NAME);
         return OperationStatus::Completed;
     });
 }
 
-std::optional<std::string> DeleteQuestion() {
+std::optional<std::string> DeleteQuestion(std::shared_ptr<ScanCache>* reading) {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return std::nullopt;
     DeleteRun run(DeleteMode::DryRun, true);
     OperationStatus status = OperationStatus::Refused;
+    if (reading != nullptr) *reading = std::make_shared<ScanCache>();
     {
         // The deletion lists its plan itself once it runs.
         HeldLines held;
-        status = ReportingFormatErrors([&] { return RunDelete(run, *keep); });
+        status = ReportingFormatErrors([&] { return RunDelete(run, *keep, reading != nullptr ? reading->get() : nullptr); });
         held.Drop();
     }
-    if (status != OperationStatus::Completed) return std::nullopt;
+    if (status != OperationStatus::Completed) {
+        if (reading != nullptr) reading->reset();
+        return std::nullopt;
+    }
     return FormatText("Delete %u unused files (%s)? They can be restored with Undo.", run.files(),
                       SizeText(run.bytes()).c_str());
 }

@@ -56,8 +56,12 @@ enum class DeleteMode {
     Permanently,  // removes the files for good
 };
 
-// Deletes the resource files that nothing uses, in passes until nothing more becomes unused.
-OperationStatus DeleteUnusedFiles(DeleteMode mode = DeleteMode::Trash);
+class ScanCache;
+
+// Deletes the resource files that nothing uses, in passes until nothing more becomes unused. With
+// `reading`, the plugins and meshes are taken as a reading of the same folder kept them (the
+// question's, while the folder lock has been held since), not read again.
+OperationStatus DeleteUnusedFiles(DeleteMode mode = DeleteMode::Trash, ScanCache* reading = nullptr);
 
 // Packs Icons, Textures and Meshes into a BSA archive and validates it.
 OperationStatus CreateBsaArchive(const std::string& path);
