@@ -135,12 +135,17 @@ public:
         }
     }
 
-    // Ends the run when the file at an index of the list has a case twin.
-    void RefuseMove(std::uint32_t index) const {
+    // Ends the run when the file at an index of the list has a case twin. The refusal names
+    // first the twin that the entry spells as it is stored (the name its line gives), whichever
+    // of the two the list holds first.
+    void RefuseMove(std::uint32_t index, std::string_view named) const {
         const auto twin = twinOf_.find(index);
         if (twin == twinOf_.end()) return;
-        FatalError("Cannot rename %s apart from its case twin %s", list_.Item(index)->c_str(),
-                   list_.Item(twin->second)->c_str());
+        std::uint32_t moved = index;
+        std::uint32_t other = twin->second;
+        if (list_.RelativePath(other) == named && list_.RelativePath(moved) != named) std::swap(moved, other);
+        FatalError("Cannot rename %s apart from its case twin %s", list_.Item(moved)->c_str(),
+                   list_.Item(other)->c_str());
     }
 
 private:
@@ -172,7 +177,7 @@ public:
             }
             const auto found = entries_.find(KindNameKey(kind, list.RelativePath(i)));
             if (found == entries_.end()) continue;
-            twins.RefuseMove(i);
+            twins.RefuseMove(i, Cfg.entries[found->second].originalName);
             const char* newName = Cfg.entries[found->second].newName;
             PlannedMove move{i, found->second, *list.Item(i), TargetPath(list.folder, newName, *list.Item(i)), {},
                              newName};
@@ -245,7 +250,7 @@ public:
             }
             const std::optional<std::uint32_t> entry = RenamingEntry(KIND_MESHES, list.RelativePath(i));
             if (!entry) continue;
-            twins.RefuseMove(i);
+            twins.RefuseMove(i, Cfg.entries[*entry].originalName);
             const char* newName = Cfg.entries[*entry].newName;
             PlannedMove move{i, entry, *list.Item(i), TargetPath(list.folder, newName, *list.Item(i)), {}, newName};
             const auto derived = CompanionNames(newName);

@@ -246,12 +246,16 @@ const Refusal REFUSALS[] = {
      "Cannot rename Textures\\a.dds into Textures\\b.dds"},
     {"TargetExistsInOtherCase", {{"Textures\\B.DDS", "b"}}, "[Textures]\na.dds b.dds\n",
      "Cannot rename Textures\\a.dds into Textures\\b.dds"},
-    // Two files that one entry names alike: neither moves without the other.
+    // Two files that one entry names alike: neither moves without the other. The refusal names
+    // first the one that the line spells, whichever the folder lists first.
     {"CaseTwinMoves", {{"Textures\\A.dds", "upper"}}, "[Textures]\na.dds b.dds\n",
+     "Cannot rename Textures\\a.dds apart from its case twin Textures\\A.dds", nullptr,
+     "WARNING! Textures\\A.dds and Textures\\a.dds differ only in case; the game loads only one of them"},
+    {"CaseTwinSpelledAsListedFirstMoves", {{"Textures\\A.dds", "upper"}}, "[Textures]\nA.dds b.dds\n",
      "Cannot rename Textures\\A.dds apart from its case twin Textures\\a.dds", nullptr,
      "WARNING! Textures\\A.dds and Textures\\a.dds differ only in case; the game loads only one of them"},
     {"CaseTwinMeshMoves", {{"Meshes\\M.nif", Mesh({})}}, "[Meshes]\nm.nif n.nif\n",
-     "Cannot rename Meshes\\M.nif apart from its case twin Meshes\\m.nif", nullptr,
+     "Cannot rename Meshes\\m.nif apart from its case twin Meshes\\M.nif", nullptr,
      "WARNING! Meshes\\M.nif and Meshes\\m.nif differ only in case; the game loads only one of them"},
     {"TargetFolderIsAFile", {{"Textures\\x", "file"}}, "[Textures]\na.dds x\\b.dds\n",
      "Cannot rename Textures\\a.dds into Textures\\x\\b.dds"},
