@@ -192,8 +192,12 @@ void PrintRenamePlan(const RenamePlan& plan) {
     for (const std::string& folder : plan.emptied) PrintMessage("!EMPTY %s", folder.c_str());
     for (const std::string& line : plan.keepLines) PrintMessage("!KEEP %s", line.c_str());
     const auto moves = PlanMoves(plan).size();
-    PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite", moves,
-                 PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size());
+    // The keep lines are counted only where there are any: a plan without them reads as ever.
+    const std::size_t keeps = plan.keepLines.size();
+    const std::string keepCount =
+        keeps == 0 ? std::string() : FormatText(", %zu keep %s to add", keeps, keeps == 1 ? "line" : "lines");
+    PrintMessage("!Plan: %zu moves, %zu new folders, %zu meshes and %zu plugins to rewrite%s", moves,
+                 PlannedFolders(plan).size(), plan.meshRewrites.size(), plan.pluginRewrites.size(), keepCount.c_str());
 }
 
 namespace {

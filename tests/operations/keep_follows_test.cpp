@@ -19,15 +19,19 @@ struct KeepCase {
     const char* keep;  // the keep file's bytes, or none
     const char* config;
     std::vector<std::string> added;  // the preview's KEEP lines
+    const char* plan;                // the preview's last line
 };
+
+constexpr const char* PLAN_WITHOUT_KEEP = "Plan: 1 moves, 1 new folders, 0 meshes and 0 plugins to rewrite";
 
 const KeepCase KEEP_CASES[] = {
     {"ExactLineFollows", "; placed by scripts\r\nMeshes\\lever.nif\r\n", "[Meshes]\nlever.nif mech\\lever2.nif\n",
-     {"Meshes\\mech\\lever2.nif"}},
-    {"LastLineWithoutItsEnd", "Meshes\\lever.nif", "[Meshes]\nlever.nif mech\\lever2.nif\n", {"Meshes\\mech\\lever2.nif"}},
-    {"PatternStillMatches", "Meshes\\**\\*lever*\r\n", "[Meshes]\nlever.nif mech\\lever2.nif\n", {}},
-    {"NothingKept", "Meshes\\other.nif\r\n", "[Meshes]\nlever.nif mech\\lever2.nif\n", {}},
-    {"NoKeepFile", nullptr, "[Meshes]\nlever.nif mech\\lever2.nif\n", {}},
+     {"Meshes\\mech\\lever2.nif"}, "Plan: 1 moves, 1 new folders, 0 meshes and 0 plugins to rewrite, 1 keep line to add"},
+    {"LastLineWithoutItsEnd", "Meshes\\lever.nif", "[Meshes]\nlever.nif mech\\lever2.nif\n", {"Meshes\\mech\\lever2.nif"},
+     "Plan: 1 moves, 1 new folders, 0 meshes and 0 plugins to rewrite, 1 keep line to add"},
+    {"PatternStillMatches", "Meshes\\**\\*lever*\r\n", "[Meshes]\nlever.nif mech\\lever2.nif\n", {}, PLAN_WITHOUT_KEEP},
+    {"NothingKept", "Meshes\\other.nif\r\n", "[Meshes]\nlever.nif mech\\lever2.nif\n", {}, PLAN_WITHOUT_KEEP},
+    {"NoKeepFile", nullptr, "[Meshes]\nlever.nif mech\\lever2.nif\n", {}, PLAN_WITHOUT_KEEP},
 };
 
 class KeepFollowsTest : public ModFixture, public ::testing::WithParamInterface<KeepCase> {
@@ -52,6 +56,8 @@ TEST_P(KeepFollowsTest, TheKeptFileStaysKeptAndUndoGivesTheKeepFileBack) {
     const auto before = ModSnapshot(dir);
     ASSERT_EQ(PreviewRename("mod.cfg"), OperationStatus::Completed);
     EXPECT_EQ(KeepLines(), GetParam().added);
+    ASSERT_FALSE(ui.lines.empty());
+    EXPECT_EQ(ui.lines.back(), GetParam().plan);
 
     ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
     if (!GetParam().added.empty()) {
