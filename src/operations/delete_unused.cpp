@@ -332,6 +332,12 @@ OperationStatus DeleteUnusedFiles(DeleteMode mode, ScanCache* reading) {
         });
     }
     CurrentFileScope log;
+    try {
+        RefusalScope beforeChange;
+        RequireOwnModFolders();
+    } catch (const OperationRefused&) {
+        return OperationStatus::Refused;
+    }
     return ReportingFormatErrors([&] {
         RunDelete(run, *keep, reading);
         log.Finish();
@@ -343,6 +349,13 @@ OperationStatus DeleteUnusedFiles(DeleteMode mode, ScanCache* reading) {
 std::optional<std::string> DeleteQuestion(std::shared_ptr<ScanCache>* reading) {
     const std::optional<KeepList> keep = LoadKeepFile();
     if (!keep) return std::nullopt;
+    // A delete that would be refused is not offered.
+    try {
+        RefusalScope beforeChange;
+        RequireOwnModFolders();
+    } catch (const OperationRefused&) {
+        return std::nullopt;
+    }
     DeleteRun run(DeleteMode::DryRun, true);
     OperationStatus status = OperationStatus::Refused;
     if (reading != nullptr) *reading = std::make_shared<ScanCache>();

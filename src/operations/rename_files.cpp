@@ -10,6 +10,7 @@
 #include "operations/keep_list.h"
 #include "operations/operations.h"
 #include "operations/path_text.h"
+#include "operations/state_folder.h"
 #include "platform/fs.h"
 #include "tables/cfg_table.h"
 #include "tables/config_reader.h"
@@ -242,6 +243,7 @@ OperationStatus RenameFiles(const std::string& path) {
         try {
             // Everything that can be known to fail is found before the first change.
             RefusalScope beforeChange;
+            RequireOwnModFolders();
             ReportingFormatErrors([&] {
                 plan = PlanRename(lists, true);
                 journal.Begin(plan);

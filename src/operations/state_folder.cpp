@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "log/message_log.h"
+#include "tables/mod_layout.h"
 
 namespace zv {
 namespace {
@@ -56,6 +57,18 @@ std::optional<std::string> StateFolderProblem(std::string_view stateFolder) {
                 if (auto problem = EntryProblem(folder, folderPath, name, wanted)) return problem;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ModFolderProblem() {
+    for (const ModFolder& folder : MOD_FOLDERS)
+        if (platform::LookAtPlain(folder.name) == platform::PlainKind::Other)
+            return "The folder " + std::string(folder.name) +
+                   " is a link or not a plain folder; Zorvalith changes files only in the mod's own folders";
+    return std::nullopt;
+}
+
+void RequireOwnModFolders() {
+    if (const auto problem = ModFolderProblem()) FatalError("%s", problem->c_str());
 }
 
 void OpenStateFolder(platform::PlainFolder& state, bool create) {

@@ -34,6 +34,13 @@ std::string NotPlainFileMessage(std::string_view path);
 // The state folder of another folder (an extraction's target) is given by its path.
 std::optional<std::string> StateFolderProblem(std::string_view stateFolder = STATE_FOLDER);
 
+// Why the mod's files cannot be changed: one of its resource folders or its plugin folder is a
+// link, a junction or anything but a plain folder of the mod, so that a change there would land
+// outside it; nothing when each is a plain folder or missing.
+std::optional<std::string> ModFolderProblem();
+// Ends the run (a refusal inside a RefusalScope) with ModFolderProblem's message, if any.
+void RequireOwnModFolders();
+
 // Opens the state folder, and its backup folder inside it, without following links; ends the
 // run (a refusal inside a RefusalScope) with the message of what is not plain. Missing folders
 // are made when asked to; otherwise a missing one stays closed.

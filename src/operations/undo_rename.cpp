@@ -17,6 +17,7 @@
 #include "platform/names.h"
 #include "platform/path_within.h"
 #include "platform/plain_folder.h"
+#include "operations/state_folder.h"
 #include "operations/trash.h"
 
 namespace zv {
@@ -259,6 +260,7 @@ std::optional<RenameJournal> JournalToUndo() {
 UndoPlan PlanUndo(const RenameJournal& journal) {
     if (journal.damage) FatalError("%s", JournalDamageMessage(*journal.damage).c_str());
     subject = journal.IsDelete() ? "delete" : "rename";
+    RequireOwnModFolders();
     // Planning changes nothing: each folder is resolved and listed once.
     const platform::ResolvedFolders folders;
     const platform::FolderIndex listings;

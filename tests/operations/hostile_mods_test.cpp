@@ -73,7 +73,43 @@ void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Moves a folder of the mod outside it and leaves a link to it in its place.
+void MoveOutAndLink(const fs::path& mod, const fs::path& outside, const char* folder) {
+    fs::rename(mod / folder, outside / folder);
+    Link(outside / folder, mod / folder);
+}
+
+const std::string LINKED_FOLDER = " is a link or not a plain folder; Zorvalith changes files only in the mod's own folders";
+
 const std::vector<HostileState> CASES = {
+    {"PluginsLinkOutAtRename",
+     [](const fs::path& mod, const fs::path& out) {
+         MoveOutAndLink(mod, out, "Plugins");
+         WriteText(mod / "r.cfg", "[Textures]\nwood.dds oak.dds\n");
+     },
+     "rename r.cfg", "zorvalith-cli: The folder Plugins" + LINKED_FOLDER},
+    {"MeshesLinkOutAtRename",
+     [](const fs::path& mod, const fs::path& out) {
+         MoveOutAndLink(mod, out, "Meshes");
+         WriteText(mod / "r.cfg", "[Meshes]\nchair.nif furniture\\chair.nif\n");
+     },
+     "rename r.cfg", "zorvalith-cli: The folder Meshes" + LINKED_FOLDER},
+    {"TexturesLinkOutAtDelete",
+     [](const fs::path& mod, const fs::path& out) { MoveOutAndLink(mod, out, "Textures"); }, "delete --yes",
+     "zorvalith-cli: The folder Textures" + LINKED_FOLDER},
+    {"BookArtLinksOutAtDelete",
+     [](const fs::path& mod, const fs::path& out) {
+         WriteText(out / "BookArt/page.dds", "theirs");
+         Link(out / "BookArt", mod / "BookArt");
+     },
+     "delete --yes", "zorvalith-cli: The folder BookArt" + LINKED_FOLDER},
+    {"TexturesLinkOutAtUndo",
+     [](const fs::path& mod, const fs::path& out) {
+         MoveOutAndLink(mod, out, "Textures");
+         WriteText(mod / ".zorvalith/rename.journal", Journal({{"JOURNAL", "1", "1"}, {"PLANNED"}, {"FINISHED"}}));
+     },
+     "undo", "zorvalith-cli: The folder Textures" + LINKED_FOLDER},
+
     {"StateFolderLinksOut", [](const fs::path& mod, const fs::path& out) { Link(out, mod / ".zorvalith"); },
      "delete --yes", "zorvalith-cli: The state folder .zorvalith" + NOT_PLAIN_FOLDER},
     {"StateFolderLinksOutForStatus", [](const fs::path& mod, const fs::path& out) { Link(out, mod / ".zorvalith"); },
