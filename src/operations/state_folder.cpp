@@ -59,11 +59,15 @@ std::optional<std::string> StateFolderProblem(std::string_view stateFolder) {
     return std::nullopt;
 }
 
+std::optional<std::string> LinkedFolderProblem(std::string_view folder) {
+    if (platform::LookAtPlain(folder) != platform::PlainKind::Other) return std::nullopt;
+    return "The folder " + std::string(folder) +
+           " is a link or not a plain folder; Zorvalith changes files only in the mod's own folders";
+}
+
 std::optional<std::string> ModFolderProblem() {
     for (const ModFolder& folder : MOD_FOLDERS)
-        if (platform::LookAtPlain(folder.name) == platform::PlainKind::Other)
-            return "The folder " + std::string(folder.name) +
-                   " is a link or not a plain folder; Zorvalith changes files only in the mod's own folders";
+        if (auto problem = LinkedFolderProblem(folder.name)) return problem;
     return std::nullopt;
 }
 

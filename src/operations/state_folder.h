@@ -38,6 +38,8 @@ std::optional<std::string> StateFolderProblem(std::string_view stateFolder = STA
 // link, a junction or anything but a plain folder of the mod, so that a change there would land
 // outside it; nothing when each is a plain folder or missing.
 std::optional<std::string> ModFolderProblem();
+// The same for one folder of the mod folder, named by its path there ("Textures").
+std::optional<std::string> LinkedFolderProblem(std::string_view folder);
 // Ends the run (a refusal inside a RefusalScope) with ModFolderProblem's message, if any.
 void RequireOwnModFolders();
 

@@ -61,6 +61,27 @@ void RequireInsideMod(const RenameJournal& journal) {
     for (const std::string& folder : journal.emptied) require(folder);
 }
 
+// Ends the run when a folder of the mod folder that the journal's paths go through is a link:
+// taking a change back there would change files outside the mod.
+void RequireOwnFolders(const RenameJournal& journal) {
+    std::unordered_map<std::string, bool> looked;  // by folded folder
+    const auto require = [&](const std::string& path) {
+        const std::size_t cut = path.find_first_of("\\/");
+        if (cut == std::string::npos || cut == 0) return;
+        const std::string folder = path.substr(0, cut);
+        if (!looked.try_emplace(FoldedName(folder), true).second) return;
+        if (const auto problem = LinkedFolderProblem(folder)) FatalError("%s", problem->c_str());
+    };
+    for (const JournalMove& move : journal.moves) {
+        require(move.from);
+        require(move.to);
+    }
+    for (const JournalRewrite& rewrite : journal.rewrites) require(rewrite.path);
+    for (const JournalDelete& deleted : journal.deletes) require(deleted.path);
+    for (const std::string& folder : journal.folders) require(folder);
+    for (const std::string& folder : journal.emptied) require(folder);
+}
+
 // Where a moved file is now: at its new place when the move happened, else at its old one; or
 // why neither place explains it.
 struct Located {
@@ -260,10 +281,10 @@ std::optional<RenameJournal> JournalToUndo() {
 UndoPlan PlanUndo(const RenameJournal& journal) {
     if (journal.damage) FatalError("%s", JournalDamageMessage(*journal.damage).c_str());
     subject = journal.IsDelete() ? "delete" : "rename";
-    RequireOwnModFolders();
     // Planning changes nothing: each folder is resolved and listed once.
     const platform::ResolvedFolders folders;
     const platform::FolderIndex listings;
+    RequireOwnFolders(journal);
     RequireInsideMod(journal);
     UndoPlan plan;
     if (journal.IsDelete()) {

@@ -106,7 +106,11 @@ const std::vector<HostileState> CASES = {
     {"TexturesLinkOutAtUndo",
      [](const fs::path& mod, const fs::path& out) {
          MoveOutAndLink(mod, out, "Textures");
-         WriteText(mod / ".zorvalith/rename.journal", Journal({{"JOURNAL", "1", "1"}, {"PLANNED"}, {"FINISHED"}}));
+         WriteText(mod / ".zorvalith/rename.journal",
+                   Journal({{"JOURNAL", "1", "1"},
+                            {"MOVE", "0", "Textures\\oak.dds", "Textures\\wood.dds", HashOf("wood")},
+                            {"PLANNED"},
+                            {"FINISHED"}}));
      },
      "undo", "zorvalith-cli: The folder Textures" + LINKED_FOLDER},
 
