@@ -189,7 +189,7 @@ void PrintRenamePlan(const RenamePlan& plan) {
         for (const PluginNameChange& c : plugin.changes)
             PrintMessage("!PLUGIN %s: %s %s %.*s: %s -> %s%s", plugin.path.c_str(), c.recordType.c_str(),
                          c.recordName.c_str(), static_cast<int>(c.field.size()), c.field.data(), c.oldName.c_str(),
-                         c.newName.c_str(), c.tooLong ? " (too long: kept)" : "");
+                         c.newName.data(), c.tooLong ? " (too long: kept)" : "");
     for (const std::string& folder : plan.emptied) PrintMessage("!EMPTY %s", folder.c_str());
     for (const std::string& line : plan.keepLines) PrintMessage("!KEEP %s", line.c_str());
     const auto moves = PlanMoves(plan).size();

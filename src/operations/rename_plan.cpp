@@ -720,7 +720,7 @@ void RefuseUnwritableReferences(const RenamePlan& plan) {
             const std::string line = FormatText(
                 "ERROR: %s: %s %s %.*s cannot take the new name %s of %s (%zu characters; at most 31)",
                 plugin.path.c_str(), c.recordType.c_str(), c.recordName.c_str(), static_cast<int>(c.field.size()),
-                c.field.data(), c.newName.c_str(), c.oldName.c_str(), c.newName.size());
+                c.field.data(), c.newName.data(), c.oldName.c_str(), c.newName.size());
             AddLogLine(line);  // as it is: a cleaned line would end at the semicolon
             WriteToCurrentFile(line + "\n");
         }

@@ -297,7 +297,7 @@ void WriteNote(SubRecord& hedr) {
 void ReportFieldUpdate(const PluginNameChange& change) {
     const char* type = change.recordType.c_str();
     const char* name = change.recordName.c_str();
-    const char* newName = change.newName.c_str();
+    const char* newName = change.newName.data();
     PrintMessage("UPDATED  %4s, %-32s  (now uses %s)\n", type, name, newName);
     if (change.shortened && !change.tooLong) PrintMessage(SHORT_FORM_LINE, change.oldName.c_str(), newName);
     if (change.tooLong) {

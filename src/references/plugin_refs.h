@@ -75,7 +75,9 @@ struct PluginNameChange {
     std::string recordName;  // the text of its NAME subrecord
     std::string_view field;  // the subrecord that holds the resource name, for example MODL (a literal)
     std::string oldName;     // the name as stored
-    std::string newName;     // the name it gets (when it fits)
+    // The name it gets (when it fits): the rename table entry's own, which ends with a NUL and
+    // outlives the plan.
+    std::string_view newName;
     std::uint32_t entry = 0; // the rename table entry that renames it
     std::size_t offset = 0;  // for a book's art (TEXT): where the old name begins in the text
     std::uint32_t record = 0; // the record's index among the plugin's records
