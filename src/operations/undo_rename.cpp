@@ -299,6 +299,11 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
         for (auto deleted = journal.deletes.rbegin(); deleted != journal.deletes.rend(); ++deleted) {
             const JournalMove move{deleted->path, TrashPath(*journal.trash, deleted->path), deleted->before};
             Located located = LocateMoved(move);
+            // A file in the trash is the state folder's own: only a plain file of it comes back,
+            // never a link that would leave something outside the mod in it.
+            if (located.problem.empty() && located.now == move.to &&
+                platform::LookAtPlain(located.now) != platform::PlainKind::File)
+                FatalError("%s", NotPlainFileMessage(located.now).c_str());
             UndoCheck& check = checks.emplace_back();
             check.problem = std::move(located.problem);
             if (!check.problem.empty()) continue;

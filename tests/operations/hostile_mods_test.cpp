@@ -182,6 +182,19 @@ const std::vector<HostileState> CASES = {
          Pipe(mod / ".zorvalith/trash/2");
      },
      "delete --yes", "zorvalith-cli: The state folder .zorvalith\\trash\\2" + NOT_PLAIN_FOLDER},
+    {"ATrashEntryLinksOut",
+     [](const fs::path& mod, const fs::path& out) {
+         WriteText(out / "secret.dds", "unused");
+         fs::remove(mod / "Textures/sky.dds");
+         fs::create_directories(mod / ".zorvalith/trash/1/Textures");
+         Link(out / "secret.dds", mod / ".zorvalith/trash/1/Textures/sky.dds");
+         WriteText(mod / ".zorvalith/rename.journal",
+                   Journal({{"JOURNAL", "1", "1"},
+                            {"TRASH", "1"},
+                            {"DELETE", "0", "Textures\\sky.dds", HashOf("unused")},
+                            {"FINISHED"}}));
+     },
+     "undo", "zorvalith-cli: The state folder .zorvalith\\trash\\1\\Textures\\sky.dds" + NOT_PLAIN_FILE},
     {"JournalMovesAFileOut",
      [](const fs::path& mod, const fs::path&) {
          WriteText(mod / ".zorvalith/rename.journal",
