@@ -365,6 +365,7 @@ RenameJournal ParseRenameJournal(std::string_view text) {
             break;
         }
         start = end + 1;
+        reader.journal.records = line;
     }
     if (line == 1 && !reader.journal.damage) reader.journal.damage = JournalDamage{1, "the first record is not whole"};
     return reader.journal;

@@ -76,6 +76,7 @@ struct RenameJournal {
     std::optional<std::uint64_t> trash;
     std::vector<JournalDelete> deletes;
     std::vector<std::string> emptied;  // folders the change left empty and removed, deepest first
+    unsigned records = 0;  // how many whole records were read
     // Set when a whole record does not fit: what was read before it is not to be trusted.
     std::optional<JournalDamage> damage;
 

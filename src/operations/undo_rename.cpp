@@ -326,8 +326,17 @@ UndoPlan PlanUndo(const RenameJournal& journal) {
     plan.temporaries = FindTemporaries(journal.rewrites, journal.processId);
     for (auto folder = journal.folders.rbegin(); folder != journal.folders.rend(); ++folder)
         if (platform::IsDirectory(*folder)) plan.folders.push_back(*folder);
-    // Before the plan was complete no step began: every file is as it was.
-    if (!journal.planned) return plan;
+    // Before the plan was complete no step began: every file is as it was. A moved file anywhere
+    // but at its old place means that the journal has lost its later records.
+    if (!journal.planned) {
+        for (const JournalMove& move : journal.moves)
+            if (const Located located = LocateMoved(move); !located.problem.empty() || located.now != move.from)
+                FatalError("%s", JournalDamageMessage(JournalDamage{journal.records + 1,
+                                                                    "the files have been renamed, but the journal "
+                                                                    "ends before PLANNED"})
+                                     .c_str());
+        return plan;
+    }
 
     // Every file is located on the calling thread, in journal order: the moved files, then the
     // rewritten ones; the first that cannot be explained ends the run at its turn.

@@ -72,6 +72,8 @@ const Crafted CRAFTED[] = {
     {"Emptied", nullptr, [](std::string& t) { t.clear(); }, "1: the journal is empty"},
     {"SwappedMoves", [](Records& r) { std::swap(r[Find(r, "MOVE", "0")], r[Find(r, "MOVE", "1")]); }, nullptr,
      "8: MOVE 1 out of order (0 was next)"},
+    {"CutOffBeforePlanned", nullptr, [](std::string& t) { t.resize(t.find("PLANNED")); },
+     "19: the files have been renamed, but the journal ends before PLANNED"},
     {"SecondHeader", [](Records& r) { r.insert(r.begin() + 1, r[0]); }, nullptr, "2: a second JOURNAL record"},
     {"PlanAfterPlanned", [](Records& r) { r.insert(r.begin() + Find(r, "PLANNED") + 1, {"FOLDER", "6", "Textures\\x"}); },
      nullptr, "20: FOLDER after PLANNED"},
