@@ -240,6 +240,20 @@ const std::vector<HostileState> CASES = {
      "zorvalith-cli: Cannot create file u.txt", 1},
     {"ArchiveIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "check --archive a.bsa",
      "zorvalith-cli: a.bsa is not a regular file"},
+    {"ArchiveToListIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "list a.bsa",
+     "zorvalith-cli: a.bsa is not a regular file", 1},
+    {"ArchiveToVerifyIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "verify a.bsa",
+     "zorvalith-cli: a.bsa is not a regular file", 1},
+    {"ArchiveToExtractIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); }, "extract a.bsa",
+     "zorvalith-cli: a.bsa is not a regular file", 1},
+    {"ReportedArchiveIsAPipe", [](const fs::path& mod, const fs::path&) { Pipe(mod / "a.bsa"); },
+     "report u.json --json --archive a.bsa", "zorvalith-cli: a.bsa is not a regular file"},
+    {"ArchiveLinksToAPipe",
+     [](const fs::path& mod, const fs::path& out) {
+         Pipe(out / "a.bsa");
+         Link(out / "a.bsa", mod / "a.bsa");
+     },
+     "check --archive a.bsa", "zorvalith-cli: a.bsa is not a regular file"},
 };
 
 class HostileModState : public ModFixture, public ::testing::WithParamInterface<HostileState> {
