@@ -113,6 +113,7 @@ std::string ExtractNameProblem(std::string_view name, std::string_view folder, s
     const std::string clean = CleanName(name);
     if (clean.empty() || name.back() == '\\' || name.back() == '/' || platform::LastComponent(name) == ".")
         return shown + " names a folder, not a file";
+    if (platform::HasNameEndingInDotOrSpace(name)) return shown + " holds a name that ends in a dot or a space";
     const std::size_t cut = clean.find('\\');
     bool packed = false;
     for (const ModFolder& resources : RESOURCE_FOLDERS)

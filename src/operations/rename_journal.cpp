@@ -129,6 +129,7 @@ std::string PathProblem(const std::string& path) {
     for (const char c : path)
         if (static_cast<unsigned char>(c) < 0x20) return "the path " + path + " holds a control character";
     if (LeavesFolder(path)) return "the path " + path + " leaves the mod folder";
+    if (platform::HasNameEndingInDotOrSpace(path)) return "the path " + path + " holds a name that ends in a dot or a space";
     const std::size_t cut = path.find_first_of("\\/");
     if (cut != std::string::npos) {
         const std::string_view top = std::string_view(path).substr(0, cut);

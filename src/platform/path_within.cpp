@@ -98,4 +98,16 @@ bool StaysBelowBySpelling(std::string_view path) {
     return true;
 }
 
+bool HasNameEndingInDotOrSpace(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != "." && (part.back() == '.' || part.back() == ' ')) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace zv::platform

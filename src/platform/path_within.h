@@ -47,4 +47,9 @@ bool PathStaysWithin(std::string_view path, std::string_view folder);
 // empty, not absolute, no drive (no ":" at all), no ".." among its components.
 bool StaysBelowBySpelling(std::string_view path);
 
+// Whether a component of a path (other than ".") ends in a dot or a space: Windows drops those,
+// so that "..." or ".. " would name the folder above, and "a." the file "a". Refused on every
+// system, so that a name means the same everywhere.
+bool HasNameEndingInDotOrSpace(std::string_view path);
+
 }  // namespace zv::platform
