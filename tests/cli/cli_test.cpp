@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
-#include <regex>
 
 #include "app/commands.h"
 #include "support/cli_runner.h"
@@ -222,7 +221,12 @@ TEST(Documentation, TheGuideAndTheManualPagesExplainTheKeptFilesAndEveryExitCode
     for (const char* name : {"zorvalith.txt", "zorvalith-cli.1"}) {
         SCOPED_TRACE(name);
         // Lines broken anywhere: every run of white space read as one blank.
-        const std::string text = std::regex_replace(test::ReadBytes(docs / name), std::regex("\\s+"), " ");
+        std::string text;
+        for (const char c : test::ReadBytes(docs / name)) {
+            const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (!blank) text += c;
+            else if (text.empty() || text.back() != ' ') text += ' ';
+        }
         for (const char* reason : {"configuration with errors", "nothing to pack", "another command running",
                                    "interrupted rename", "names that no file holds", "files that differ"})
             EXPECT_NE(text.find(reason), std::string::npos) << reason;
