@@ -653,7 +653,7 @@ std::vector<std::string> KeepLinesFollowing(const RenamePlan& plan) {
     std::vector<std::string> lines;
     if (keep->empty()) return lines;
     std::unordered_set<std::string> added;  // folded
-    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes})
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes, &plan.bookArt, &plan.sound})
         for (const PlannedMove& move : step->moves)
             if (keep->Keeps(move.from) && !keep->Keeps(move.target) && added.insert(FoldedName(move.target)).second)
                 lines.push_back(move.target);
@@ -666,7 +666,7 @@ std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan) {
     std::unordered_set<std::string> leaving;  // folded paths that the moves take away
     std::unordered_set<std::string> arriving; // folded targets and every folder on their way
     std::map<std::string, std::string> candidates;  // folded to spelled
-    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes}) {
+    for (const MoveStep* step : {&plan.textures, &plan.icons, &plan.meshes, &plan.bookArt, &plan.sound}) {
         for (const PlannedMove& move : step->moves) {
             leaving.insert(FoldedName(move.from));
             const std::string target = FoldedName(move.target);

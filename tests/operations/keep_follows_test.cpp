@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ TEST_P(KeepUndoTest, GivesTheKeepFileBackOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepUndoTest, ::testing::ValuesIn(KEEP_UNDOS),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The book art and sounds follow the same rules: a kept image that moves keeps its line, and the
+// folder it leaves empty goes, both taken back by undo.
+using KeepFollowsOptionalFolders = ModFixture;
+
+TEST_F(KeepFollowsOptionalFolders, AKeptBookImageKeepsItsLineAndItsEmptiedFolderGoes) {
+    dir.WriteFile("BookArt/du/pic.dds", "b");
+    dir.WriteFile("zorvalith.keep", "BookArt\\du\\pic.dds\r\n");
+    dir.WriteFile("mod.cfg", "[BookArt]\ndu\\pic.dds art\\pic.dds\n");
+    const auto before = ModSnapshot(dir);
+    ASSERT_EQ(PreviewRename("mod.cfg"), OperationStatus::Completed);
+    EXPECT_NE(std::find(ui.lines.begin(), ui.lines.end(), "KEEP BookArt\\art\\pic.dds"), ui.lines.end());
+    EXPECT_NE(std::find(ui.lines.begin(), ui.lines.end(), "EMPTY BookArt\\du"), ui.lines.end());
+
+    ASSERT_EQ(RenameFiles("mod.cfg"), OperationStatus::Completed);
+    EXPECT_TRUE(dir.ReadFile("zorvalith.keep").ends_with("\r\nBookArt\\art\\pic.dds\r\n"));
+    EXPECT_EQ(FilesBelow(dir, "BookArt"), std::vector<std::string>{"art/pic.dds"});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "BookArt/du"));
+    ASSERT_EQ(UndoLastRename(), OperationStatus::Completed);
+    EXPECT_EQ(ModSnapshot(dir), before);
+}
 
 }  // namespace
 }  // namespace zv::test
