@@ -48,25 +48,20 @@ const std::vector<DirEntry>* FolderIndex::Listing(const std::string& nativeFolde
 }
 
 const DirEntry* FolderIndex::FindNoCase(const std::string& nativeFolder, std::string_view name) {
-    const Listed& listed = ListOnce(nativeFolder);
-    if (!listed.entries) return nullptr;
-    const DirEntry* best = nullptr;
-    const auto [first, last] = listed.byFolded.equal_range(FoldedName(name));
-    for (auto it = first; it != last; ++it) {
-        const DirEntry& entry = (*listed.entries)[it->second];
-        if (best == nullptr || entry.name < best->name) best = &entry;
-    }
-    return best;
+    return Smallest(ListOnce(nativeFolder), name, false);
 }
 
 const DirEntry* FolderIndex::FindAsResolved(const std::string& nativeFolder, std::string_view name) {
-    const Listed& listed = ListOnce(nativeFolder);
+    return Smallest(ListOnce(nativeFolder), name, true);
+}
+
+const DirEntry* FolderIndex::Smallest(const Listed& listed, std::string_view name, bool spelledFirst) {
     if (!listed.entries) return nullptr;
     const DirEntry* best = nullptr;
     const auto [first, last] = listed.byFolded.equal_range(FoldedName(name));
     for (auto it = first; it != last; ++it) {
         const DirEntry& entry = (*listed.entries)[it->second];
-        if (entry.name == name) return &entry;
+        if (spelledFirst && entry.name == name) return &entry;
         if (best == nullptr || entry.name < best->name) best = &entry;
     }
     return best;

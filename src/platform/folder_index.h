@@ -58,6 +58,9 @@ private:
         std::unordered_multimap<std::string, std::size_t> byFolded;  // folded name to entries' indices
     };
     Listed& ListOnce(const std::string& nativeFolder);
+    // Of a listing's entries equal to name without regard to case, the one spelled so when
+    // spelledFirst, else the smallest by byte order; none when there is none.
+    static const DirEntry* Smallest(const Listed& listed, std::string_view name, bool spelledFirst);
 
     std::unordered_map<std::string, Listed> listings_;  // by native folder
     FolderIndex* previous_;
