@@ -18,6 +18,7 @@
 #include "operations/keep_list.h"
 #include "operations/mod_lists.h"
 #include "operations/operations.h"
+#include "operations/path_text.h"
 #include "operations/rename_journal.h"
 #include "operations/scan_references.h"
 #include "operations/state_folder.h"
@@ -122,11 +123,7 @@ private:
     // nothing but deleted files and such folders, deepest first.
     std::vector<std::string> EmptiedFolders() const {
         std::map<std::string, std::string> candidates;  // folded to spelled
-        for (const std::string& path : deleted_) {
-            const std::size_t first = path.find('\\');
-            for (std::size_t cut = path.find('\\', first + 1); cut != std::string::npos; cut = path.find('\\', cut + 1))
-                candidates.try_emplace(FoldedName(path.substr(0, cut)), path.substr(0, cut));
-        }
+        for (const std::string& path : deleted_) AddFoldersBelowTop(path, candidates);
         std::unordered_map<std::string, bool> known;  // folded folder to whether it is left empty
         std::function<bool(const std::string&)> leftEmpty = [&](const std::string& folder) {
             const std::string key = FoldedName(folder);
@@ -148,9 +145,7 @@ private:
         std::vector<std::string> folders;
         for (const auto& [key, folder] : candidates)
             if (leftEmpty(folder)) folders.push_back(folder);
-        const auto depth = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
-        std::stable_sort(folders.begin(), folders.end(),
-                         [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+        SortDeepestFirst(folders);
         return folders;
     }
 

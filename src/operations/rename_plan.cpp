@@ -673,10 +673,7 @@ std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan) {
             arriving.insert(target);
             for (std::size_t cut = target.find('\\'); cut != std::string::npos; cut = target.find('\\', cut + 1))
                 arriving.insert(target.substr(0, cut));
-            const std::size_t first = move.from.find('\\');
-            for (std::size_t cut = move.from.find('\\', first + 1); cut != std::string::npos;
-                 cut = move.from.find('\\', cut + 1))
-                candidates.try_emplace(FoldedName(move.from.substr(0, cut)), move.from.substr(0, cut));
+            AddFoldersBelowTop(move.from, candidates);
         }
     }
     std::unordered_map<std::string, bool> known;
@@ -702,9 +699,7 @@ std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan) {
     std::vector<std::string> folders;
     for (const auto& [key, folder] : candidates)
         if (leftEmpty(folder)) folders.push_back(folder);
-    const auto depth = [](const std::string& folder) { return std::count(folder.begin(), folder.end(), '\\'); };
-    std::stable_sort(folders.begin(), folders.end(),
-                     [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+    SortDeepestFirst(folders);
     return folders;
 }
 
