@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "support/cli_runner.h"
 #include "support/process.h"
+#include "support/special_files.h"
 
 namespace zv::test {
 namespace {
@@ -47,21 +48,6 @@ const std::string DELETE_END = "--> deleted Textures\\sky.dds\nOperation complet
 std::string DeleteOut(const std::string& meshWarnings, const std::string& textureWarnings) {
     return "Deleting unused icons...\nDeleting unused meshes...\n" + meshWarnings + "Deleting unused textures...\n" +
            meshWarnings + textureWarnings + DELETE_END;
-}
-
-// Thrown by a case's preparation that this system cannot make; the case is then skipped.
-struct CannotMake {
-    const char* what;
-};
-
-void Link(const fs::path& target, const fs::path& link) {
-    std::error_code failed;
-    fs::create_symlink(target, link, failed);
-    if (failed) throw CannotMake{"this system makes no symbolic links"};
-}
-
-void Pipe(const fs::path& path) {
-    if (!MakePipe(path)) throw CannotMake{"this system makes no named pipes in folders"};
 }
 
 const std::vector<HostileCase> CASES = {

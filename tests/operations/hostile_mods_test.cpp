@@ -18,26 +18,12 @@
 #include "platform/fs.h"
 #include "support/cli_runner.h"
 #include "support/process.h"
+#include "support/special_files.h"
 
 namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Thrown by a case's preparation that this system cannot make; the case is then skipped.
-struct CannotMake {
-    const char* what;
-};
-
-void Link(const fs::path& target, const fs::path& link) {
-    std::error_code failed;
-    fs::create_symlink(target, link, failed);
-    if (failed) throw CannotMake{"this system makes no symbolic links"};
-}
-
-void Pipe(const fs::path& path) {
-    if (!MakePipe(path)) throw CannotMake{"this system makes no named pipes in folders"};
-}
 
 // A journal whose records carry valid checks.
 std::string Journal(const std::vector<std::vector<std::string>>& records) {
