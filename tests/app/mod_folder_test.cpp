@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "support/mod_folder_cases.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -39,19 +40,7 @@ struct FakeChoices final : FolderChoices {
     std::vector<std::string> errors;
 };
 
-// Folders below a scratch root: "here" (the current folder), "mod" and "old" (mod folders).
-// Names in a case are relative to the root; "gone" does not exist.
-struct FolderCase {
-    const char* name;
-    bool hereHasASubfolder;
-    const char* argument;    // the folder named on the command line, or none
-    const char* stored;      // the remembered folder, or none
-    const char* reply;       // the chooser's answer, or none (cancelled)
-    const char* offered;     // the folder the chooser offers, or none when it is not shown
-    const char* entered;     // the current folder afterwards
-    const char* remembered;  // the remembered folder afterwards, or none
-    const char* error;       // the folder of the error shown, or none
-};
+using test::FolderCase;
 
 class ChoosingTheModFolder : public ::testing::TestWithParam<FolderCase> {
 protected:
@@ -95,21 +84,8 @@ TEST_P(ChoosingTheModFolder, EntersAsksAndRemembers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModFolder, ChoosingTheModFolder,
-    ::testing::Values(
-        FolderCase{"AModFolderIsUsedAsItIs", true, nullptr, "old", "mod", nullptr, "here", "old", nullptr},
-        FolderCase{"ElsewhereTheChosenFolderIsEntered", false, nullptr, nullptr, "mod", "here", "mod", "mod", nullptr},
-        FolderCase{"TheLastFolderIsOfferedFirst", false, nullptr, "old", "mod", "old", "mod", "mod", nullptr},
-        FolderCase{"CancelStaysWhereItWas", false, nullptr, "old", nullptr, "old", "here", "old", nullptr},
-        FolderCase{"AVanishedLastFolderIsNotOffered", false, nullptr, "gone", nullptr, "here", "here", "gone", nullptr},
-        FolderCase{"TheNamedFolderIsEnteredWithoutAsking", false, "mod", "old", nullptr, nullptr, "mod", "mod", nullptr},
-        FolderCase{"ANamedFolderNeedNotBeAModFolder", true, "here", nullptr, nullptr, nullptr, "here", "here", nullptr},
-        FolderCase{"ANamedFolderThatCannotBeEnteredIsAnErrorThenAsked", false, "gone", nullptr, "mod", "here", "mod",
-                   "mod", "gone"},
-        FolderCase{"AChosenFolderThatCannotBeEnteredIsAnError", false, nullptr, nullptr, "gone", "here", "here",
-                   nullptr, "gone"}),
-    [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ModFolder, ChoosingTheModFolder, ::testing::ValuesIn(test::FOLDER_CASES),
+                         test::FolderCaseName);
 
 // The check asks for the game's data folder every time, offering the one chosen last while it
 // exists; the chosen folder becomes --data, Cancel checks the mod alone.

@@ -15,6 +15,7 @@
 
 #include "gui/mod_folder.h"
 #include "gui_fixture.h"
+#include "support/mod_folder_cases.h"
 #include "support/temp_dir.h"
 
 namespace zv::gui::test {
@@ -37,21 +38,7 @@ struct FakeChooser {
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// Folders below a scratch root: "here" (the current folder), "mod" and "old" (mod folders).
-// Names in a case are relative to the root; "gone" does not exist.
-struct FolderCase {
-    const char* name;
-    bool hereHasASubfolder;
-    const char* argument;  // the folder named on the command line, or none
-    const char* stored;    // the remembered folder, or none
-    const char* reply;     // the chooser's answer, or none (cancelled)
-    const char* offered;   // the folder the chooser offers, or none when it is not shown
-    const char* entered;   // the current folder afterwards
-    const char* remembered;
-    const char* error;     // the error shown, or none
-};
-
-void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+using zv::test::FolderCase;
 
 class EnteringTheModFolder : public ::testing::TestWithParam<FolderCase> {
 protected:
@@ -98,21 +85,8 @@ TEST_P(EnteringTheModFolder, EntersAsksAndRemembers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModFolder, EnteringTheModFolder,
-    ::testing::Values(
-        FolderCase{"AModFolderIsUsedAsItIs", true, nullptr, "old", "mod", nullptr, "here", "old", nullptr},
-        FolderCase{"ElsewhereTheChosenFolderIsEntered", false, nullptr, nullptr, "mod", "here", "mod", "mod", nullptr},
-        FolderCase{"TheLastFolderIsOfferedFirst", false, nullptr, "old", "mod", "old", "mod", "mod", nullptr},
-        FolderCase{"CancelStaysWhereItWas", false, nullptr, "old", nullptr, "old", "here", "old", nullptr},
-        FolderCase{"AVanishedLastFolderIsNotOffered", false, nullptr, "gone", nullptr, "here", "here", "gone", nullptr},
-        FolderCase{"TheNamedFolderIsEnteredWithoutAsking", false, "mod", "old", nullptr, nullptr, "mod", "mod", nullptr},
-        FolderCase{"ANamedFolderNeedNotBeAModFolder", true, "here", nullptr, nullptr, nullptr, "here", "here", nullptr},
-        FolderCase{"ANamedFolderThatCannotBeEnteredIsAnErrorThenAsked", false, "gone", nullptr, "mod", "here", "mod",
-                   "mod", "gone"},
-        FolderCase{"AChosenFolderThatCannotBeEnteredIsAnError", false, nullptr, nullptr, "gone", "here", "here",
-                   nullptr, "gone"}),
-    [](const ::testing::TestParamInfo<FolderCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ModFolder, EnteringTheModFolder, ::testing::ValuesIn(zv::test::FOLDER_CASES),
+                         zv::test::FolderCaseName);
 
 // The toolkit's chooser: its title, folders only, the offered folder open; Cancel gives nothing
 // and accepting gives the folder.
