@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/folder_index.h"
 #include "platform/names.h"
 #include "platform/plain_folder.h"
 
@@ -452,6 +453,16 @@ bool TextFile::Close() {
     if (!writer_->Commit()) failed_ = true;
     writer_.reset();
     return !failed_;
+}
+
+// A folder's entries, from the folder index of this thread where one lives.
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
+    const std::string dir = NativePath(path);
+    if (FolderIndex* index = FolderIndex::Current()) {
+        if (const std::vector<DirEntry>* entries = index->Listing(dir)) return *entries;
+        return std::nullopt;
+    }
+    return native::ListFolder(dir);
 }
 
 }  // namespace zv::platform

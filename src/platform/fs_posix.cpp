@@ -251,15 +251,6 @@ bool ExistsAsSpelled(std::string_view path) {
     return std::string_view(*native).substr(nativeCut == std::string::npos ? 0 : nativeCut + 1) == path.substr(cut);
 }
 
-std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
-    const std::string dir = NativePath(path);
-    if (FolderIndex* index = FolderIndex::Current()) {
-        if (const std::vector<DirEntry>* entries = index->Listing(dir)) return *entries;
-        return std::nullopt;
-    }
-    return native::ListFolder(dir);
-}
-
 std::optional<std::vector<DirEntry>> native::ListFolder(const std::string& dir) {
     DirHandle d(opendir(dir.empty() ? "." : dir.c_str()));
     if (!d) return std::nullopt;

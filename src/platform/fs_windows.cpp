@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "platform/allocator.h"
-#include "platform/folder_index.h"
 #include "platform/fs.h"
 #include "platform/fs_native.h"
 #include "platform/interrupt.h"
@@ -76,15 +75,6 @@ bool ExistsAsSpelled(std::string_view path) {
     for (const DirEntry& entry : *entries)
         if (entry.name == name) return true;
     return false;
-}
-
-std::optional<std::vector<DirEntry>> ListDirectory(std::string_view path) {
-    const std::string dir = NativePath(path);
-    if (FolderIndex* index = FolderIndex::Current()) {
-        if (const std::vector<DirEntry>* entries = index->Listing(dir)) return *entries;
-        return std::nullopt;
-    }
-    return native::ListFolder(dir);
 }
 
 std::optional<std::vector<DirEntry>> native::ListFolder(const std::string& dir) {
