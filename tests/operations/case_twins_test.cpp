@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -30,7 +31,7 @@ protected:
         WritePlugin("Plugins/mod.esp", {NamedRecord("STAT", "chair", "MODL", "chair.nif")});
     }
     // How often the list shows a line.
-    long Shown(const std::string& line) const { return std::count(ui.lines.begin(), ui.lines.end(), line); }
+    std::ptrdiff_t Shown(const std::string& line) const { return std::count(ui.lines.begin(), ui.lines.end(), line); }
 };
 
 TEST_F(CaseTwinsTest, TheReportWarnsOnceAndCountsBothAsUsed) {
