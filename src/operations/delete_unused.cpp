@@ -1,7 +1,6 @@
 #include "operations/delete_unused.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,12 +12,12 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "operations/emptied_folders.h"
 #include "operations/format_faults.h"
 #include "operations/held_lines.h"
 #include "operations/keep_list.h"
 #include "operations/mod_lists.h"
 #include "operations/operations.h"
-#include "operations/path_text.h"
 #include "operations/rename_journal.h"
 #include "operations/scan_references.h"
 #include "operations/state_folder.h"
@@ -124,29 +123,9 @@ private:
     std::vector<std::string> EmptiedFolders() const {
         std::map<std::string, std::string> candidates;  // folded to spelled
         for (const std::string& path : deleted_) AddFoldersBelowTop(path, candidates);
-        std::unordered_map<std::string, bool> known;  // folded folder to whether it is left empty
-        std::function<bool(const std::string&)> leftEmpty = [&](const std::string& folder) {
-            const std::string key = FoldedName(folder);
-            if (const auto found = known.find(key); found != known.end()) return found->second;
-            bool empty = false;
-            if (const auto entries = platform::ListDirectory(folder)) {
-                empty = true;
-                for (const platform::DirEntry& entry : *entries) {
-                    const std::string path = folder + "\\" + entry.name;
-                    if (entry.type == platform::EntryType::Directory ? !leftEmpty(path) : !Gone(path)) {
-                        empty = false;
-                        break;
-                    }
-                }
-            }
-            known.emplace(key, empty);
-            return empty;
-        };
-        std::vector<std::string> folders;
-        for (const auto& [key, folder] : candidates)
-            if (leftEmpty(folder)) folders.push_back(folder);
-        SortDeepestFirst(folders);
-        return folders;
+        return LeftEmptyAmong(
+            candidates, [this](const platform::DirEntry&, const std::string& path) { return Gone(path); },
+            [](const std::string&) { return false; });
     }
 
     // Writes the journal records of files about to go into the trash, on the disk before the

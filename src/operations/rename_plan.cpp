@@ -14,6 +14,7 @@
 #include "work/scheduler.h"
 #include "operations/format_faults.h"
 #include "operations/keep_list.h"
+#include "operations/emptied_folders.h"
 #include "operations/path_text.h"
 #include "platform/fs.h"
 #include "platform/path_within.h"
@@ -676,31 +677,13 @@ std::vector<std::string> FoldersLeftEmpty(const RenamePlan& plan) {
             AddFoldersBelowTop(move.from, candidates);
         }
     }
-    std::unordered_map<std::string, bool> known;
-    std::function<bool(const std::string&)> leftEmpty = [&](const std::string& folder) {
-        const std::string key = FoldedName(folder);
-        if (const auto found = known.find(key); found != known.end()) return found->second;
-        bool empty = !arriving.contains(key);
-        if (empty) {
-            const auto entries = platform::ListDirectory(folder);
-            empty = entries.has_value();
-            for (std::size_t i = 0; empty && i < entries->size(); ++i) {
-                const platform::DirEntry& entry = (*entries)[i];
-                const std::string path = folder + "\\" + entry.name;
-                empty = entry.type == platform::EntryType::Directory
-                            ? leftEmpty(path)
-                            : entry.type == platform::EntryType::File && leaving.contains(FoldedName(path)) &&
-                                  !arriving.contains(FoldedName(path));
-            }
-        }
-        known.emplace(key, empty);
-        return empty;
-    };
-    std::vector<std::string> folders;
-    for (const auto& [key, folder] : candidates)
-        if (leftEmpty(folder)) folders.push_back(folder);
-    SortDeepestFirst(folders);
-    return folders;
+    return LeftEmptyAmong(
+        candidates,
+        [&](const platform::DirEntry& entry, const std::string& path) {
+            return entry.type == platform::EntryType::File && leaving.contains(FoldedName(path)) &&
+                   !arriving.contains(FoldedName(path));
+        },
+        [&](const std::string& folded) { return arriving.contains(folded); });
 }
 
 // Ends the run when a plugin field or book-art tag names a file that moves and cannot take its
